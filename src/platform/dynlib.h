@@ -1,0 +1,31 @@
+#pragma once
+// Dynamic libraries (.so) loaded at run time by file name.
+
+#include <string>
+
+namespace zel::platform {
+
+class DynamicLibrary {
+public:
+    DynamicLibrary() = default;
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // A path whose file name has no extension gets ".so". False when it cannot be loaded;
+    // Error() then says why.
+    bool Load(const std::string& path);
+    void Unload();
+    bool Loaded() const { return m_handle != nullptr; }
+    // The exported symbol, or null.
+    void* Symbol(const std::string& name) const;
+    const std::string& Error() const { return m_error; }
+
+    static std::string WithDefaultExtension(const std::string& path);
+
+private:
+    void* m_handle = nullptr;
+    std::string m_error;
+};
+
+}  // namespace zel::platform

@@ -1,0 +1,129 @@
+#include "platform/sync.h"
+
+#include <cerrno>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace zel::platform {
+
+void AutoResetEvent::Set() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_signalled = true;
+    }
+    m_cv.notify_one();
+}
+
+void AutoResetEvent::Reset() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_signalled = false;
+}
+
+bool AutoResetEvent::Wait(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (timeoutMs < 0) {
+        m_cv.wait(lock, [this] { return m_signalled; });
+    } else if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_signalled; })) {
+        return false;
+    }
+    m_signalled = false;
+    return true;
+}
+
+namespace {
+std::mutex g_eventsMutex;
+std::map<std::string, std::shared_ptr<AutoResetEvent>>& Events() {
+    static std::map<std::string, std::shared_ptr<AutoResetEvent>> events;
+    return events;
+}
+}  // namespace
+
+std::shared_ptr<AutoResetEvent> CreateNamedEvent(const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
+    auto& slot = Events()[name];
+    if (!slot) slot = std::make_shared<AutoResetEvent>();
+    return slot;
+}
+
+void ResetNamedEvents() {
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
+    Events().clear();
+}
+
+namespace {
+std::string RuntimeDirectory() {
+    // Machine-wide, not per user: every process of the machine must meet at the same file.
+    const char* env = std::getenv("ZELMORA_LOCK_DIR");
+    return env && *env ? env : "/tmp";
+}
+}  // namespace
+
+SystemMutex::SystemMutex(std::string name)
+    : m_path(RuntimeDirectory() + "/zelmora-mutex-" + name + ".lock") {}
+
+SystemMutex::~SystemMutex() {
+    if (m_held) Unlock();
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool SystemMutex::Lock(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!m_local.try_lock_until(deadline)) return false;
+    if (m_fd < 0) {
+        mode_t old = ::umask(0);
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ::umask(old);
+        if (m_fd < 0) {
+            m_local.unlock();
+            return false;
+        }
+    }
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_held = true;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    m_local.unlock();
+    return false;
+}
+
+void SystemMutex::Unlock() {
+    if (!m_held) return;
+    ::flock(m_fd, LOCK_UN);
+    m_held = false;
+    m_local.unlock();
+}
+
+void SetCurrentThreadPriority(ThreadPriority priority) {
+    // Linux nice values apply per thread when given the thread id. Real-time scheduling is not
+    // used: a time-critical thread that misbehaved under SCHED_FIFO could starve the machine.
+    int nice = 0;
+    switch (priority) {
+        case ThreadPriority::Idle: nice = 19; break;
+        case ThreadPriority::Lowest: nice = 10; break;
+        case ThreadPriority::Normal: nice = 0; break;
+        case ThreadPriority::Highest: nice = -5; break;
+        case ThreadPriority::TimeCritical: nice = -15; break;
+    }
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, nice);  // fails silently without CAP_SYS_NICE
+}
+
+void RaiseProcessPriority() {
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, -5);
+}
+
+}  // namespace zel::platform

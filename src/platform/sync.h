@@ -1,0 +1,60 @@
+#pragma once
+// Named auto-reset events within the process, the machine-wide named mutex, and thread
+// priorities.
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace zel::platform {
+
+// An auto-reset event: Set wakes one waiter (or the next one to wait) and the event resets
+// as that waiter returns.
+class AutoResetEvent {
+public:
+    void Set();
+    void Reset();
+    // True when the event was signalled within timeoutMs (negative: wait for ever).
+    bool Wait(int timeoutMs = -1);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_signalled = false;
+};
+
+// The process-wide event of that name, created on first use; the same name gives the same
+// event to every caller, as a named event does.
+std::shared_ptr<AutoResetEvent> CreateNamedEvent(const std::string& name);
+// Forgets every named event (tests).
+void ResetNamedEvents();
+
+// A mutex shared by every process of the machine, by name (a lock file in the runtime
+// directory). Separate objects exclude each other within one process too.
+class SystemMutex {
+public:
+    explicit SystemMutex(std::string name);
+    ~SystemMutex();
+    SystemMutex(const SystemMutex&) = delete;
+    SystemMutex& operator=(const SystemMutex&) = delete;
+
+    bool Lock(int timeoutMs);
+    void Unlock();
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    std::timed_mutex m_local;  // one holder per object at a time
+    bool m_held = false;
+};
+
+enum class ThreadPriority { Idle, Lowest, Normal, Highest, TimeCritical };
+
+// Best effort: without the privilege to raise a priority the thread keeps the one it has.
+void SetCurrentThreadPriority(ThreadPriority priority);
+void RaiseProcessPriority();
+
+}  // namespace zel::platform

@@ -1,0 +1,75 @@
+#include "shell/errors.h"
+
+#include "shell/config.h"
+#include "shell/messages.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zel::shell {
+namespace {
+
+HeadlessPresenter g_headless;
+std::atomic<ErrorPresenter*> g_presenter{nullptr};
+
+}  // namespace
+
+void HeadlessPresenter::Present(const ErrorReport& report) {
+    std::string oneLine = report.text;
+    for (char& c : oneLine)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s: %s\n", report.caption.c_str(), oneLine.c_str());
+    std::fflush(stderr);
+}
+
+void SetErrorPresenter(ErrorPresenter* presenter) { g_presenter = presenter; }
+
+ErrorPresenter& CurrentErrorPresenter() {
+    ErrorPresenter* p = g_presenter.load();
+    return p ? *p : g_headless;
+}
+
+std::atomic<int>& ContinueSwitch() {
+    static std::atomic<int> value{0};
+    return value;
+}
+
+ErrorReport BuildReport(int severity, unsigned messageId, const std::string& code) {
+    ErrorReport r;
+    r.severity = severity;
+    r.messageId = messageId;
+    r.code = code;
+    switch (severity) {
+        case kError:
+            r.caption = "Error";
+            r.icon = ReportIcon::Stop;
+            break;
+        case kCritical:
+            r.caption = "Critical Error";
+            r.icon = ReportIcon::Exclamation;
+            break;
+        default:
+            r.caption = "Warning";
+            r.icon = ReportIcon::Information;
+            break;
+    }
+    r.text = LoadMessage(messageId) + "\n\n" + code;
+    return r;
+}
+
+void ReportError(int severity, unsigned messageId, const std::string& code) {
+    ErrorReport r = BuildReport(severity, messageId, code);
+    if (severity == kError || severity == kCritical) {
+        // Written before the box, so a process that dies meanwhile still leaves the code.
+        WriteStringKey("ERROR", severity == kError ? "Lasterror" : "Lastcriticalerror", code,
+                       ConfigPath(kMainConfigFile));
+    }
+    CurrentErrorPresenter().Present(r);
+    if (ContinueSwitch().load() != 0) return;
+    if (severity == kCritical) {
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+}
+
+}  // namespace zel::shell

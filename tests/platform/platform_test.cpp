@@ -1,0 +1,177 @@
+#include "platform/cp1252.h"
+#include "platform/dynlib.h"
+#include "platform/ports.h"
+#include "platform/process.h"
+#include "platform/sync.h"
+#include "platform/sysinfo.h"
+
+#include "common/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zel::platform;
+
+namespace {
+
+struct CpCase {
+    const char* utf8;
+    const char* cp1252;
+};
+
+class Cp1252 : public ::testing::TestWithParam<CpCase> {};
+
+TEST_P(Cp1252, ConvertsBothWays) {
+    EXPECT_EQ(Utf8ToCp1252(GetParam().utf8), GetParam().cp1252);
+    EXPECT_EQ(Cp1252ToUtf8(GetParam().cp1252), GetParam().utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Cp1252,
+                         ::testing::Values(CpCase{"abc", "abc"}, CpCase{"é", "\xE9"},
+                                           CpCase{"è", "\xE8"}, CpCase{"ç", "\xE7"},
+                                           CpCase{"œ", "\x9C"}, CpCase{"€", "\x80"},
+                                           CpCase{"°", "\xB0"}, CpCase{"Œuvre", "\x8Cuvre"},
+                                           CpCase{"\xC2\x81", "\x81"}));  // undefined byte kept
+
+TEST(Cp1252, UnmappableBecomesQuestionMark) {
+    EXPECT_EQ(Utf8ToCp1252("a→b"), "a?b");
+    EXPECT_EQ(Utf8ToCp1252("x\xFFy"), "x?y");  // invalid UTF-8
+    EXPECT_EQ(Utf8ToCp1252("\xC3"), "?");       // truncated sequence
+}
+
+TEST(Cp1252, FieldIsCutAndTerminated) {
+    char field[6];
+    std::memset(field, 'Z', sizeof field);
+    StoreCp1252Field("Hélène", field, sizeof field);
+    EXPECT_EQ(std::string(field, 6), std::string("H\xE9l\xE8n\0", 6));
+    EXPECT_EQ(LoadCp1252Field(field, sizeof field), "Hélèn");
+    const char full[3] = {'a', 'b', 'c'};  // no NUL: read to the end of the field
+    EXPECT_EQ(LoadCp1252Field(full, 3), "abc");
+}
+
+TEST(NamedEvent, SameNameSameEventAutoReset) {
+    ResetNamedEvents();
+    auto a = CreateNamedEvent("ONEMOREFRAME");
+    auto b = CreateNamedEvent("ONEMOREFRAME");
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a->Wait(0));
+    a->Set();
+    EXPECT_TRUE(b->Wait(0));
+    EXPECT_FALSE(b->Wait(0));  // reset by the wait
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        a->Set();
+    });
+    EXPECT_TRUE(b->Wait(2000));
+    t.join();
+}
+
+TEST(SystemMutex, ExcludesOtherProcess) {
+    zel::testing::TempDir dir;
+    setenv("ZELMORA_LOCK_DIR", dir.Path().c_str(), 1);
+    SystemMutex m("DOMINO0");
+    ASSERT_TRUE(m.Lock(10));
+    pid_t pid = fork();
+    if (pid == 0) {
+        SystemMutex other("DOMINO0");
+        bool got = other.Lock(10);
+        _exit(got ? 1 : 0);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "the other process took a held mutex";
+    m.Unlock();
+    pid = fork();
+    if (pid == 0) {
+        SystemMutex other("DOMINO0");
+        _exit(other.Lock(100) ? 0 : 1);
+    }
+    waitpid(pid, &st, 0);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    SystemMutex second("DOMINO0");  // a second object in the same process
+    ASSERT_TRUE(m.Lock(10));
+    EXPECT_FALSE(second.Lock(10));
+    m.Unlock();
+    EXPECT_TRUE(second.Lock(10));
+    second.Unlock();
+    unsetenv("ZELMORA_LOCK_DIR");
+}
+
+TEST(ThreadPriority, NeverFails) {
+    for (auto p : {ThreadPriority::Idle, ThreadPriority::Lowest, ThreadPriority::Highest,
+                   ThreadPriority::TimeCritical, ThreadPriority::Normal})
+        std::thread([p] { SetCurrentThreadPriority(p); }).join();
+}
+
+TEST(DynamicLibrary, DefaultExtensionAndMissingFile) {
+    EXPECT_EQ(DynamicLibrary::WithDefaultExtension("/opt/dev/VIRTUAL"), "/opt/dev/VIRTUAL.so");
+    EXPECT_EQ(DynamicLibrary::WithDefaultExtension("/opt/dev/x.so"), "/opt/dev/x.so");
+    EXPECT_EQ(DynamicLibrary::WithDefaultExtension("/opt/v1.2/VIRTUAL"), "/opt/v1.2/VIRTUAL.so");
+    DynamicLibrary lib;
+    EXPECT_FALSE(lib.Load("/nonexistent/VIRTUAL"));
+    EXPECT_FALSE(lib.Error().empty());
+    EXPECT_EQ(lib.Symbol("initdevice"), nullptr);
+}
+
+TEST(SysInfo, ParsesMemInfo) {
+    MemoryStatus s = ParseMemInfo("MemTotal:  1000 kB\nMemFree: 100 kB\nMemAvailable: 250 kB\n");
+    EXPECT_EQ(s.physicalBytes, 1024000u);
+    EXPECT_EQ(s.loadPercent, 75);
+    EXPECT_GT(QueryMemoryStatus().physicalBytes, 0u);
+}
+
+TEST(SysInfo, ParsesIoPorts) {
+    auto r = ParseIoPorts("0000-0cf7 : PCI Bus 0000:00\n  0000-001f : dma1\n  0378-037a : parport0\n");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[2].first, 0x378u);
+    EXPECT_EQ(r[2].last, 0x37Au);
+    EXPECT_EQ(r[2].owner, "parport0");
+    EXPECT_EQ(r[2].depth, 1);
+}
+
+TEST(Ports, SimulatedByDefaultAndLogged) {
+    ResetPorts();
+    zel::testing::TempDir dir;
+    SetPortLogFile(dir.File("ports.log"));
+    EXPECT_FALSE(RealPortsEnabled());
+    OutPortByte(0x378, 0x01);
+    EXPECT_EQ(InPortByte(0x378), 0x01);
+    SetSimulatedPort(0x379, 0x80);
+    EXPECT_EQ(InPortByte(0x379), 0x80);
+    auto log = PortLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_TRUE(log[0].write);
+    EXPECT_EQ(log[0].address, 0x378u);
+    EXPECT_NE(dir.Read("ports.log").find("OUT 0x378 0x01"), std::string::npos);
+    ResetPorts();
+}
+
+TEST(Process, EditorCommandOrder) {
+    setenv("VISUAL", "vis --wait", 1);
+    setenv("EDITOR", "ed", 1);
+    EXPECT_EQ(EditorCommand("gedit -s"), (std::vector<std::string>{"gedit", "-s"}));
+    EXPECT_EQ(EditorCommand(""), (std::vector<std::string>{"vis", "--wait"}));
+    unsetenv("VISUAL");
+    EXPECT_EQ(EditorCommand(""), (std::vector<std::string>{"ed"}));
+    unsetenv("EDITOR");
+    EXPECT_EQ(EditorCommand(""), (std::vector<std::string>{"xdg-open"}));
+}
+
+TEST(Process, StartDetachedRunsWithoutShell) {
+    zel::testing::TempDir dir;
+    // Blanks, ';' and "$(...)" reach the program as one literal argument.
+    const std::string marker = dir.File("a b;c$(d)");
+    ASSERT_TRUE(StartDetached({"touch", marker}));
+    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i) usleep(10000);
+    EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+    EXPECT_FALSE(StartDetached({"/nonexistent/editor", "x"}));
+}
+
+}  // namespace
