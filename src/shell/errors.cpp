@@ -22,6 +22,21 @@ void HeadlessPresenter::Present(const ErrorReport& report) {
     std::fflush(stderr);
 }
 
+void RecordingPresenter::Present(const ErrorReport& report) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reports.push_back(report);
+}
+
+std::vector<ErrorReport> RecordingPresenter::Reports() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reports;
+}
+
+void RecordingPresenter::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reports.clear();
+}
+
 void SetErrorPresenter(ErrorPresenter* presenter) { g_presenter = presenter; }
 
 ErrorPresenter& CurrentErrorPresenter() {

@@ -2,7 +2,9 @@
 // Every warning and error of the system is told to the user through ReportError.
 
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace zel::shell {
 
@@ -29,6 +31,18 @@ public:
 class HeadlessPresenter : public ErrorPresenter {
 public:
     void Present(const ErrorReport& report) override;
+};
+
+// Keeps every report and returns at once; tests observe reports through it.
+class RecordingPresenter : public ErrorPresenter {
+public:
+    void Present(const ErrorReport& report) override;
+    std::vector<ErrorReport> Reports() const;
+    void Clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<ErrorReport> m_reports;
 };
 
 // The process-wide presenter; null restores the headless one. Not owned.

@@ -15,12 +15,6 @@ using zel::testing::TempDir;
 
 namespace {
 
-class RecordingPresenter : public ErrorPresenter {
-public:
-    void Present(const ErrorReport& r) override { reports.push_back(r); }
-    std::vector<ErrorReport> reports;
-};
-
 class Errors : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,8 +37,8 @@ protected:
 
 TEST_F(Errors, WarningWritesNothing) {
     ReportError(2, 72, "SAC.SEL.NBR.000");
-    ASSERT_EQ(m_rec.reports.size(), 1u);
-    const ErrorReport& r = m_rec.reports[0];
+    ASSERT_EQ(m_rec.Reports().size(), 1u);
+    const ErrorReport r = m_rec.Reports()[0];
     EXPECT_EQ(r.caption, "Warning");
     EXPECT_EQ(r.icon, ReportIcon::Information);
     EXPECT_EQ(r.text, "Aucun test sélectionné.\n\nSAC.SEL.NBR.000");
@@ -54,26 +48,26 @@ TEST_F(Errors, WarningWritesNothing) {
 TEST_F(Errors, ErrorRecordsLasterrorAndReturns) {
     m_dir.Write("zelmora.cfg", "[ERROR]\nLasterror=OLD\nonerrorcontinue=0\n");
     ReportError(4, 76, "SYS.TST.REA.000");
-    ASSERT_EQ(m_rec.reports.size(), 1u);
-    EXPECT_EQ(m_rec.reports[0].caption, "Error");
-    EXPECT_EQ(m_rec.reports[0].icon, ReportIcon::Stop);
+    ASSERT_EQ(m_rec.Reports().size(), 1u);
+    EXPECT_EQ(m_rec.Reports()[0].caption, "Error");
+    EXPECT_EQ(m_rec.Reports()[0].icon, ReportIcon::Stop);
     EXPECT_EQ(Key("Lasterror"), "SYS.TST.REA.000");
     EXPECT_EQ(Key("onerrorcontinue"), "0");
 }
 
 TEST_F(Errors, MessageWithoutTextShowsCodeAlone) {
     ReportError(2, 47, "SYS.TEE.ADR.000");
-    EXPECT_EQ(m_rec.reports.at(0).text, "\n\nSYS.TEE.ADR.000");
+    EXPECT_EQ(m_rec.Reports().at(0).text, "\n\nSYS.TEE.ADR.000");
     ReportError(2, 9999, "X.Y.Z.000");
-    EXPECT_EQ(m_rec.reports.at(1).text, "\n\nX.Y.Z.000");
+    EXPECT_EQ(m_rec.Reports().at(1).text, "\n\nX.Y.Z.000");
 }
 
 TEST_F(Errors, CriticalWithContinueSwitchReturns) {
     ContinueSwitch() = 1;
     ReportError(8, 67, "SYS.NYS.OVR.000");
-    ASSERT_EQ(m_rec.reports.size(), 1u);
-    EXPECT_EQ(m_rec.reports[0].caption, "Critical Error");
-    EXPECT_EQ(m_rec.reports[0].icon, ReportIcon::Exclamation);
+    ASSERT_EQ(m_rec.Reports().size(), 1u);
+    EXPECT_EQ(m_rec.Reports()[0].caption, "Critical Error");
+    EXPECT_EQ(m_rec.Reports()[0].icon, ReportIcon::Exclamation);
     EXPECT_EQ(Key("Lastcriticalerror"), "SYS.NYS.OVR.000");
 }
 
