@@ -28,9 +28,15 @@ bool DynamicLibrary::Load(const std::string& path) {
     return true;
 }
 
-void DynamicLibrary::Unload() {
-    if (m_handle) ::dlclose(m_handle);
+bool DynamicLibrary::Unload() {
+    bool ok = true;
+    if (m_handle && ::dlclose(m_handle) != 0) {
+        const char* e = ::dlerror();
+        m_error = e ? e : "dlclose failed";
+        ok = false;
+    }
     m_handle = nullptr;
+    return ok;
 }
 
 void* DynamicLibrary::Symbol(const std::string& name) const {

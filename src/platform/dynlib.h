@@ -15,7 +15,8 @@ public:
     // A path whose file name has no extension gets ".so". False when it cannot be loaded;
     // Error() then says why.
     bool Load(const std::string& path);
-    void Unload();
+    // False when the library could not be unloaded (it is forgotten all the same).
+    bool Unload();
     bool Loaded() const { return m_handle != nullptr; }
     // The exported symbol, or null.
     void* Symbol(const std::string& name) const;

@@ -1,0 +1,160 @@
+#include "stimulation/device.h"
+
+#include "platform/systemdir.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "stimulation/pluginapi.h"
+
+#include <cstring>
+#include <vector>
+
+namespace zel::stimulation {
+
+namespace {
+
+constexpr std::array<const char*, kEntryCount> kNames = {
+    "initdevice",   "finitdevice",  "readtop",    "initcalib",     "calib",
+    "finitcalib",   "initpursuit",  "pursuit",    "finitpursuit",  "fixationon",
+    "fixationoff",  "irrigationon", "irrigationoff", "readval",    "initsaccade",
+    "saccade",      "finitsaccade", "initopto",   "opto",          "finitopto",
+    "info",
+};
+
+std::string CallText(void* fn) {
+    if (!fn) return {};
+    std::vector<char> buf(kInfoTextSize, '\0');
+    reinterpret_cast<ZelTextEntry>(fn)(buf.data(), static_cast<std::int32_t>(buf.size()));
+    buf.back() = '\0';  // a plug-in that fills the whole buffer still ends here
+    return std::string(buf.data());
+}
+
+}  // namespace
+
+const char* EntryName(Entry e) { return kNames[static_cast<int>(e)]; }
+
+std::optional<Entry> EntryByName(std::string_view name) {
+    for (int i = 0; i < kEntryCount; ++i)
+        if (name == kNames[i]) return static_cast<Entry>(i);
+    return std::nullopt;
+}
+
+int EntryArity(Entry e) {
+    switch (e) {
+    case Entry::initdevice:
+    case Entry::initcalib:
+    case Entry::initpursuit:
+    case Entry::initsaccade:
+    case Entry::saccade:
+    case Entry::initopto:
+        return 4;
+    case Entry::finitdevice:
+    case Entry::finitcalib:
+    case Entry::finitpursuit:
+    case Entry::finitsaccade:
+    case Entry::finitopto:
+        return 2;
+    case Entry::info:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+std::int32_t StimulatorDevice::Call(Entry e, std::int32_t a, std::int32_t b, std::int32_t c,
+                                    std::int32_t d) {
+    void* fn = m_entries[static_cast<int>(e)];
+    if (!fn) return 0;
+    switch (EntryArity(e)) {
+    case 4:
+        return reinterpret_cast<ZelEntry4>(fn)(a, b, c, d);
+    case 2:
+        return reinterpret_cast<ZelEntry2>(fn)(a, b);
+    case 0:
+        return reinterpret_cast<ZelEntry0>(fn)();
+    default:
+        Info();
+        return 0;
+    }
+}
+
+std::string StimulatorDevice::Info() { return CallText(m_entries[static_cast<int>(Entry::info)]); }
+
+std::string StimulatorDevice::VersionInfo() { return CallText(m_versionEntry); }
+
+std::string DeviceDirectory() {
+    std::string dir = shell::ReadStringKey("DEVICEDLL", "dir", kDefaultDeviceDir, 255,
+                                           shell::ConfigPath(shell::kMainConfigFile));
+    if (shell::EqualsNoCase(dir, kDefaultDeviceDir)) return platform::SystemDirectory() + "/system";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+bool IsPlainDeviceName(std::string_view name) {
+    if (name.empty()) return false;
+    if (name.find_first_of("/\\") != std::string_view::npos) return false;
+    return name.find("..") == std::string_view::npos;
+}
+
+std::unique_ptr<StimulatorDevice> CreateStimulatorDevice(std::string_view name) {
+    auto device = std::make_unique<StimulatorDevice>();
+    device->m_name = std::string(name);
+    // Plug-ins load only from the configured directory: a name that would step out of it is
+    // refused like a library that does not load.
+    bool loaded = IsPlainDeviceName(name) &&
+                  device->m_library.Load(DeviceDirectory() + "/" + std::string(name));
+    if (!loaded) {
+        shell::ReportError(shell::kCritical, 41, "SYS.STM.DLL.000");
+        return device;
+    }
+    for (int i = 0; i < kEntryCount; ++i) device->m_entries[i] = device->m_library.Symbol(kNames[i]);
+    device->m_versionEntry = device->m_library.Symbol(kVersionEntryName);
+    return device;
+}
+
+void DestroyStimulatorDevice(std::unique_ptr<StimulatorDevice> device) {
+    if (!device) return;
+    device->m_entries.fill(nullptr);
+    device->m_versionEntry = nullptr;
+    StimulatorDevice* expected = device.get();
+    CurrentDevice().compare_exchange_strong(expected, nullptr);
+    if (!device->m_library.Unload()) shell::ReportError(shell::kError, 99, "SYS.STM.DLL.001");
+}
+
+std::atomic<StimulatorDevice*>& CurrentDevice() {
+    static std::atomic<StimulatorDevice*> current{nullptr};
+    return current;
+}
+
+int ReadCapability(std::string_view device, std::string_view key) {
+    return shell::ReadIntKey(device, key, 0, shell::ConfigPath(kCapabilityFile));
+}
+
+std::string ReadCapabilityText(std::string_view device, std::string_view key,
+                               std::string_view def) {
+    return shell::ReadStringKey(device, key, def, 255, shell::ConfigPath(kCapabilityFile));
+}
+
+}  // namespace zel::stimulation
+
+namespace zel::stimulation {
+
+std::int32_t Hundredths(float value) {
+    const float v = value * 100.0f;
+    // Out of the 32-bit range (or not a number) the conversion would be undefined.
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t InitCalib(StimulatorDevice& device, float period, float amplitude, bool vertical,
+                       int rate) {
+    return device.Call(Entry::initcalib, Hundredths(period), rate, Hundredths(amplitude / 2.0f),
+                       vertical ? 1 : 0);
+}
+
+std::int32_t InitPursuit(StimulatorDevice& device, float period, float amplitude, int movement,
+                         bool vertical) {
+    return device.Call(Entry::initpursuit, Hundredths(period), Hundredths(amplitude), movement,
+                       vertical ? 1 : 0);
+}
+
+}  // namespace zel::stimulation
