@@ -1,0 +1,186 @@
+#include "cli.h"
+
+#include "patients/compaction.h"
+#include "patients/database.h"
+#include "patients/export.h"
+#include "shell/config.h"
+
+#include <iostream>
+
+namespace {
+
+using zel::cli::Args;
+using zel::cli::Fail;
+using zel::cli::JsonObject;
+namespace pat = zel::patients;
+
+constexpr const char* kUsage =
+    "patients list [--sorted] | create --name N --first-name F [--sex S] [--birth D] | "
+    "show UNIQUE | modify UNIQUE [--name N] [--first-name F] [--sex S] [--birth D] | "
+    "delete UNIQUE | compact | export UNIQUE... --to PATH.bdm   [--db PATH]";
+
+int FileFail(pat::FileStatus st, const std::string& path) {
+    if (st == pat::FileStatus::Busy)
+        return Fail("database file is locked by another process: " + path, {}, 3);
+    return Fail("cannot open or write " + path);
+}
+
+JsonObject Describe(const pat::Patient& p) {
+    const pat::PatientRecord& r = p.record;
+    JsonObject o;
+    o.Add("position", p.position)
+        .Add("index", static_cast<unsigned>(p.position / pat::kRecordSize))
+        .Add("unique", r.Unique())
+        .Add("name", r.Name())
+        .Add("first_name", r.FirstName())
+        .Add("birth", r.Birth())
+        .Add("sex", r.Sex())
+        .Add("state", r.state)
+        .Add("created", static_cast<long long>(r.created))
+        .Add("modified", static_cast<long long>(r.modified))
+        .Add("line", pat::ListLine(r));
+    return o;
+}
+
+// The first record of that unique name, deleted ones included.
+bool Find(const std::string& dbPath, const std::string& unique, pat::Patient& out, int& rc) {
+    std::vector<pat::Patient> all;
+    pat::FileStatus st = pat::ReadAllRecords(dbPath, all);
+    if (st != pat::FileStatus::Ok) {
+        rc = FileFail(st, dbPath);
+        return false;
+    }
+    for (const pat::Patient& p : all) {
+        if (p.record.Unique() == unique) {
+            out = p;
+            return true;
+        }
+    }
+    rc = Fail("no patient " + unique + " in " + dbPath, {}, 4);
+    return false;
+}
+
+void ApplyFields(const Args& args, pat::PatientRecord& r) {
+    if (auto v = args.Get("name")) r.SetName(pat::ToCapitals(*v));
+    if (auto v = args.Get("first-name")) r.SetFirstName(*v);
+    if (auto v = args.Get("sex")) r.SetSex(*v);
+    if (auto v = args.Get("birth")) r.SetBirth(*v);
+}
+
+class CompactPrinter : public pat::CompactionObserver {
+public:
+    void Deleting(const std::string& path) override { JsonObject().Add("deleting", path).Print(); }
+    void DeleteFailed(const std::string& path, bool first) override {
+        JsonObject()
+            .Add("error", "La fonction DeleteFile a échoué lors du compactage de la db.")
+            .Add("code", first ? "PAT.COM.DEL.000" : "PAT.COM.DEL.001")
+            .Add("path", path)
+            .Print();
+    }
+};
+
+class ExportPrinter : public pat::ExportObserver {
+public:
+    void PatientExported(const std::string& line) override {
+        JsonObject().Add("exported", line).Print();
+    }
+    void FileCopied(const std::string& from, const std::string& to, int) override {
+        JsonObject().Add("copied", from).Add("to", to).Print();
+    }
+    void CopyFailed(const std::string& from, const std::string& to, bool first) override {
+        JsonObject()
+            .Add("error", "La fonction CopyFile a échoué.")
+            .Add("code", first ? "PAT.EXP.CPY.000" : "PAT.EXP.CPY.001")
+            .Add("from", from)
+            .Add("to", to)
+            .Print();
+    }
+};
+
+int Patients(const Args& args) {
+    const auto& p = args.Positional();
+    if (p.empty()) return Fail(std::string("usage: ") + kUsage, {}, 2);
+    std::string dbPath = args.Get("db", "");
+    if (dbPath.empty())
+        dbPath = zel::shell::ReadStringKey("DATABASE", "current", "", 99,
+                                           zel::shell::ConfigPath(zel::shell::kMainConfigFile));
+    if (dbPath.empty()) return Fail("no database: give --db PATH or set [DATABASE] current", {}, 2);
+    const pat::DatabaseLocation db = pat::SplitDatabasePath(dbPath);
+    const std::string& cmd = p[0];
+    int rc = 0;
+
+    if (cmd == "list" && p.size() == 1) {
+        std::vector<pat::Patient> all;
+        pat::FileStatus st = pat::ReadAllRecords(db.path, all);
+        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (args.Has("sorted")) {
+            std::vector<pat::ListEntry> lines = pat::ListLines(all);
+            pat::SortList(lines);
+            for (const pat::ListEntry& e : lines)
+                Describe(all[e.position / pat::kRecordSize]).Print();
+        } else {
+            for (const pat::Patient& pt : all) Describe(pt).Print();
+        }
+        return 0;
+    }
+    if (cmd == "create" && p.size() == 1) {
+        if (!args.Has("name") || !args.Has("first-name"))
+            return Fail("usage: patients create --name N --first-name F [--sex S] [--birth D]", {},
+                        2);
+        pat::Patient pt;
+        pt.record.SetSex("-");
+        ApplyFields(args, pt.record);
+        pat::FileStatus st = pat::AppendNewRecord(db, pt);
+        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        Describe(pt).Print();
+        return 0;
+    }
+    if (cmd == "show" && p.size() == 2) {
+        pat::Patient pt;
+        if (!Find(db.path, p[1], pt, rc)) return rc;
+        Describe(pt).Print();
+        return 0;
+    }
+    if (cmd == "modify" && p.size() == 2) {
+        pat::Patient pt;
+        if (!Find(db.path, p[1], pt, rc)) return rc;
+        ApplyFields(args, pt.record);
+        pat::FileStatus st = pat::RewriteRecord(db.path, pt);
+        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        Describe(pt).Print();
+        return 0;
+    }
+    if (cmd == "delete" && p.size() == 2) {
+        pat::Patient pt;
+        if (!Find(db.path, p[1], pt, rc)) return rc;
+        pat::FileStatus st = pat::MarkDeleted(db.path, pt.position);
+        if (st == pat::FileStatus::Ok) st = pat::ReadRecord(db.path, pt);
+        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        Describe(pt).Print();
+        return 0;
+    }
+    if (cmd == "compact" && p.size() == 1) {
+        CompactPrinter printer;
+        pat::CompactionResult r = pat::CompactDatabase(db, printer);
+        if (r.status != pat::FileStatus::Ok) return FileFail(r.status, db.path);
+        JsonObject().Add("removed", r.removed).Print();
+        return 0;
+    }
+    if (cmd == "export" && p.size() >= 2) {
+        std::string to = args.Get("to", "");
+        if (to.empty()) return Fail("usage: patients export UNIQUE... --to PATH.bdm", {}, 2);
+        ExportPrinter printer;
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            pat::Patient pt;
+            if (!Find(db.path, p[i], pt, rc)) return rc;
+            pat::FileStatus st = pat::ExportPatient(db, pt.position, to, printer);
+            if (st != pat::FileStatus::Ok) return FileFail(st, st == pat::FileStatus::Busy ? to : db.path);
+        }
+        return 0;
+    }
+    return Fail(std::string("usage: ") + kUsage, {}, 2);
+}
+
+const zel::cli::Registration reg("patients", kUsage, Patients);
+
+}  // namespace

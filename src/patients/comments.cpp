@@ -1,0 +1,77 @@
+#include "patients/comments.h"
+
+#include "patients/patientfiles.h"
+#include "platform/cp1252.h"
+
+#include <cstring>
+
+namespace zel::patients {
+namespace {
+
+std::string Header(const PatientRecord& p) {
+    return std::string(kCommentHeader) + "\r\n" +
+           std::string(p.name, ::strnlen(p.name, sizeof p.name)) + "\r\n" +
+           std::string(p.firstName, ::strnlen(p.firstName, sizeof p.firstName)) + "\r\n" +
+           std::string(50, '-') + "\r\n\r\n";
+}
+
+std::string Stamp(std::time_t now) {
+    std::string t = TimeText(now);
+    t.pop_back();  // without its line feed
+    return "\r\n" + t + "\r\n";
+}
+
+// The header goes in under the same lock that sees the file empty, so a second workstation
+// can never put its stamp before it.
+bool EnsureHeader(LockedFile& file, const PatientRecord& p) {
+    if (file.Size() != 0) return true;
+    const std::string h = Header(p);
+    return file.WriteAt(h.data(), h.size(), 0);
+}
+
+bool AppendText(LockedFile& file, const std::string& text) {
+    return file.WriteAt(text.data(), text.size(), file.Size());
+}
+
+}  // namespace
+
+std::string CommentPath(const DatabaseLocation& db, const PatientRecord& patient) {
+    return DirectoryPrefix(db.directory) + patient.Unique() + ".cmt";
+}
+
+FileStatus EnsureCommentFile(const std::string& path, const PatientRecord& patient) {
+    LockedFile file;
+    FileStatus st = file.Open(path);
+    if (st != FileStatus::Ok) return st;
+    return EnsureHeader(file, patient) ? FileStatus::Ok : FileStatus::Failed;
+}
+
+FileStatus AppendCommentStamp(const std::string& path, const PatientRecord& patient,
+                              std::time_t now) {
+    LockedFile file;
+    FileStatus st = file.Open(path);
+    if (st != FileStatus::Ok) return st;
+    return EnsureHeader(file, patient) && AppendText(file, Stamp(now)) ? FileStatus::Ok
+                                                                        : FileStatus::Failed;
+}
+
+FileStatus OpenCommentEditor(const DatabaseLocation& db, const PatientRecord& patient,
+                             const std::string& firstLine, bool stamp,
+                             const EditorStarter& startEditor, std::time_t now) {
+    const std::string path = CommentPath(db, patient);
+    FileStatus st;
+    {
+        LockedFile file;
+        st = file.Open(path);
+        if (st == FileStatus::Ok) {
+            bool ok = EnsureHeader(file, patient);
+            if (ok && stamp)
+                ok = AppendText(file, Stamp(now) + platform::Utf8ToCp1252(firstLine) + "\r\n");
+            if (!ok) st = FileStatus::Failed;
+        }
+    }
+    if (startEditor) startEditor(path);
+    return st;
+}
+
+}  // namespace zel::patients

@@ -1,0 +1,75 @@
+#pragma once
+// The current database, the current patient, and the record operations on a .bdm file.
+
+#include "patients/lockedfile.h"
+#include "patients/record.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel::patients {
+
+struct DatabaseLocation {
+    std::string path;       // the .bdm file
+    std::string directory;  // directory part, ending with "/" (empty for a bare file name)
+    std::string name;       // file name without extension
+};
+
+DatabaseLocation SplitDatabasePath(std::string_view path);
+
+// D + N + ".bdt", the creation log beside the record file.
+std::string LogPathOf(const DatabaseLocation& db);
+
+// Process-wide: the current database (start-up, database selection) and the current patient,
+// valid while PatientOpen is set.
+const DatabaseLocation& CurrentDatabase();
+void SetCurrentDatabase(std::string_view path);
+Patient& CurrentPatient();
+// Forgets both (tests).
+void ResetPatientState();
+
+// Draws one unique-name candidate: 15 capitals "A".."Z".
+using UniqueNameSource = std::function<std::string()>;
+// Letters drawn uniformly from a generator seeded by the system's entropy source.
+std::string DrawUniqueName();
+
+// Reads the 256 bytes at the patient's position; a record that cannot be read wholly leaves
+// the object as it was (Failed).
+FileStatus ReadRecord(const std::string& dbPath, Patient& patient);
+// Sets the modification time to now and writes the record at its position.
+FileStatus RewriteRecord(const std::string& dbPath, Patient& patient,
+                         std::time_t now = std::time(nullptr));
+// Completes the record (unique name not yet in the database, times, state 1) and appends it
+// after the last whole record, then logs the creation in the .bdt file.
+FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient,
+                           std::time_t now = std::time(nullptr),
+                           const UniqueNameSource& source = DrawUniqueName);
+// Writes the record unchanged after the last whole record of another database file (never
+// through a symbolic link) and sets the patient's position there.
+FileStatus AppendRecordTo(Patient& patient, const std::string& otherDbPath);
+
+// Every whole record of the file; a partial record at the end is ignored.
+FileStatus ReadAllRecords(const std::string& dbPath, std::vector<Patient>& out);
+
+struct ListEntry {
+    std::string line;  // "NAME, First  [D] "
+    std::uint32_t position = 0;
+};
+
+// One line per record in file order; an empty or missing file gives an empty list.
+FileStatus ListPatients(const std::string& dbPath, std::vector<ListEntry>& out);
+std::vector<ListEntry> ListLines(const std::vector<Patient>& patients);
+// Alphabetical by line as the sorted list boxes show them: letters compare without regard to
+// case or accents, ties in byte order.
+void SortList(std::vector<ListEntry>& list);
+// First line that begins with prefix, without regard to case; -1 when none.
+int FindPrefix(const std::vector<ListEntry>& list, std::string_view prefix);
+
+// Marks a record deleted (state exactly 2) with RewriteRecord.
+FileStatus MarkDeleted(const std::string& dbPath, std::uint32_t position,
+                       std::time_t now = std::time(nullptr));
+
+}  // namespace zel::patients
