@@ -1,7 +1,8 @@
 # Helpers that give every target of ours the same flags and enforce the library split:
 # a pure library never links Qt, so a Qt include in it fails to compile.
 
-set(ZEL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# GCC 12 reports maybe-uninitialized falsely inside the standard library under the sanitizers.
+set(ZEL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized)
 # Arithmetic must be reproducible: no fused multiply-add, no fast-math.
 set(ZEL_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
