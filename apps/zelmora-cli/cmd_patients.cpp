@@ -5,6 +5,8 @@
 #include "patients/export.h"
 #include "shell/config.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 namespace {
@@ -17,7 +19,7 @@ namespace pat = zel::patients;
 constexpr const char* kUsage =
     "patients list [--sorted] | create --name N --first-name F [--sex S] [--birth D] | "
     "show UNIQUE | modify UNIQUE [--name N] [--first-name F] [--sex S] [--birth D] | "
-    "delete UNIQUE | compact | export UNIQUE... --to PATH.bdm   [--db PATH]";
+    "delete UNIQUE | compact | export UNIQUE... --to PATH.bdm   [--db PATH] [--now SECONDS]";
 
 int FileFail(pat::FileStatus st, const std::string& path) {
     if (st == pat::FileStatus::Busy)
@@ -108,6 +110,15 @@ int Patients(const Args& args) {
     const pat::DatabaseLocation db = pat::SplitDatabasePath(dbPath);
     const std::string& cmd = p[0];
     int rc = 0;
+    // A fixed time stamp makes the files reproducible.
+    std::time_t now = std::time(nullptr);
+    if (auto v = args.Get("now")) {
+        char* end = nullptr;
+        long long t = std::strtoll(v->c_str(), &end, 10);
+        if (v->empty() || *end != '\0' || t < 0 || t > 0xFFFFFFFFLL)
+            return Fail("--now takes seconds since 1970", {}, 2);
+        now = static_cast<std::time_t>(t);
+    }
 
     if (cmd == "list" && p.size() == 1) {
         std::vector<pat::Patient> all;
@@ -130,7 +141,7 @@ int Patients(const Args& args) {
         pat::Patient pt;
         pt.record.SetSex("-");
         ApplyFields(args, pt.record);
-        pat::FileStatus st = pat::AppendNewRecord(db, pt);
+        pat::FileStatus st = pat::AppendNewRecord(db, pt, now);
         if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
         Describe(pt).Print();
         return 0;
@@ -145,7 +156,7 @@ int Patients(const Args& args) {
         pat::Patient pt;
         if (!Find(db.path, p[1], pt, rc)) return rc;
         ApplyFields(args, pt.record);
-        pat::FileStatus st = pat::RewriteRecord(db.path, pt);
+        pat::FileStatus st = pat::RewriteRecord(db.path, pt, now);
         if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
         Describe(pt).Print();
         return 0;
@@ -153,7 +164,7 @@ int Patients(const Args& args) {
     if (cmd == "delete" && p.size() == 2) {
         pat::Patient pt;
         if (!Find(db.path, p[1], pt, rc)) return rc;
-        pat::FileStatus st = pat::MarkDeleted(db.path, pt.position);
+        pat::FileStatus st = pat::MarkDeleted(db.path, pt.position, now);
         if (st == pat::FileStatus::Ok) st = pat::ReadRecord(db.path, pt);
         if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
         Describe(pt).Print();
@@ -161,7 +172,7 @@ int Patients(const Args& args) {
     }
     if (cmd == "compact" && p.size() == 1) {
         CompactPrinter printer;
-        pat::CompactionResult r = pat::CompactDatabase(db, printer);
+        pat::CompactionResult r = pat::CompactDatabase(db, printer, now);
         if (r.status != pat::FileStatus::Ok) return FileFail(r.status, db.path);
         JsonObject().Add("removed", r.removed).Print();
         return 0;
@@ -173,8 +184,8 @@ int Patients(const Args& args) {
         for (std::size_t i = 1; i < p.size(); ++i) {
             pat::Patient pt;
             if (!Find(db.path, p[i], pt, rc)) return rc;
-            pat::FileStatus st = pat::ExportPatient(db, pt.position, to, printer);
-            if (st != pat::FileStatus::Ok) return FileFail(st, st == pat::FileStatus::Busy ? to : db.path);
+            pat::FileStatus st = pat::ExportPatient(db, pt.position, to, printer, now);
+            if (st != pat::FileStatus::Ok) return FileFail(st, db.path + " or " + to);
         }
         return 0;
     }

@@ -14,10 +14,15 @@ FileStatus ExportPatient(const DatabaseLocation& db, std::uint32_t position,
     FileStatus st = ReadRecord(db.path, patient);
     if (st != FileStatus::Ok) return st;
     patient.record.state |= kStateExported;
+    patient.record.modified = static_cast<std::uint32_t>(now);
+    // The copy goes first, so a target that cannot be written leaves the source unmarked; both
+    // records get the same bytes.
+    Patient copy = patient;
+    st = AppendRecordTo(copy, targetDbPath);
+    if (st != FileStatus::Ok) return st;
     st = RewriteRecord(db.path, patient, now);
     if (st != FileStatus::Ok) return st;
-    st = AppendRecordTo(patient, targetDbPath);
-    if (st != FileStatus::Ok) return st;
+    patient.position = copy.position;
     observer.PatientExported(patient.record.Name() + ", " + patient.record.FirstName() + ", " +
                              patient.record.Unique() + ", " +
                              std::to_string(patient.position / kRecordSize));

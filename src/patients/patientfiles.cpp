@@ -23,8 +23,8 @@ std::map<std::string, std::vector<std::string>> FilesByPatient(const std::string
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         std::size_t dot = name.find('.');
+        // Directories stay in: deleting one fails and is reported like any other file.
         if (dot == std::string::npos || dot == 0) continue;
-        if (e->d_type == DT_DIR) continue;
         out[name.substr(0, dot)].push_back(name);
     }
     ::closedir(dir);

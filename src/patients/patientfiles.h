@@ -13,7 +13,8 @@ std::string DirectoryPrefix(const std::string& directory);
 // Sorted names (not paths) of the files named unique + ".*" in directory.
 std::vector<std::string> PatientFiles(const std::string& directory, const std::string& unique);
 
-// Every such file of directory at once, by the part of its name before the first ".".
+// Every such entry of directory at once (directories included), by the part of its name before
+// the first ".".
 std::map<std::string, std::vector<std::string>> FilesByPatient(const std::string& directory);
 
 // Copies a file to a new one: never replaces an existing file and never writes through a

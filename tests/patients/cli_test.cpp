@@ -1,0 +1,132 @@
+// zelmora-cli works through the same library as the dialogs: the same operations with the
+// same time stamps give byte-identical files.
+
+#include "common/runprogram.h"
+#include "common/tempdir.h"
+#include "patients/compaction.h"
+#include "patients/database.h"
+#include "patients/export.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+using namespace zel::patients;
+using zel::testing::RunCommand;
+using zel::testing::TempDir;
+
+namespace {
+
+std::string Cli(const std::string& args) {
+    zel::testing::ProgramResult r =
+        RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients " + args);
+    EXPECT_EQ(r.status, 0) << args;
+    return r.out;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+class CliFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("TZ", "UTC0", 1);
+        ::tzset();
+        m_cliDb = SplitDatabasePath(m_cli.File("p.bdm"));
+        m_libDb = SplitDatabasePath(m_lib.File("p.bdm"));
+    }
+    std::string Db() const { return " --db " + Quote(m_cliDb.path); }
+    void ExpectSame(const std::string& file) {
+        EXPECT_EQ(m_cli.Read(file), m_lib.Read(file)) << file;
+        EXPECT_FALSE(m_cli.Read(file).empty()) << file;
+    }
+    // Creates the patient through the CLI, then through the library with the unique name drawn.
+    std::string Create(const std::string& name, const std::string& first, const std::string& sex,
+                       std::time_t now) {
+        std::string out = Cli("create --name " + Quote(name) + " --first-name " + Quote(first) +
+                              (sex.empty() ? "" : " --sex " + Quote(sex)) +
+                              " --now " + std::to_string(now) + Db());
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(out, m, std::regex("\"unique\":\"([A-Z]{15})\"")));
+        const std::string unique = m[1];
+        Patient p;
+        p.record.SetName(ToCapitals(name));  // what the "Nom" edit does while typing
+        p.record.SetFirstName(first);
+        p.record.SetSex(sex.empty() ? "-" : sex);
+        EXPECT_EQ(AppendNewRecord(m_libDb, p, now, [&] { return unique; }), FileStatus::Ok);
+        return unique;
+    }
+    TempDir m_cli, m_lib;
+    DatabaseLocation m_cliDb, m_libDb;
+};
+
+TEST_F(CliFiles, RecordOperationsMatchTheLibrary) {
+    const std::string a = Create("dupont", "Jean", "", 1000);
+    const std::string b = Create("Émile", "Zoé", "Féminin", 1001);
+    const std::string c = Create("martin", "Paul", "Masculin", 1002);
+    ExpectSame("p.bdm");
+    ExpectSame("p.bdt");
+    EXPECT_EQ(m_cli.Read("p.bdm").size(), 768u);
+
+    Cli("modify " + b + " --first-name Léa --birth 01/02/1950 --now 2000" + Db());
+    Patient pb;
+    pb.position = 256;
+    ASSERT_EQ(ReadRecord(m_libDb.path, pb), FileStatus::Ok);
+    pb.record.SetFirstName("Léa");
+    pb.record.SetBirth("01/02/1950");
+    ASSERT_EQ(RewriteRecord(m_libDb.path, pb, 2000), FileStatus::Ok);
+    ExpectSame("p.bdm");
+
+    Cli("delete " + a + " --now 3000" + Db());
+    ASSERT_EQ(MarkDeleted(m_libDb.path, 0, 3000), FileStatus::Ok);
+    ExpectSame("p.bdm");
+    EXPECT_NE(Cli("list" + Db()).find("\"line\":\"DUPONT, Jean  [D] \""), std::string::npos);
+
+    for (TempDir* d : {&m_cli, &m_lib})
+        for (const std::string& u : {a, b, c}) {
+            d->Write("x/readme", "");
+            d->Write(u + ".CAL", "cal " + u);
+            d->Write(u + ".cmt", "cmt " + u);
+        }
+    std::string out = Cli("export " + c + " " + b + " --to " + Quote(m_cli.File("x/e.bdm")) +
+                          " --now 4000" + Db());
+    EXPECT_NE(out.find("\"exported\":\"MARTIN, Paul, " + c + ", 0\""), std::string::npos);
+    EXPECT_NE(out.find("\"exported\":\"ÉMILE, Léa, " + b + ", 1\""), std::string::npos);
+    ExportObserver quiet;
+    ASSERT_EQ(ExportPatient(m_libDb, 512, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_libDb, 256, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ExpectSame("p.bdm");
+    ExpectSame("x/e.bdm");
+    ExpectSame("x/" + b + ".cmt");
+    // Again: every file exists at the destination now.
+    out = Cli("export " + c + " --to " + Quote(m_cli.File("x/e.bdm")) + " --now 4000" + Db());
+    EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.000\""), std::string::npos);
+    EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.001\""), std::string::npos);
+    ASSERT_EQ(ExportPatient(m_libDb, 512, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ExpectSame("x/e.bdm");
+
+    out = Cli("compact --now 5000" + Db());
+    EXPECT_NE(out.find("{\"removed\":1}"), std::string::npos);
+    CompactionObserver none;
+    ASSERT_EQ(CompactDatabase(m_libDb, none, 5000).removed, 1);
+    ExpectSame("p.bdm");
+    EXPECT_EQ(m_cli.Read("p.bdm").size(), 512u);
+    EXPECT_EQ(m_cli.Read(a + ".CAL"), "");  // deleted with its patient
+}
+
+TEST_F(CliFiles, CurrentDatabaseOfTheInstanceAndErrors) {
+    TempDir cfg;
+    cfg.Write("zelmora.cfg", "[DATABASE]\ncurrent=" + m_cliDb.path + "\n");
+    zel::testing::ProgramResult r = RunCommand(zel::testing::BinaryDir() +
+                                               "/bin/zelmora-cli --config-dir " + Quote(cfg.Path()) +
+                                               " patients create --name x --first-name y");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(m_cli.Read("p.bdm").size(), 256u);
+    r = RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients show NOSUCHPATIENTXX" +
+                   Db() + " 2>/dev/null");
+    EXPECT_NE(r.status, 0);
+    r = RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients create --name x" + Db() +
+                   " 2>/dev/null");
+    EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
