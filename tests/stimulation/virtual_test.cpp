@@ -1,0 +1,171 @@
+// The VIRTUAL plug-in loaded like any stimulator, driving the virtual lab field by field.
+#include "stimulation/device.h"
+
+#include "common/tempdir.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "sim/control.h"
+#include "sim/lab.h"
+#include "sim/patient.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace zel::stimulation;
+using zel::testing::TempDir;
+
+namespace {
+
+constexpr double kField = 0.020;
+
+class Virtual : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zel::shell::SetConfigDirectory(m_dir.Path());
+        zel::shell::SetErrorPresenter(&m_rec);
+        zel::shell::ContinueSwitch() = 1;
+        m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins\n");
+        zel::sim::Lab().Reset();
+        zel::sim::Control().Reset();
+        m_dev = CreateStimulatorDevice("VIRTUAL");
+        ASSERT_TRUE(m_dev->Loaded());
+        for (int i = 0; i < kEntryCount; ++i) ASSERT_TRUE(m_dev->Has(static_cast<Entry>(i)));
+    }
+    void TearDown() override {
+        DestroyStimulatorDevice(std::move(m_dev));
+        zel::sim::Lab().Reset();
+        zel::sim::Control().Reset();
+        zel::shell::SetErrorPresenter(nullptr);
+        zel::shell::ContinueSwitch() = 0;
+        zel::shell::SetConfigDirectory("/etc/zelmora");
+        EXPECT_TRUE(m_rec.Reports().empty());
+    }
+    // The camera takes field k; the eye there.
+    zel::sim::EyeState Field(int k) { return zel::sim::Lab().EyeAt(k * kField); }
+
+    TempDir m_dir;
+    zel::shell::RecordingPresenter m_rec;
+    std::unique_ptr<StimulatorDevice> m_dev;
+};
+
+TEST_F(Virtual, SaccadeSequenceMovesTheTargetAndTopsAtEachJump) {
+    zel::sim::PatientParameters pp;
+    pp.saccadeLatency = 0.220;
+    pp.saccadeLatencyJitter = 0.0;
+    pp.blinkRate = 0.0;
+    zel::sim::SeatPatient(pp);
+    m_dev->InitDevice();
+    m_dev->Call(Entry::initsaccade, 0, 0, 0, 0);
+    // Steps of 2 s between +10 and -10 degrees, as a sequence "10, 20" / "-10, 20" runs.
+    const int steps[2] = {10, -10};
+    int next = 0, frameTarget = 0;
+    std::vector<int> tops, onsets;
+    float last = Field(0).horizontalDeg;
+    for (int k = 0; k < 600; ++k) {
+        zel::sim::EyeState e = Field(k);
+        if (k > 0 && std::fabs(e.horizontalDeg - last) > 0.2f && (onsets.empty() || k - onsets.back() > 20))
+            onsets.push_back(k);
+        last = e.horizontalDeg;
+        if (k == frameTarget) {
+            m_dev->Call(Entry::saccade, steps[next], steps[1 - next], 0, 0);
+            next = 1 - next;
+            frameTarget = k + 100;
+        }
+        if (m_dev->ReadTop() == 1) tops.push_back(k);
+    }
+    EXPECT_EQ(tops, (std::vector<int>{0, 100, 200, 300, 400, 500}));
+    ASSERT_GE(onsets.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        // Sample of the first visible movement, one field after the start at most.
+        const double latency = (onsets[i] - tops[i]) * kField;
+        EXPECT_GT(latency, 0.220 - 1e-9) << i;
+        EXPECT_LE(latency, 0.240 + 1e-9) << i;
+    }
+    m_dev->Call(Entry::finitsaccade, 0, 0);
+    EXPECT_EQ(zel::sim::Control().Snapshot().target.kind, zel::sim::TargetKind::None);
+}
+
+TEST_F(Virtual, PursuitTopsOncePerCycleAndTheTargetIsASine) {
+    m_dev->InitDevice();
+    InitPursuit(*m_dev, 2.5f, 30.0f, kSine, false);
+    std::vector<int> tops;
+    for (int k = 10; k < 10 + 400; ++k) {
+        Field(k);
+        m_dev->Call(Entry::pursuit);
+        if (m_dev->ReadTop() == 1) tops.push_back(k);
+    }
+    EXPECT_EQ(tops, (std::vector<int>{10, 135, 260, 385}));
+    const auto s = zel::sim::Control().Snapshot();
+    EXPECT_EQ(s.target.kind, zel::sim::TargetKind::Pursuit);
+    EXPECT_NEAR(s.target.start, 10 * kField, 1e-9);
+    EXPECT_FLOAT_EQ(s.target.amplitude, 30.0f);
+    EXPECT_FLOAT_EQ(s.target.period, 2.5f);
+    EXPECT_NEAR(zel::sim::TargetAt(s.target, 10 * kField).horizontalDeg, -15.0f, 1e-4);
+    EXPECT_NEAR(zel::sim::TargetAt(s.target, 10 * kField + 1.25).horizontalDeg, 15.0f, 1e-4);
+    m_dev->Call(Entry::finitpursuit, 0, 0);
+    m_dev->FinitDevice();
+}
+
+TEST_F(Virtual, CalibrationSquareWaveOnTheVerticalAxis) {
+    m_dev->InitDevice();
+    InitCalib(*m_dev, 2.0f, 30.0f, true);
+    auto waiting = zel::sim::TargetAt(zel::sim::Control().Snapshot().target, 0.0);
+    EXPECT_TRUE(waiting.visible);
+    EXPECT_FLOAT_EQ(waiting.verticalDeg, -15.0f);
+    Field(5);
+    m_dev->Call(Entry::calib);
+    const auto s = zel::sim::Control().Snapshot();
+    EXPECT_EQ(s.target.kind, zel::sim::TargetKind::Square);
+    EXPECT_TRUE(s.target.vertical);
+    EXPECT_FLOAT_EQ(zel::sim::TargetAt(s.target, 5 * kField + 0.5).verticalDeg, -15.0f);
+    EXPECT_FLOAT_EQ(zel::sim::TargetAt(s.target, 5 * kField + 1.5).verticalDeg, 15.0f);
+    EXPECT_FLOAT_EQ(zel::sim::TargetAt(s.target, 5 * kField + 1.5).horizontalDeg, 0.0f);
+    m_dev->Call(Entry::finitcalib, 0, 0);
+    EXPECT_FALSE(zel::sim::TargetAt(zel::sim::Control().Snapshot().target, 9.0).visible);
+}
+
+struct ChairCase {
+    float angle;
+    int raw;
+};
+
+class ChairReading : public Virtual, public ::testing::WithParamInterface<ChairCase> {};
+
+TEST_P(ChairReading, IsALinearMappingOfDegrees) {
+    zel::sim::ChairMotion c;
+    c.angle = GetParam().angle;
+    zel::sim::Control().SetChair(c);
+    EXPECT_EQ(m_dev->ReadVal(), GetParam().raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, ChairReading,
+                         ::testing::Values(ChairCase{0.0f, 2048}, ChairCase{-30.0f, 1748},
+                                           ChairCase{30.0f, 2348}, ChairCase{12.34f, 2171},
+                                           ChairCase{180.0f, 3848}, ChairCase{190.0f, 348},
+                                           ChairCase{-540.0f, 3848}));
+
+TEST_F(Virtual, FixationIrrigationAndDescription) {
+    zel::sim::Control().SetIrrigator(zel::sim::Ear::Left, 30.0f);
+    Field(250);
+    m_dev->Call(Entry::fixationon);
+    EXPECT_TRUE(zel::sim::Control().Snapshot().fixationLight);
+    m_dev->Call(Entry::irrigationon);
+    auto s = zel::sim::Control().Snapshot();
+    EXPECT_TRUE(s.irrigating);
+    EXPECT_DOUBLE_EQ(s.irrigationStart, 5.0);
+    EXPECT_EQ(s.irrigationEar, zel::sim::Ear::Left);
+    EXPECT_FLOAT_EQ(s.irrigationTemperature, 30.0f);
+    Field(2250);
+    m_dev->Call(Entry::irrigationoff);
+    m_dev->Call(Entry::fixationoff);
+    s = zel::sim::Control().Snapshot();
+    EXPECT_FALSE(s.irrigating);
+    EXPECT_FALSE(s.fixationLight);
+    EXPECT_DOUBLE_EQ(s.irrigationStart, 5.0);  // the response goes on after the water stops
+    EXPECT_NE(m_dev->Info().find("VIRTUAL"), std::string::npos);
+    EXPECT_EQ(m_dev->VersionInfo(), "VIRTUAL 1.0");
+    EXPECT_EQ(m_dev->Call(Entry::opto), 0);
+}
+
+}  // namespace
