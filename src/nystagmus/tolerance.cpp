@@ -1,0 +1,68 @@
+#include "nystagmus/tolerance.h"
+
+#include "nystagmus/beats.h"
+#include "shell/config.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zel::nystagmus {
+
+void LoadToleranceSettings(ToleranceSettings& s, const std::string& path) {
+    const std::string file = path.empty() ? shell::ConfigPath(shell::kMainConfigFile) : path;
+    auto u = [&](const char* key, int def) {
+        return static_cast<std::uint32_t>(shell::ReadIntKey("TOLERANCE", key, def, file));
+    };
+    s.fusion = u("fusion", 1);
+    s.extraLinearity = u("extraplat", 0);
+    s.flatTops = u("o", 1);
+    s.pointedTops = u("mwhard", 0);
+    s.distinctSlopes = u("distinct", 0);
+    s.tolerance = shell::ReadIntKey("TOLERANCE", "retry", 4, file);
+    s.linearity = static_cast<float>(shell::ReadIntKey("TOLERANCE", "r", 97, file) / 100.0);
+}
+
+ToleranceSettings& CurrentToleranceSettings() {
+    static ToleranceSettings settings;
+    return settings;
+}
+
+float LinearityThreshold(const ToleranceSettings& s) {
+    return s.extraLinearity ? 0.995f : s.linearity;
+}
+
+std::int32_t AllowedExceptions(const ToleranceSettings& s) {
+    // A negative tolerance (only from a hand-edited file) gives no number here: INT32_MIN, so
+    // that every run is rejected, as the original conversion does.
+    return TruncToInt(std::pow(static_cast<double>(s.tolerance), 1.3));
+}
+
+ToleranceDialogState OpenToleranceDialog(const ToleranceSettings& s) {
+    ToleranceDialogState st;
+    st.fusion = s.fusion != 0;
+    st.extraLinearity = s.extraLinearity != 0;
+    st.flatTops = s.flatTops != 0;
+    st.pointedTops = s.pointedTops != 0;
+    st.distinctSlopes = s.distinctSlopes != 0;
+    st.tolerancePos = std::clamp(s.tolerance, kToleranceMin, kToleranceMax);
+    // Single precision, as the field is: 0.76f * 100 in double would truncate to 75.
+    const float lin = s.linearity * 100.0f;
+    st.linearityPos = std::clamp(TruncToInt(lin), kLinearityMin, kLinearityMax);
+    return st;
+}
+
+void AcceptToleranceDialog(const ToleranceDialogState& st, ToleranceSettings& s) {
+    s.tolerance = st.tolerancePos;
+    s.linearity = static_cast<float>(st.linearityPos / 100.0);
+    s.fusion = st.fusion;
+    s.extraLinearity = st.extraLinearity;
+    s.flatTops = st.flatTops;
+    s.pointedTops = st.pointedTops;
+    s.distinctSlopes = st.distinctSlopes;
+}
+
+void DefaultToleranceDialog(ToleranceSettings& s, const std::string& path) {
+    LoadToleranceSettings(s, path);
+}
+
+}  // namespace zel::nystagmus
