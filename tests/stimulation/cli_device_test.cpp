@@ -1,0 +1,71 @@
+// zelmora-cli device: the plug-in calls and their arguments as a user types them.
+#include "common/runprogram.h"
+#include "common/tempdir.h"
+
+#include <gtest/gtest.h>
+
+using zel::testing::RunCommand;
+using zel::testing::TempDir;
+
+namespace {
+
+class CliDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins/testing\n");
+    }
+    zel::testing::ProgramResult Run(const std::string& args) {
+        return RunCommand("ZEL_RECORDER_LOG='" + m_dir.File("log") + "' '" + zel::testing::BinaryDir() +
+                          "/bin/zelmora-cli' --config-dir '" + m_dir.Path() + "' device " + args +
+                          " 2>/dev/null");
+    }
+    TempDir m_dir;
+};
+
+TEST_F(CliDevice, CallsReachThePluginWithTheirArguments) {
+    auto r = Run("--name RECORDER call initdevice 0 0 0 0 call initpursuit 250 3000 2 0 call saccade -10 10 "
+                 "call readval call info");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(m_dir.Read("log"),
+              "initdevice 0 0 0 0\ninitpursuit 250 3000 2 0\nsaccade -10 10 0 0\nreadval\ninfo\n");
+    EXPECT_NE(r.out.find("{\"device\":\"RECORDER\",\"entry\":\"readval\",\"args\":[],\"present\":true,\"result\":1000}"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"text\":\"RECORDER: logs every call\""), std::string::npos);
+}
+
+TEST_F(CliDevice, MissingEntryIsANoOp) {
+    auto r = Run("--name PARTIAL call calib call readval");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"entry\":\"calib\",\"args\":[],\"present\":false,\"result\":0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"result\":1234"), std::string::npos);
+}
+
+TEST_F(CliDevice, InfoListsTheExportedEntries) {
+    auto r = Run("info --name PARTIAL");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"entries\":[\"initdevice\",\"readtop\",\"readval\"]"), std::string::npos) << r.out;
+}
+
+struct BadCase {
+    const char* args;
+    int status;
+};
+
+class CliDeviceRefused : public CliDevice, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(CliDeviceRefused, ExitsWithAnError) {
+    auto r = Run(GetParam().args);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(m_dir.Read("log"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliDeviceRefused,
+                         ::testing::Values(BadCase{"--name ../testing/RECORDER call readval", 1},
+                                           BadCase{"--name NOSUCH info", 1},
+                                           BadCase{"--name RECORDER call nosuchentry", 2},
+                                           BadCase{"--name RECORDER call readval 1", 2},
+                                           BadCase{"--name RECORDER call initdevice x", 2},
+                                           BadCase{"--name RECORDER call initdevice 99999999999", 2},
+                                           BadCase{"call readval", 2}));
+
+}  // namespace
