@@ -1,0 +1,296 @@
+#include "video/acquisition.h"
+
+#include "platform/sync.h"
+#include "shell/appstate.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "stimulation/digitalline.h"
+#include "video/grabber.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace zel::video {
+
+namespace {
+
+using platform::AutoResetEvent;
+
+// Process-wide, as the stream is: one acquisition at a time.
+struct Acquisition {
+    AcquisitionHost* host = nullptr;
+    std::thread grabThread;
+    std::thread liveThread;
+    std::shared_ptr<AutoResetEvent> oneMoreFrame;
+    std::shared_ptr<AutoResetEvent> oneMoreControl;
+    bool active = false;
+};
+
+Acquisition& TheAcquisition() {
+    static Acquisition a;
+    return a;
+}
+
+std::string Cfg() { return shell::ConfigPath(shell::kMainConfigFile); }
+
+void AcquisitionThread(Acquisition* acq, int sleepMs) {
+    RecordingStream& s = Stream();
+    s.sampleIndex.store(0);
+    s.frameCounter.store(0);
+    s.tracePosition.store(1);
+    s.recording.store(0);
+    const VideoSettings box = VideoSettingsSlots()[0];
+    const TrackerParameters params = PrepareTracking(box);
+    UpperRejection().store(0);
+    OverlaySink* overlay = EyeTraceMode().load() ? acq->host->Overlay() : nullptr;
+    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+
+    const std::int32_t board = BoardHandle(0);
+    GrabberState& g = Grabber();
+    const std::ptrdiff_t boxOffset = static_cast<std::ptrdiff_t>(box.boxTop / 2) * kImageWidth + box.boxLeft;
+    const std::int32_t capacity = s.capacity.load();
+    const std::int32_t limit = s.sampleLimit.load();
+    AcquisitionTiming& timing = Timing();
+    bool atLimit = false;
+
+    while (shell::AnyFlag(shell::AcquisitionRunning)) {
+        // Stopping the board wakes a pending wait with an error: that field is skipped and
+        // the loop looks at the running state again.
+        if (DominoWaitTransferEnd(board) != 0) continue;
+        std::int32_t current = 0;
+        DominoGetCurrentBuffer(board, &current);
+        const std::uint8_t* base = g.buffers[current == 1 ? 0 : 1].image;
+        s.bufferCounter[current == 1 ? 1 : 0].fetch_add(1);
+        TrackResult raw;
+        if (base) {
+            raw = TrackPupil(params, base + boxOffset, overlay, TrackingMethod().load(std::memory_order_relaxed),
+                             UpperRejection().load(std::memory_order_relaxed));
+        }
+        const std::int32_t x = SmoothAxis(s.publishedX.load(), raw.rawX);
+        const std::int32_t y = SmoothAxis(s.publishedY.load(), raw.rawY);
+        s.publishedX.store(x);
+        s.publishedY.store(y);
+        s.tracePosition.fetch_add(1);
+        s.frameCounter.fetch_add(1);
+        if (s.recording.load()) {
+            const std::int32_t i = s.sampleIndex.load();
+            // Arrays missing (no sizebufferinpoint) store nothing.
+            if (i >= 0 && i < capacity) {
+                s.horizontal[i] = static_cast<std::int16_t>(x);
+                s.vertical[i] = static_cast<std::int16_t>(y);
+                if (i >= limit) {
+                    atLimit = true;
+                    break;
+                }
+                s.sampleIndex.store(i + 1);
+            }
+        }
+        acq->host->InvalidateTrace();
+        acq->oneMoreFrame->Set();
+        const std::int64_t end = DominoLastTransferEnd(board);
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch()).count();
+        const std::int64_t bin = (now - end) / 10000;
+        timing.delayBins[static_cast<std::size_t>(bin < 0 ? 0 : (bin >= AcquisitionTiming::kBins ? AcquisitionTiming::kBins - 1 : bin))]
+            .fetch_add(1, std::memory_order_relaxed);
+        timing.fields.fetch_add(1, std::memory_order_relaxed);
+        if (sleepMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        else
+            std::this_thread::yield();
+        acq->oneMoreControl->Set();
+    }
+    if (atLimit) acq->host->PostCommand(s.stopCommand.load());
+}
+
+void LiveImageThread(Acquisition* acq) {
+    platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
+    RecordingStream& s = Stream();
+    const VideoSettings box = VideoSettingsSlots()[0];
+    std::int32_t drawn = -1;
+    while (shell::AnyFlag(shell::AcquisitionRunning)) {
+        acq->oneMoreControl->Wait();
+        if (!shell::AnyFlag(shell::AcquisitionRunning)) break;
+        const std::int32_t c = s.bufferCounter[0].load();
+        if (c == drawn) continue;  // buffer 0 unchanged: skip
+        drawn = c;
+        if (const std::uint8_t* field = Grabber().buffers[0].image) acq->host->DrawLiveImage(field, box);
+    }
+}
+
+}  // namespace
+
+RecordingStream& Stream() {
+    static RecordingStream s;
+    return s;
+}
+
+void ResetStream() {
+    RecordingStream& s = Stream();
+    s.horizontal.clear();
+    s.vertical.clear();
+    s.capacity = 0;
+    s.sampleLimit = 0;
+    s.sampleIndex = 0;
+    s.recording = 0;
+    s.publishedX = 0;
+    s.publishedY = 0;
+    s.frameCounter = 0;
+    s.tracePosition = 1;
+    s.bufferCounter[0] = 0;
+    s.bufferCounter[1] = 0;
+    s.stopCommand = 0;
+    s.stimulusTrace = 0;
+    s.stimulusValue = 0;
+    s.tracePen = kTracePenWhite;
+}
+
+std::int32_t SmoothAxis(std::int32_t published, std::int32_t raw) {
+    if (raw == 0) raw = published;  // no measurement: hold
+    if (std::abs(published - raw) < 40) return (published + raw) >> 1;
+    return raw;
+}
+
+std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::string& suffix) {
+    std::string t = (eyes & kRightEyeBit) ? "Trace - (Oeil droit, " : "Trace - (Oeil gauche, ";
+    t += system == kGoggles ? "Lunettes) " : (system == kHelmet ? "Casque) " : "Champ libre) ");
+    return t + suffix;
+}
+
+void SwitchSpot(std::uint32_t system, bool on) {
+    static const char* const kKeys[3] = {"glasses", "helmet", "freefield"};
+    if (system > 2) {
+        shell::ReportError(shell::kWarning, 99, "SYS.SMG.CAM.000");
+        return;
+    }
+    const std::string cfg = Cfg();
+    if (!shell::EqualsNoCase(shell::ReadStringKey("SPOT", kKeys[system], "on", 39, cfg), "on")) return;
+    const stimulation::DigitalLine line = stimulation::CreateDigitalLine(cfg, "SPOT", "0");
+    stimulation::WriteDigitalLine(line, on ? 255 : 0);
+}
+
+void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t system,
+                      std::uint32_t stopCommand, std::int32_t maximumSamples,
+                      const std::string& titleSuffix) {
+    Acquisition& acq = TheAcquisition();
+    if (acq.active) return;  // only one acquisition at a time
+    acq.host = &host;
+    RecordingStream& s = Stream();
+    s.stopCommand.store(stopCommand);
+
+    const bool both = (eyes & kRightEyeBit) && (eyes & kLeftEyeBit);
+    const std::uint32_t firstEye = both ? kRightEyeBit : ((eyes & kLeftEyeBit) ? kLeftEyeBit : kRightEyeBit);
+    SetupGrabberBuffers(kFieldTimingSelector, 2, 0, InputFor(firstEye, system), 0);
+
+    // Left open: with both eyes the second eye's settings are loaded and applied to its board,
+    // but only the first eye is grabbed and tracked.
+    auto& slots = VideoSettingsSlots();
+    slots[0] = VideoSettings{};
+    slots[0].eye = firstEye;
+    slots[0].system = system;
+    host.LoadVideoSettings(slots[0]);
+    ApplyVideoSettings(slots[0]);
+    if (both) {
+        slots[1] = VideoSettings{};
+        slots[1].eye = kLeftEyeBit;
+        slots[1].system = system;
+        host.LoadVideoSettings(slots[1]);
+        ApplyVideoSettings(slots[1]);
+        // The tracker follows the first eye: its thresholds were overwritten by the second.
+        FillColumnThresholds(slots[0].threshold);
+    }
+
+    SwitchSpot(system, true);
+
+    acq.oneMoreFrame = platform::CreateNamedEvent("ONEMOREFRAME");
+    if (!acq.oneMoreFrame) shell::ReportError(shell::kCritical, 44, "SYS.IAQ.OMF.000");
+    acq.oneMoreControl = platform::CreateNamedEvent("ONEMORECONTROL");
+    if (!acq.oneMoreControl) shell::ReportError(shell::kCritical, 46, "SYS.IAQ.OMC.000");
+    // Both are created non-signalled: a signal left from an earlier acquisition is dropped.
+    if (acq.oneMoreFrame) acq.oneMoreFrame->Reset();
+    if (acq.oneMoreControl) acq.oneMoreControl->Reset();
+
+    host.CreateViews(TraceTitle(eyes, system, titleSuffix), slots[0]);
+
+    const std::int32_t capacity = shell::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, Cfg());
+    if (capacity <= 0) shell::ReportError(shell::kCritical, 58, "SYS.IAQ.SZB.000");
+    const std::int32_t cap = capacity > 0 ? capacity : 0;
+    s.horizontal.assign(static_cast<std::size_t>(cap), 0);
+    s.vertical.assign(static_cast<std::size_t>(cap), 0);
+    s.capacity.store(cap);
+    std::int32_t limit = cap - 1;
+    if (maximumSamples > 0 && maximumSamples < cap - 1) limit = maximumSamples;
+    s.sampleLimit.store(limit);
+    s.sampleIndex.store(0);
+    s.recording.store(0);
+
+    for (auto& b : Timing().delayBins) b.store(0);
+    Timing().fields.store(0);
+
+    shell::SetMenuFlags(shell::AcquisitionRunning);
+    host.GreyMenus();
+
+    // Sound behaviour: without either event there is nothing to signal; the threads need both.
+    if (!acq.oneMoreFrame) acq.oneMoreFrame = std::make_shared<AutoResetEvent>();
+    if (!acq.oneMoreControl) acq.oneMoreControl = std::make_shared<AutoResetEvent>();
+    const bool fast = DominoStatus(BoardHandle(0)).fastPacing;
+    // A fast acquisition still pauses between the two events so that the recording thread
+    // runs before the next field, but only for [GRABBER] fastsleep.
+    const int sleepMs = fast ? shell::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
+                             : shell::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    acq.active = true;
+    acq.grabThread = std::thread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
+    if (DominoAcquire(BoardHandle(0), 25, 1) != 0) shell::ReportError(shell::kCritical, 45, "SYS.DOM.DAQ.000");
+    acq.liveThread = std::thread(LiveImageThread, &acq);
+}
+
+void StopAcquisition(std::uint32_t system) {
+    Acquisition& acq = TheAcquisition();
+    if (!acq.active) return;
+    DominoAcquire(BoardHandle(0), 0, 0);
+    shell::ClearMenuFlags(shell::AcquisitionRunning);
+    acq.host->RestoreMenus();
+    // The threads are joined rather than given a fixed time to leave: the buffers they read
+    // are released below.
+    if (acq.grabThread.joinable()) acq.grabThread.join();
+    SwitchSpot(system, false);
+    acq.oneMoreControl->Set();
+    if (acq.liveThread.joinable()) acq.liveThread.join();
+    ReleaseGrabberBuffers(2, 0);
+    acq.host->DestroyViews();
+    acq.oneMoreFrame.reset();
+    acq.oneMoreControl.reset();
+    acq.active = false;
+    acq.host = nullptr;
+}
+
+bool AcquisitionActive() { return TheAcquisition().active; }
+
+void FreeSampleArrays() {
+    if (TheAcquisition().active) return;  // the thread may still store into them
+    RecordingStream& s = Stream();
+    std::vector<std::int16_t>().swap(s.horizontal);
+    std::vector<std::int16_t>().swap(s.vertical);
+    s.capacity.store(0);
+}
+
+AcquisitionTiming& Timing() {
+    static AcquisitionTiming t;
+    return t;
+}
+
+double AcquisitionTiming::PercentileMs(double p) const {
+    const std::uint32_t total = fields.load();
+    if (total == 0) return 0.0;
+    const double want = p / 100.0 * total;
+    double seen = 0;
+    for (int i = 0; i < kBins; ++i) {
+        seen += delayBins[i].load();
+        if (seen >= want) return (i + 1) * 0.010;
+    }
+    return kBins * 0.010;
+}
+
+}  // namespace zel::video

@@ -1,0 +1,101 @@
+#pragma once
+// The shared acquisition: one acquisition thread tracks every field of board 0, smooths and
+// publishes the pupil position, stores it into the recording stream while recording is on, and
+// wakes the examination's recording thread through the named event "ONEMOREFRAME"; a live
+// image thread draws the tracking box after "ONEMORECONTROL".
+
+#include "video/tracker.h"
+#include "video/videosettings.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zel::video {
+
+// The one process-wide acquisition state. The acquisition thread writes every word but the
+// recording flag (the examinations) and the stimulus words (the event machinery); readers see
+// a sample once the index has moved past it.
+struct RecordingStream {
+    std::vector<std::int16_t> horizontal;
+    std::vector<std::int16_t> vertical;
+    std::atomic<std::int32_t> capacity{0};
+    std::atomic<std::int32_t> sampleLimit{0};
+    std::atomic<std::int32_t> sampleIndex{0};
+    std::atomic<std::int32_t> recording{0};
+    std::atomic<std::int32_t> publishedX{0};
+    std::atomic<std::int32_t> publishedY{0};
+    std::atomic<std::int32_t> frameCounter{0};
+    std::atomic<std::int32_t> tracePosition{1};
+    std::array<std::atomic<std::int32_t>, 2> bufferCounter{};
+    std::atomic<std::uint32_t> stopCommand{0};
+    std::int32_t samplingRate = 50;
+    std::atomic<std::int32_t> stimulusTrace{0};
+    std::atomic<std::int32_t> stimulusValue{0};
+    std::atomic<std::uint32_t> tracePen{0xffffff};  // RGB: white, green recording, yellow fixation
+};
+
+RecordingStream& Stream();
+void ResetStream();  // tests; never while an acquisition runs
+
+inline constexpr std::uint32_t kTracePenWhite = 0xffffff;
+inline constexpr std::uint32_t kTracePenGreen = 0x00ff00;
+inline constexpr std::uint32_t kTracePenYellow = 0xffff00;
+
+// What the acquisition needs from the workstation: the patient's video settings, the menus,
+// the main window and the two live windows. Every call but those marked comes on the
+// user-interface thread.
+class AcquisitionHost {
+public:
+    virtual ~AcquisitionHost() = default;
+    // LoadVideoSettings of the record's eye and system (the current patient's file).
+    virtual bool LoadVideoSettings(VideoSettings& settings) = 0;
+    virtual void GreyMenus() {}
+    virtual void RestoreMenus() {}
+    // Creates the "TRACE" window (title) and the "Control" window for the first slot's box.
+    virtual void CreateViews(const std::string& traceTitle, const VideoSettings& box) {
+        (void)traceTitle;
+        (void)box;
+    }
+    virtual void DestroyViews() {}
+    // Acquisition thread: posts the stop command to the main window as a menu command.
+    virtual void PostCommand(std::uint32_t command) = 0;
+    // Acquisition thread: the trace window needs painting (no erase).
+    virtual void InvalidateTrace() {}
+    // Acquisition thread, eye-trace mode: where the tracker's overlay pixels go, or null.
+    virtual OverlaySink* Overlay() { return nullptr; }
+    // Live image thread: draw grabber buffer 0 (768 x 288) for the box.
+    virtual void DrawLiveImage(const std::uint8_t* field, const VideoSettings& box) {
+        (void)field;
+        (void)box;
+    }
+};
+
+// Eye bits as in SignalFlags (2 right, 1 left); system 0 goggles, 1 helmet, 2 free field.
+void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t system,
+                      std::uint32_t stopCommand, std::int32_t maximumSamples,
+                      const std::string& titleSuffix);
+void StopAcquisition(std::uint32_t system);
+bool AcquisitionActive();
+void FreeSampleArrays();
+void SwitchSpot(std::uint32_t system, bool on);
+
+// "Trace - (Oeil droit, Lunettes) " + suffix.
+std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::string& suffix);
+
+// One smoothing step of one axis: the new published value.
+std::int32_t SmoothAxis(std::int32_t published, std::int32_t raw);
+
+// Delay from the end of a field's transfer to its "ONEMOREFRAME", over the fields of the
+// current or last acquisition: bins of 10 us up to 20 ms, then one bin for anything longer.
+struct AcquisitionTiming {
+    static constexpr int kBins = 2001;
+    std::array<std::atomic<std::uint32_t>, kBins> delayBins{};
+    std::atomic<std::uint32_t> fields{0};
+    double PercentileMs(double p) const;
+};
+AcquisitionTiming& Timing();
+
+}  // namespace zel::video

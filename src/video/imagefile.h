@@ -1,0 +1,33 @@
+#pragma once
+// 8-bit grey images on disk: binary PGM (P5) and PNG (read: 8-bit grey, grey+alpha, RGB, RGBA,
+// not interlaced; written: grey or RGB).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zel::video {
+
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // top line first
+};
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // r, g, b per pixel
+};
+
+std::optional<GreyImage> ParsePgm(const std::string& bytes);
+std::string EncodePgm(const GreyImage& image);
+std::optional<GreyImage> ParsePng(const std::string& bytes);
+std::string EncodePng(const GreyImage& image);
+std::string EncodePng(const RgbImage& image);
+
+// By content: PNG signature, else PGM.
+std::optional<GreyImage> ReadGreyImage(const std::string& path);
+
+}  // namespace zel::video

@@ -1,0 +1,169 @@
+#include "video/sources.h"
+
+#include "platform/files.h"
+#include "shell/config.h"
+#include "video/imagefile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace zel::video {
+
+namespace {
+
+std::string Cfg() { return shell::ConfigPath(shell::kMainConfigFile); }
+
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+bool ConfiguredFastPacing() {
+    return shell::EqualsNoCase(shell::ReadStringKey("GRABBER", "pacing", "realtime", 39, Cfg()), "fast");
+}
+
+int ConfiguredFastSleepMs() { return std::max(0, shell::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())); }
+
+sim::CameraParams ConfiguredCameraParams() {
+    std::optional<std::string> text = platform::ReadWholeFile(shell::ConfigPath("zelvirtual.cfg"));
+    return text ? sim::ParseCameraParams(*text) : sim::CameraParams{};
+}
+
+std::unique_ptr<FrameSource> CreateConfiguredSource(int board) {
+    const std::string key = "board" + std::to_string(board);
+    const std::string value = shell::ReadStringKey("GRABBER", key, "simulated", 255, Cfg());
+    const bool fast = ConfiguredFastPacing();
+    if (shell::EqualsNoCase(value, "simulated"))
+        return std::make_unique<SimulatedSource>(ConfiguredCameraParams(), fast);
+    if (value.size() > 7 && shell::EqualsNoCase(value.substr(0, 7), "replay:")) {
+        std::string path = value.substr(7);
+        if (!path.empty() && path[0] != '/') path = shell::ConfigPath(path);
+        return ReplaySource::Open(path, fast);
+    }
+    return nullptr;  // "none" or anything else: no board
+}
+
+SimulatedSource::SimulatedSource(sim::CameraParams params, bool fast, sim::VirtualCamera::GazeFn gaze)
+    : m_camera(params, std::move(gaze)), m_fast(fast) {}
+
+void SimulatedSource::Render(std::uint64_t n, int lines, std::uint8_t* dst) {
+    if (lines == sim::kCameraFrameLines)
+        m_camera.RenderFrame(n, dst);
+    else
+        m_camera.RenderField(n, dst);
+}
+
+ReplayWriter::~ReplayWriter() {
+    if (m_file) Close();
+}
+
+bool ReplayWriter::Open(const std::string& path, int lines) {
+    if (lines != 288 && lines != 576) return false;
+    m_file = std::fopen(path.c_str(), "wb");
+    if (!m_file) return false;
+    m_lines = lines;
+    m_count = 0;
+    std::uint8_t header[kReplayHeaderSize] = {};
+    std::memcpy(header, kReplayMagic, 8);
+    PutLe32(header + 8, 768);
+    PutLe32(header + 12, static_cast<std::uint32_t>(lines));
+    PutLe32(header + 16, 0);
+    PutLe32(header + 20, 50);
+    return std::fwrite(header, 1, sizeof header, m_file) == sizeof header;
+}
+
+bool ReplayWriter::Append(const std::uint8_t* image) {
+    if (!m_file) return false;
+    const std::size_t n = static_cast<std::size_t>(768) * m_lines;
+    if (std::fwrite(image, 1, n, m_file) != n) return false;
+    ++m_count;
+    return true;
+}
+
+bool ReplayWriter::Close() {
+    if (!m_file) return false;
+    std::uint8_t count[4];
+    PutLe32(count, m_count);
+    bool ok = std::fseek(m_file, 16, SEEK_SET) == 0 && std::fwrite(count, 1, 4, m_file) == 4;
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
+    return ok;
+}
+
+std::unique_ptr<ReplaySource> ReplaySource::Open(const std::string& path, bool fast) {
+    std::unique_ptr<ReplaySource> src(new ReplaySource());
+    src->m_path = path;
+    src->m_fast = fast;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+            std::string ext = entry.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (entry.is_regular_file() && ext == ".pgm") names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            std::optional<std::string> bytes = platform::ReadWholeFile(name);
+            std::optional<GreyImage> img = bytes ? ParsePgm(*bytes) : std::nullopt;
+            if (!img || img->width != 768 || (img->height != 288 && img->height != 576)) return nullptr;
+            if (src->m_lines == 0) src->m_lines = img->height;
+            if (img->height != src->m_lines) return nullptr;
+            src->m_images.push_back(std::move(img->pixels));
+        }
+        src->m_count = static_cast<std::uint32_t>(src->m_images.size());
+        return src->m_count ? std::move(src) : nullptr;
+    }
+    src->m_file = std::fopen(path.c_str(), "rb");
+    if (!src->m_file) return nullptr;
+    std::uint8_t header[kReplayHeaderSize];
+    if (std::fread(header, 1, sizeof header, src->m_file) != sizeof header ||
+        std::memcmp(header, kReplayMagic, 8) != 0 || Le32(header + 8) != 768)
+        return nullptr;
+    src->m_lines = static_cast<int>(Le32(header + 12));
+    src->m_count = Le32(header + 16);
+    if ((src->m_lines != 288 && src->m_lines != 576) || src->m_count == 0) return nullptr;
+    src->m_scratch.resize(static_cast<std::size_t>(768) * src->m_lines);
+    return src;
+}
+
+ReplaySource::~ReplaySource() {
+    if (m_file) std::fclose(m_file);
+}
+
+const std::uint8_t* ReplaySource::Image(std::uint64_t i) {
+    i %= m_count;
+    if (!m_file) return m_images[i].data();
+    const std::size_t n = m_scratch.size();
+    const long offset = static_cast<long>(kReplayHeaderSize + i * n);
+    if (std::fseek(m_file, offset, SEEK_SET) != 0 || std::fread(m_scratch.data(), 1, n, m_file) != n)
+        std::memset(m_scratch.data(), 0, n);  // a cut file plays black images
+    return m_scratch.data();
+}
+
+void ReplaySource::Render(std::uint64_t n, int lines, std::uint8_t* dst) {
+    constexpr std::size_t w = 768;
+    if (lines == m_lines) {
+        std::memcpy(dst, Image(n), w * lines);
+    } else if (lines == 288) {
+        // A field out of a frame: its parity's lines.
+        const std::uint8_t* frame = Image(n / 2);
+        const int parity = static_cast<int>(n & 1);
+        for (int r = 0; r < 288; ++r) std::memcpy(dst + r * w, frame + (2 * r + parity) * w, w);
+    } else {
+        // A frame woven from two fields.
+        for (int parity = 0; parity < 2; ++parity) {
+            const std::uint8_t* field = Image(2 * n + static_cast<std::uint64_t>(parity));
+            for (int r = 0; r < 288; ++r) std::memcpy(dst + (2 * r + parity) * w, field + r * w, w);
+        }
+    }
+}
+
+}  // namespace zel::video

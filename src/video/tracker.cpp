@@ -1,0 +1,422 @@
+#include "video/tracker.h"
+
+#include "video/videosettings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace zel::video {
+
+namespace {
+
+constexpr float kHugeSlope = 3.4028235e38f;
+// Chords kept per field: the outline holds 2 points per chord and at most 300 points.
+constexpr int kMaxChords = 150;
+constexpr int kMaxOutline = 300;
+constexpr int kMaxCentres = 151;
+
+struct Sums {
+    std::int64_t sy = 0, syy = 0, sx = 0, sxx = 0, sxy = 0;
+    void Clear() { *this = Sums{}; }
+};
+
+struct Fit {
+    float a = 0.0f;
+    float b = 0.0f;
+};
+
+// Dark test against the column's threshold. Pixels outside the field image read as bright,
+// so a box near an edge never reads memory outside the image.
+class Field {
+public:
+    Field(const TrackerParameters& p, const std::uint8_t* image) : m_p(p), m_image(image) {}
+    bool Dark(int row, int c) const {
+        if (c < m_p.minColumn || c > m_p.maxColumn || row < 0 || row > m_p.maxRow) return false;
+        const int t = c < 0 ? m_p.threshold[0] : m_p.threshold[c < kThresholdSpan ? c : kThresholdSpan - 1];
+        return m_image[static_cast<std::ptrdiff_t>(row) * kImageWidth + c] <= t;
+    }
+
+private:
+    const TrackerParameters& m_p;
+    const std::uint8_t* m_image;
+};
+
+// x = a + b*y, from the sums. The first fit divides the second moments as 64-bit integers;
+// the refit divides everything in single precision.
+Fit AxisFit(const Sums& s, int n, bool integerMoments) {
+    const float fn = static_cast<float>(n);
+    const float ybar = static_cast<float>(s.sy) / fn;
+    const float xbar = static_cast<float>(s.sx) / fn;
+    float vy, cxy;
+    if (integerMoments) {
+        vy = static_cast<float>(s.syy / n) - ybar * ybar;
+        cxy = static_cast<float>(s.sxy / n) - ybar * xbar;
+    } else {
+        vy = static_cast<float>(s.syy) / fn - ybar * ybar;
+        cxy = static_cast<float>(s.sxy) / fn - ybar * xbar;
+    }
+    Fit f;
+    // Left open: with every chord on one row (vy = 0) the slope is undefined; we take a
+    // vertical axis (b = 0) through the mean midpoint.
+    if (vy != 0.0f) f.b = cxy / vy;
+    f.a = xbar - f.b * ybar;
+    return f;
+}
+
+std::int32_t Deviation(const Fit& f, std::int32_t y, std::int32_t m) {
+    const float prod = static_cast<float>(y) * f.b;
+    const float sum = prod + f.a;
+    return TruncToInt(sum - static_cast<float>(m));
+}
+
+void DrawFit(OverlaySink* overlay, const Fit& f, const TrackerParameters& p, std::uint32_t rgb) {
+    for (int r = 0; r < p.boxHeight; ++r) {
+        const float x64 = static_cast<float>(r * 64) * f.b + f.a;
+        overlay->SetPixel(TruncToInt(x64 / 64.0f) / 2, r, rgb);
+    }
+}
+
+}  // namespace
+
+std::int32_t TruncToInt(float v) { return TruncToInt(static_cast<double>(v)); }
+
+std::int32_t TruncToInt(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+std::atomic<std::uint8_t>& TrackingMethod() {
+    static std::atomic<std::uint8_t> method{kContourMethod};
+    return method;
+}
+
+std::atomic<bool>& EyeTraceMode() {
+    static std::atomic<bool> on{false};
+    return on;
+}
+
+std::atomic<int>& UpperRejection() {
+    static std::atomic<int> r{0};
+    return r;
+}
+
+std::array<std::atomic<int>, kThresholdColumns>& ColumnThresholds() {
+    static std::array<std::atomic<int>, kThresholdColumns> t{};
+    return t;
+}
+
+void FillColumnThresholds(int threshold) {
+    for (auto& t : ColumnThresholds()) t.store(threshold, std::memory_order_relaxed);
+}
+
+void ResetTrackerState() {
+    TrackingMethod().store(kContourMethod);
+    EyeTraceMode().store(false);
+    UpperRejection().store(0);
+    FillColumnThresholds(0);
+}
+
+namespace {
+
+TrackerParameters Prepare(int boxLeft, int boxTop, int boxRight, int boxBottom, int diameter) {
+    TrackerParameters p;
+    p.boxWidth = std::abs(boxRight - boxLeft);
+    p.boxHeight = std::abs(boxBottom / 2 - boxTop / 2);
+    p.diameter = diameter;
+    p.leftScanLimit = p.boxWidth - (diameter >> 1);
+    const int h = p.boxHeight;
+    const int twentieth = (h + 10) / 20;           // round(h * 1/20)
+    const int nineteenTwentieths = (h * 19 + 10) / 20;  // round(h * 19/20)
+    int first = h / 2 - 120;
+    if (first < 0) first = 1;
+    if (first < twentieth) first = twentieth;
+    int last = h / 2 + 120;
+    if (last >= h) last = h - 1;
+    if (last > nineteenTwentieths) last = nineteenTwentieths;
+    p.firstRow = first;
+    p.lastRow = last;
+    p.minColumn = -boxLeft;
+    p.maxColumn = kImageWidth - 1 - boxLeft;
+    p.maxRow = kFieldLines - 1 - boxTop / 2;
+    return p;
+}
+
+}  // namespace
+
+TrackerParameters PrepareTracking(const VideoSettings& s) {
+    TrackerParameters p = Prepare(s.boxLeft, s.boxTop, s.boxRight, s.boxBottom, s.diameter);
+    auto& held = ColumnThresholds();
+    // Left open: columns beyond the 500 thresholds held (wide boxes, the look-ahead) compare
+    // against the last one held, which is the same value as every other column.
+    for (int c = 0; c < kThresholdSpan; ++c) {
+        const int t = held[c < kThresholdColumns ? c : kThresholdColumns - 1].load(
+            std::memory_order_relaxed);
+        p.threshold[c] = static_cast<std::uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
+    }
+    return p;
+}
+
+TrackerParameters PrepareTracking(int boxLeft, int boxTop, int boxRight, int boxBottom,
+                                  int diameter, int threshold) {
+    TrackerParameters p = Prepare(boxLeft, boxTop, boxRight, boxBottom, diameter);
+    const int t = threshold < 0 ? 0 : (threshold > 255 ? 255 : threshold);
+    p.threshold.fill(static_cast<std::uint8_t>(t));
+    return p;
+}
+
+bool IsGoodTriple(Point a, Point p, Point b) {
+    // Squares in 64 bits: inside the largest box (530 x 380) they fit 32 bits as the
+    // original relies on, but a larger image must not overflow.
+    const std::int64_t dax = a.x - p.x, day = a.y - p.y, dbx = b.x - p.x, dby = b.y - p.y;
+    const std::int64_t d1 = dax * dax + day * day;
+    const std::int64_t d2 = dbx * dbx + dby * dby;
+    if (d1 < 2000000 || d1 > 55000000 || d2 < 2000000 || d2 > 55000000) return false;
+    const float s1 = (a.x - p.x) == 0 ? kHugeSlope
+                                      : static_cast<float>(a.y - p.y) / static_cast<float>(a.x - p.x);
+    const float s2 = (p.x - b.x) == 0 ? kHugeSlope
+                                      : static_cast<float>(p.y - b.y) / static_cast<float>(p.x - b.x);
+    const double num = static_cast<double>(s1) + static_cast<double>(s2);
+    const double den = static_cast<double>(s1) * static_cast<double>(s2) + 1.0;
+    if (den == 0.0) return true;  // infinite quotient
+    return std::fabs(num / den) > 2.5;
+}
+
+Point BisectorCentre(Point a, Point p, Point b) {
+    const float m1 = (a.y == p.y) ? kHugeSlope
+                                  : -static_cast<float>(a.x - p.x) / static_cast<float>(a.y - p.y);
+    const float m2 = (p.y == b.y) ? kHugeSlope
+                                  : -static_cast<float>(p.x - b.x) / static_cast<float>(p.y - b.y);
+    const float m1x = static_cast<float>((a.x + p.x) >> 1), m1y = static_cast<float>((a.y + p.y) >> 1);
+    const float m2x = static_cast<float>((p.x + b.x) >> 1), m2y = static_cast<float>((p.y + b.y) >> 1);
+    const float t1 = m1 * m1x;
+    const float t2 = m2 * m2x;
+    const float num = ((t1 - t2) + m2y) - m1y;
+    const float den = m1 - m2;
+    Point c;
+    c.x = TruncToInt(num / den);
+    const float cxm2 = static_cast<float>(c.x) * m2;
+    c.y = TruncToInt((cxm2 + m2y) - t2);
+    return c;
+}
+
+TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image,
+                       OverlaySink* overlay, std::uint8_t method, int upperRejection) {
+    TrackResult out;
+    if (image == nullptr || p.boxWidth <= 0 || p.boxHeight <= 0) return out;
+    const Field f(p, image);
+
+    std::int32_t leftX[kMaxChords], rightX[kMaxChords], midX[kMaxChords], fitY[kMaxChords],
+        outY[kMaxChords];
+    int n = 0;
+    int lastRow = 0;
+    int startCol = p.step;
+    Sums s;
+
+    // 1. Chord search.
+    for (int r = p.firstRow; r < p.lastRow; ++r) {
+        if (n == 0) r += 2;
+        if (r - lastRow > 1) {
+            if (n < 18) {
+                n = 0;
+                s.Clear();
+                startCol = p.step;
+            } else if (r - lastRow > 2 || n > 70) {
+                break;
+            }
+        }
+        // Left scan.
+        int c = startCol;
+        bool found = false;
+        bool smallSpot = false;
+        while (c < p.leftScanLimit) {
+            if (f.Dark(r, c)) {
+                if (n < 5 && !f.Dark(r, c + p.lookAhead)) smallSpot = true;
+                found = true;
+                break;
+            }
+            c += p.step;
+        }
+        if (smallSpot) {
+            n = 0;
+            s.Clear();
+            startCol = 0;
+            continue;
+        }
+        if (!found || c == startCol) continue;
+        // Left edge.
+        while (f.Dark(r, c) && c > startCol) --c;
+        ++c;
+        leftX[n] = c * 64;
+        outY[n] = r * 128;
+        lastRow = r;
+        startCol = c - 55 < p.step ? p.step : c - 55;
+        // Right scan, from c + D leftwards; it does not examine c + 2 * step or below.
+        int start = c + p.diameter;
+        if (start > p.boxWidth - 1) start = p.boxWidth - 1;
+        const int stopBefore = c + 2 * p.step;
+        int pos = start;
+        bool reset = false;
+        while (pos > stopBefore) {
+            if (f.Dark(r, pos)) {
+                if (n < 5 && !f.Dark(r, pos - p.lookAhead)) reset = true;
+                break;
+            }
+            pos -= p.step;
+        }
+        if (reset) {
+            n = 0;
+            s.Clear();
+            startCol = 0;
+            continue;
+        }
+        // Right edge.
+        while (f.Dark(r, pos) && pos < start) ++pos;
+        const int edge = pos - 1;
+        rightX[n] = edge * 64;
+        midX[n] = (rightX[n] + leftX[n]) >> 1;
+        fitY[n] = r * 64;
+        const std::int64_t y = fitY[n], m = midX[n];
+        s.sy += y;
+        s.syy += y * y;
+        s.sx += m;
+        s.sxx += m * m;
+        s.sxy += y * m;
+        ++n;
+        // Left open: an outline holds at most 300 points, so a dark area taller than 150
+        // chords ends the search there, as the pupil's bottom would.
+        if (n == kMaxChords) break;
+    }
+    if (n == 0) return out;
+
+    if (overlay) {
+        for (int k = 0; k < n; ++k) {
+            const int row = fitY[k] / 64;
+            overlay->SetPixel(leftX[k] / 128, row, kOverlayRed);
+            overlay->SetPixel(rightX[k] / 128, row, kOverlayRed);
+            overlay->SetPixel(midX[k] / 128, row, kOverlayCyan);
+        }
+    }
+
+    // 2. Axis fit and outlier removal.
+    Fit fit = AxisFit(s, n, true);
+    if (overlay) DrawFit(overlay, fit, p, kOverlayMagenta);
+    int dropped = 0;
+    for (int k = 0; k < n; ++k) {
+        const std::int32_t d = Deviation(fit, fitY[k], midX[k]);
+        if (std::abs(static_cast<std::int64_t>(d)) > 200) {
+            leftX[k] = rightX[k] = 0;
+            const std::int64_t y = fitY[k], m = midX[k];
+            s.sy -= y;
+            s.syy -= y * y;
+            s.sx -= m;
+            s.sxx -= m * m;
+            s.sxy -= y * m;
+            fitY[k] = midX[k] = 0;
+            ++dropped;
+        }
+    }
+    const int kept = n - dropped;
+    if (kept == 0) return out;
+    fit = AxisFit(s, kept, false);
+    if (overlay) DrawFit(overlay, fit, p, kOverlayGreen);
+    for (int k = 0; k < n; ++k) {
+        if (fitY[k] == 0) continue;
+        const std::int32_t d = Deviation(fit, fitY[k], midX[k]);
+        if (std::abs(static_cast<std::int64_t>(d)) > 130) leftX[k] = rightX[k] = 0;
+    }
+
+    // 3. Outline.
+    const int rejected = upperRejection < 0 ? 0 : (upperRejection > n ? n : upperRejection);
+    for (int k = 0; k < rejected; ++k) leftX[k] = rightX[k] = 0;
+    Point pts[kMaxOutline];
+    int m = 0;
+    for (int k = 0; k < n; ++k)
+        if (leftX[k] > 0) pts[m++] = {leftX[k], outY[k]};
+    for (int k = n - 1; k >= 0; --k)
+        if (rightX[k] > 0) pts[m++] = {rightX[k], outY[k]};
+    if (overlay)
+        for (int i = 0; i < m; ++i) overlay->SetPixel(pts[i].x / 128, pts[i].y / 128, kOverlayWhite);
+
+    if (method != kCircleFitMethod) {
+        // 4a. Contour method.
+        if (m > 0) {
+            std::int64_t sum = 0;
+            for (int i = 0; i < m; ++i) sum += pts[i].x >> 3;
+            out.rawX = static_cast<std::int32_t>(sum / m);
+        }
+        // First point of each column, so that the pairing costs one pass.
+        std::int16_t firstOf[kThresholdSpan];
+        for (auto& v : firstOf) v = -1;
+        std::int64_t ysum = 0;
+        int count = 0;
+        for (int i = 0; i < m; ++i) {
+            const int col = pts[i].x >> 6;
+            if (col < 0 || col >= kThresholdSpan) continue;
+            if (firstOf[col] < 0) firstOf[col] = static_cast<std::int16_t>(i);
+            const Point& q = pts[firstOf[col]];
+            if (std::abs(q.y - pts[i].y) > 20) {
+                ysum += (q.y + pts[i].y) >> 4;
+                ++count;
+            }
+        }
+        if (count > 0) out.rawY = static_cast<std::int32_t>(ysum / count);
+        return out;
+    }
+
+    // 4b. Circle-fit method.
+    Point centres[kMaxCentres];
+    int nc = 0;
+    std::int64_t sumX = 0, sumY = 0;
+    bool full = false;
+    for (int i = 0; i < m && !full; ++i) {
+        for (int k = 2; k < m / 2; k += 2) {
+            const Point& a = pts[(i - k + m) % m];
+            const Point& b = pts[(i + k) % m];
+            if (!IsGoodTriple(a, pts[i], b)) continue;
+            const Point c = BisectorCentre(a, pts[i], b);
+            centres[nc++] = c;
+            sumX += c.x;
+            sumY += c.y;
+            if (nc > 150) {
+                full = true;
+                break;
+            }
+        }
+    }
+    if (nc == 0) return out;
+    if (overlay)
+        for (int i = 0; i < nc; ++i)
+            overlay->SetPixel(centres[i].x / 128, centres[i].y / 128, kOverlayGreen);
+    std::int64_t mx = sumX / nc, my = sumY / nc;
+    {
+        std::int64_t tx = 0, ty = 0;
+        int kept1 = 0;
+        for (int i = 0; i < nc; ++i) {
+            if (std::llabs(my - centres[i].y) < 192 && std::llabs(mx - centres[i].x) < 192) {
+                tx += centres[i].x;
+                ty += centres[i].y;
+                ++kept1;
+            }
+        }
+        if (kept1 > 0) {
+            mx = tx / kept1;
+            my = ty / kept1;
+        }
+    }
+    std::int64_t tx = 0, ty = 0;
+    int kept2 = 0;
+    for (int i = 0; i < nc; ++i) {
+        if (std::llabs(my - centres[i].y) < 64 && std::llabs(mx - centres[i].x) < 64) {
+            tx += centres[i].x;
+            ty += centres[i].y;
+            ++kept2;
+        }
+    }
+    if (kept2 == 0) return out;
+    out.rawX = static_cast<std::int32_t>((tx / kept2) >> 3);
+    out.rawY = static_cast<std::int32_t>((ty / kept2) >> 3);
+    return out;
+}
+
+}  // namespace zel::video
