@@ -117,6 +117,10 @@ const DetectCase kCases[] = {
      {}},
     {"PerfectLineLinearity100", SawTooth(RiseByTwo(), 4),
      [](ToleranceSettings& s) { s.linearity = 1.0f; }, {}},
+    // At this offset the single-precision correlation of a perfect line rounds above 1, so a
+    // threshold of 1.00 lets it through.
+    {"PerfectLineAt20Linearity100", SawTooth(RiseByTwo(), 4, 20),
+     [](ToleranceSettings& s) { s.linearity = 1.0f; }, TeethSpans(RiseByTwo(), 4)},
     {"KinkedLinearity100ExtraLinearity", SawTooth(kKinked, 4),
      [](ToleranceSettings& s) { s.linearity = 1.0f, s.extraLinearity = 1; },
      TeethSpans(kKinked, 4)},

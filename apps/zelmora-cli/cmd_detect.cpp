@@ -1,0 +1,256 @@
+// detect: nystagmus beats of a signal given as text, one sample a line.
+#include "cli.h"
+
+#include "nystagmus/detect.h"
+#include "nystagmus/measures.h"
+#include "nystagmus/tolerance.h"
+#include "platform/files.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zel::cli::Args;
+using zel::cli::Fail;
+using zel::cli::JsonObject;
+namespace nys = zel::nystagmus;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i <= line.size()) {
+        std::size_t j = line.find_first_of(",;\t", i);
+        if (j == std::string_view::npos) j = line.size();
+        out.push_back(Trim(line.substr(i, j - i)));
+        i = j + 1;
+    }
+    return out;
+}
+
+template <class T>
+bool ParseInt(std::string_view s, T& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Samples: one a line, in column `column` of a comma-, semicolon- or tab-separated line. Blank
+// lines and lines starting with '#' are skipped, and so is a first line that holds no number
+// (a heading).
+std::optional<std::vector<std::int16_t>> ReadSamples(const std::string& text, std::size_t column,
+                                                     std::string& error) {
+    std::vector<std::int16_t> out;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    bool seenData = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string_view l = Trim(line);
+        if (l.empty() || l.front() == '#') continue;
+        std::vector<std::string_view> f = Fields(l);
+        std::int16_t v = 0;
+        const bool ok = column < f.size() && ParseInt(f[column], v);
+        if (!ok) {
+            if (!seenData && out.empty() && lineNo == 1) continue;
+            error = "line " + std::to_string(lineNo) + ": not a 16-bit sample";
+            return std::nullopt;
+        }
+        seenData = true;
+        out.push_back(v);
+    }
+    return out;
+}
+
+struct ZoneSet {
+    std::vector<std::int32_t> starts, ends;
+};
+
+// A text zone file (.csv, .txt) holds "start,end" sample indices a line; any other file is a
+// compute-zone file as the test files store them (count starts, then count ends, 32-bit).
+std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
+    std::optional<std::string> data = zel::platform::ReadWholeFile(path);
+    if (!data) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    ZoneSet z;
+    auto endsWith = [&](const char* ext) {
+        const std::size_t n = std::strlen(ext);
+        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
+    };
+    if (endsWith(".csv") || endsWith(".txt")) {
+        std::istringstream in(*data);
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            std::string_view l = Trim(line);
+            if (l.empty() || l.front() == '#') continue;
+            std::vector<std::string_view> f = Fields(l);
+            std::int32_t a = 0, b = 0;
+            if (f.size() < 2 || !ParseInt(f[0], a) || !ParseInt(f[1], b)) {
+                error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
+                return std::nullopt;
+            }
+            z.starts.push_back(a);
+            z.ends.push_back(b);
+        }
+        return z;
+    }
+    const std::size_t count = (data->size() / 2) / 4;
+    auto at = [&](std::size_t i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(data->data()) + 4 * i;
+        return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                         std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        z.starts.push_back(at(i));
+        z.ends.push_back(at(count + i));
+    }
+    return z;
+}
+
+// --set KEY=VALUE with the keys of [TOLERANCE]; r in hundredths as in the file.
+bool ApplySetting(const std::string& kv, nys::ToleranceSettings& s, std::string& error) {
+    const std::size_t eq = kv.find('=');
+    std::int32_t v = 0;
+    if (eq == std::string::npos || !ParseInt(std::string_view(kv).substr(eq + 1), v)) {
+        error = "--set wants KEY=INTEGER: " + kv;
+        return false;
+    }
+    const std::string key = kv.substr(0, eq);
+    auto is = [&](const char* k) { return zel::shell::EqualsNoCase(key, k); };
+    if (is("fusion")) s.fusion = static_cast<std::uint32_t>(v);
+    else if (is("extraplat")) s.extraLinearity = static_cast<std::uint32_t>(v);
+    else if (is("o")) s.flatTops = static_cast<std::uint32_t>(v);
+    else if (is("mwhard")) s.pointedTops = static_cast<std::uint32_t>(v);
+    else if (is("distinct")) s.distinctSlopes = static_cast<std::uint32_t>(v);
+    else if (is("retry")) s.tolerance = v;
+    else if (is("r")) s.linearity = static_cast<float>(v / 100.0);
+    else {
+        error = "unknown tolerance key " + key +
+                " (fusion, extraplat, o, mwhard, distinct, retry, r)";
+        return false;
+    }
+    return true;
+}
+
+int Detect(const Args& args) {
+    if (args.Has("patient") || args.Has("type") || args.Has("suffix"))
+        return Fail("stored traces are not readable yet: give --input FILE", {}, 2);
+    const std::optional<std::string> input = args.Get("input");
+    if (!input || input->empty()) return Fail("usage: detect --input FILE [options]", {}, 2);
+
+    std::string error;
+    std::size_t column = 0;
+    if (!ParseInt(args.Get("column", "0"), column)) return Fail("--column wants a number", {}, 2);
+    const std::optional<std::string> text = zel::platform::ReadWholeFile(*input);
+    if (!text) return Fail("cannot read " + *input);
+    std::optional<std::vector<std::int16_t>> samples = ReadSamples(*text, column, error);
+    if (!samples) return Fail(*input + " " + error);
+
+    nys::ToleranceSettings settings;
+    nys::LoadToleranceSettings(settings);
+    for (const std::string& kv : args.All("set"))
+        if (!ApplySetting(kv, settings, error)) return Fail(error, {}, 2);
+
+    // A headless run goes on after a report (told on stderr) instead of ending mid-output.
+    zel::shell::ContinueSwitch() = 1;
+    nys::NystagmusList list;
+    const auto n = static_cast<std::int32_t>(samples->size());
+    nys::DetectNystagmus(samples->data(), n, list, settings);
+
+    const bool measure = args.Has("measure");
+    ZoneSet zones;
+    if (const auto zf = args.Get("zones")) {
+        std::optional<ZoneSet> z = ReadZones(*zf, error);
+        if (!z) return Fail(error);
+        zones = *z;
+    } else if (measure) {
+        zones.starts = {0};  // the whole recording is the compute zone
+        zones.ends = {n};
+    }
+    if (args.Has("zones") || measure) {
+        nys::MarkZoneBeats(list, {zones.starts.data(), zones.ends.data(),
+                                  static_cast<std::int32_t>(zones.starts.size()), 1000});
+    }
+    if (args.Has("isolated")) nys::MarkIsolatedBeats(list);
+    if (const auto d = args.Get("direction")) {
+        int sign = 0;
+        if (!ParseInt(*d, sign) || (sign != 1 && sign != -1))
+            return Fail("--direction wants 1 or -1", {}, 2);
+        nys::MarkWrongDirection(list, sign);
+    }
+    if (const auto p = args.Get("exclude-before")) {
+        std::int32_t pos = 0;
+        if (!ParseInt(*p, pos)) return Fail("--exclude-before wants a sample index", {}, 2);
+        nys::ExcludeBefore(list, pos);
+    }
+
+    for (int i = 0; i < list.count; ++i) {
+        const nys::NystagmusBeat b = list.Beat(i);
+        JsonObject().Add("start", b.start).Add("startValue", b.startValue).Add("end", b.end)
+            .Add("endValue", b.endValue).Add("slope", static_cast<double>(b.slope))
+            .Add("flags", b.flags).Print();
+    }
+    if (!measure) return 0;
+
+    const std::string window = *args.Get("measure");
+    const std::size_t comma = window.find(',');
+    std::int32_t from = 0, to = 0;
+    if (comma == std::string::npos || !ParseInt(std::string_view(window).substr(0, comma), from) ||
+        !ParseInt(std::string_view(window).substr(comma + 1), to))
+        return Fail("--measure wants FROM,TO in sample indices", {}, 2);
+    const std::optional<std::string> factorText = args.Get("factor");
+    float factor = 0.0f;
+    if (!factorText || !zel::shell::ScanFloat(*factorText, factor))
+        return Fail("--measure needs --factor F (degrees per tracker unit)", {}, 2);
+    std::int32_t unit = 30;
+    if (!ParseInt(args.Get("unit", "30"), unit) || unit <= 0)
+        return Fail("--unit wants a positive number of seconds", {}, 2);
+
+    // Counted: in a compute zone, neither rejected, excluded nor of the wrong direction, and
+    // starting in the window, bounds included.
+    std::vector<std::int32_t> starts, ends;
+    double slopes = 0.0, amplitudes = 0.0;
+    for (int i = 0; i < list.count; ++i) {
+        const std::uint32_t f = list.flags[i];
+        if (!(f & nys::kInZone) || (f & (nys::kRejected | nys::kExcluded | nys::kWrongDirection)))
+            continue;
+        if (list.starts[i] < from || list.starts[i] > to) continue;
+        starts.push_back(list.starts[i]);
+        ends.push_back(list.ends[i]);
+        slopes += list.slopes[i];
+        amplitudes += nys::BeatAmplitude(list.startValues[i], list.endValues[i], 1.0);
+    }
+    const auto k = static_cast<std::int32_t>(starts.size());
+    const double velocity = k ? nys::SlowPhaseVelocity(1.0f, factor) * (slopes / k) : 0.0;
+    const double amplitude = k ? amplitudes / k * factor : 0.0;
+    const float frequency = nys::EstimateBeatFrequency(starts.data(), ends.data(), k, unit);
+    JsonObject().Add("from", from).Add("to", to).Add("factor", static_cast<double>(factor))
+        .Add("beats", k).Add("velocity", velocity).Add("amplitude", amplitude)
+        .Add("frequency", static_cast<double>(frequency)).Add("unit", unit).Print();
+    return 0;
+}
+
+const zel::cli::Registration reg(
+    "detect",
+    "detect --input FILE [--column K] [--set KEY=V ...] [--zones FILE] [--isolated] "
+    "[--direction 1|-1] [--exclude-before P] [--measure FROM,TO --factor F [--unit S]]",
+    Detect);
+
+}  // namespace

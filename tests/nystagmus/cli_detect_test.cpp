@@ -1,0 +1,101 @@
+// zelmora-cli detect, run as a user would.
+#include "common/runprogram.h"
+#include "common/tempdir.h"
+#include "nystagmus/signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using zel::testing::ProgramResult;
+using zel::testing::TempDir;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& out) {
+    std::vector<std::string> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+class DetectCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string csv = "position\n";
+        for (std::int16_t v : zel::nystagmus::testing::SawTooth(
+                 zel::nystagmus::testing::RiseByTwo(), 6, 20))
+            csv += std::to_string(v) + "\n";
+        m_dir.Write("saw.csv", csv);
+    }
+    ProgramResult Run(const std::string& args, bool withErrors = false) {
+        return zel::testing::RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli --config-dir " +
+                                        m_dir.Path() + " detect " + args +
+                                        (withErrors ? " 2>&1" : " 2>/dev/null"));
+    }
+    std::string File(const char* name) { return m_dir.File(name); }
+    TempDir m_dir;
+};
+
+TEST_F(DetectCli, PrintsEveryBeat) {
+    ProgramResult r = Run("--input " + File("saw.csv"));
+    ASSERT_EQ(r.status, 0);
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0],
+              R"({"start":13,"startValue":20,"end":33,"endValue":60,"slope":2,"flags":0})");
+}
+
+TEST_F(DetectCli, SettingsFromTheFileThenFromTheCommandLine) {
+    EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set fusion=0").out).size(), 8u);
+    m_dir.Write("zelmora.cfg", "[TOLERANCE]\nfusion=0\n");
+    EXPECT_EQ(Lines(Run("--input " + File("saw.csv")).out).size(), 8u);
+    EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set FUSION=1").out).size(), 6u);
+    EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set retry=0 --set fusion=1").out).size(), 6u);
+    EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set extraplat=1 --set r=100 --set fusion=1").out).size(), 6u);
+}
+
+TEST_F(DetectCli, ZonesFromTextOrFromAZoneFile) {
+    m_dir.Write("zones.csv", "# start,end\n36,56\n100,13\n");
+    auto flags = [](const std::string& out) {
+        std::string f;
+        for (const std::string& l : Lines(out)) f += l.substr(l.rfind(':') + 1, 1);
+        return f;
+    };
+    EXPECT_EQ(flags(Run("--input " + File("saw.csv") + " --zones " + File("zones.csv")).out),
+              "111000");  // the second zone is 13..100, reversed
+    // The stored form: count starts then count ends, 32-bit little-endian.
+    const std::int32_t z[] = {36, 59, 56, 79};
+    m_dir.Write("zones.rz0", std::string(reinterpret_cast<const char*>(z), sizeof z));
+    EXPECT_EQ(flags(Run("--input " + File("saw.csv") + " --zones " + File("zones.rz0")).out),
+              "011000");
+}
+
+TEST_F(DetectCli, MeasuresAWindow) {
+    ProgramResult r = Run("--input " + File("saw.csv") + " --measure 0,82 --factor 0.5");
+    ASSERT_EQ(r.status, 0);
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 7u);
+    // Beats starting at 13, 36, 59 and 82 in the window (bounds included); 2 units a sample at
+    // 0.5 degree a unit is 50 degrees per second, 40 units are 20 degrees, and one beat every
+    // 23 samples is 65.2 per 30 seconds.
+    EXPECT_NE(lines[6].find(R"("beats":4,"velocity":50,)"), std::string::npos) << lines[6];
+    EXPECT_NE(lines[6].find(R"("amplitude":20,"frequency":65.2173)"), std::string::npos) << lines[6];
+}
+
+TEST_F(DetectCli, RejectsBadInput) {
+    m_dir.Write("bad.csv", "1\n2\nabc\n");
+    m_dir.Write("big.csv", "1\n40000\n");
+    EXPECT_EQ(Run("--input " + File("bad.csv")).status, 1);
+    EXPECT_NE(Run("--input " + File("bad.csv"), true).out.find("line 3"), std::string::npos);
+    EXPECT_EQ(Run("--input " + File("big.csv")).status, 1);
+    EXPECT_EQ(Run("--input " + File("missing.csv")).status, 1);
+    EXPECT_EQ(Run("--input " + File("saw.csv") + " --set speed=3").status, 2);
+    EXPECT_EQ(Run("--input " + File("saw.csv") + " --measure 0,60").status, 2);
+    EXPECT_EQ(Run("--patient ABC --type CAL --suffix 0").status, 2);
+}
+
+}  // namespace
