@@ -1,0 +1,201 @@
+// The chair calibration dialog, driven by the automation script as an operator would.
+#include "stimulation/chaircalib.h"
+#include "stimulation/chaircalibdialog.h"
+
+#include "common/tempdir.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "sim/control.h"
+#include "sim/lab.h"
+#include "ui/automation.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+using namespace zel::stimulation;
+using zel::testing::TempDir;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "stimulation_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class ChairDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        zel::shell::SetConfigDirectory(m_dir.Path());
+        zel::shell::SetErrorPresenter(&m_rec);
+        zel::shell::ContinueSwitch() = 1;
+        zel::sim::Control().Reset();
+        ::setenv("ZEL_RECORDER_LOG", m_dir.File("calls.log").c_str(), 1);
+        m_main.resize(640, 480);
+        m_main.show();
+        m_host.mainWindow = [this] { return &m_main; };
+        m_host.quit = [](int) {};
+        m_host.sendCommand = [this](std::uint32_t id) {
+            if (id == 40246) m_result = ChairCalibrationCommand(&m_main);
+        };
+    }
+    void TearDown() override {
+        ::unsetenv("ZEL_RECORDER_LOG");
+        ::unsetenv("ZEL_RECORDER_READVAL");
+        zel::sim::Control().Reset();
+        zel::shell::SetErrorPresenter(nullptr);
+        zel::shell::ContinueSwitch() = 0;
+        zel::shell::SetConfigDirectory("/etc/zelmora");
+    }
+    void Config(const std::string& device, const std::string& more = "") {
+        m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins" +
+                                       (device == "VIRTUAL" ? "" : "/testing") +
+                                       "\n[PENDULAR]\nDEVICE=" + device + "\n" + more);
+    }
+    bool Run(const std::vector<std::string>& script) {
+        zel::ui::Automation a(m_host, m_log);
+        a.SetTimeLimit(5000);
+        a.AddVerb("chair", [](const QStringList& args, std::string*) {
+            zel::sim::ChairMotion c;
+            c.angle = args.value(0).toFloat();
+            zel::sim::Control().SetChair(c);
+            return true;
+        });
+        a.AddVerb("expect", [](const QStringList& args, std::string* error) {
+            auto* d = zel::ui::Automation::FindDialog("DLGCALCHAIR");
+            std::string got = d ? d->ItemText(args.value(0).toInt()) : "<no dialog>";
+            if (got != args.value(1).toStdString()) *error = "field " + args.value(0).toStdString() + " holds " + got;
+            return error->empty();
+        });
+        a.AddVerb("readonly", [](const QStringList& args, std::string* error) {
+            auto* d = zel::ui::Automation::FindDialog("DLGCALCHAIR");
+            auto* e = d ? d->ItemAs<QLineEdit>(args.value(0).toInt()) : nullptr;
+            if (!e || !e->isReadOnly()) *error = "field can be typed into";
+            return error->empty();
+        });
+        a.SetScript(script);
+        a.Start();
+        a.RunUntilFinished();
+        m_failure = a.Failure();
+        return !a.Failed();
+    }
+    std::string Key(const char* key) {
+        return zel::shell::ReadStringKey("PENDULAR", key, "<absent>", 99, m_dir.File("zelmora.cfg"));
+    }
+    std::string Log() { return m_dir.Read("calls.log"); }
+
+    struct AppFirst {
+        AppFirst() { App(); }
+    } m_app;
+    TempDir m_dir;
+    zel::shell::RecordingPresenter m_rec;
+    QMainWindow m_main;
+    zel::ui::AutomationHost m_host;
+    std::ostringstream m_log;
+    std::string m_failure;
+    int m_result = -1;
+};
+
+TEST_F(ChairDialog, WithoutKeysShowsZerosAndOkWritesThem) {
+    Config("RECORDER");
+    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "expect 1073 0", "expect 1001 0",
+                     "expect 1074 0", "expect 1002 0", "readonly 1073", "readonly 1074", "press 1"}))
+        << m_failure;
+    EXPECT_EQ(m_result, 0);
+    for (const char* k : {"calib_chair_l_valdevice", "calib_chair_l_valdegre",
+                          "calib_chair_r_valdevice", "calib_chair_r_valdegre"})
+        EXPECT_EQ(Key(k), "0") << k;
+    EXPECT_EQ(Log(), "initdevice 0 0 0 0\nfixationoff\n");
+    EXPECT_EQ(ChairCalibrationDevice(), nullptr);
+}
+
+TEST_F(ChairDialog, ReadShowsTheSecondReadingAsUnsigned) {
+    Config("RECORDER");
+    ::setenv("ZEL_RECORDER_READVAL", "-5", 1);
+    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "press 1071", "expect 1073 4294967292",
+                     "press 1072", "expect 1074 4294967294", "set 1001 -30", "set 1002 ", "press 9",
+                     "press 1"}))
+        << m_failure;
+    // The stored value is the reading's 32 bits as a signed number.
+    EXPECT_EQ(Key("calib_chair_l_valdevice"), "-4");
+    EXPECT_EQ(Key("calib_chair_r_valdevice"), "-2");
+    EXPECT_EQ(Key("calib_chair_l_valdegre"), "-30");
+    EXPECT_EQ(Key("calib_chair_r_valdegre"), "0");
+    // Opening, two readings per "Lire", and nothing at closing.
+    EXPECT_EQ(Log(), "initdevice 0 0 0 0\nfixationoff\nreadval\nreadval\nreadval\nreadval\n");
+}
+
+TEST_F(ChairDialog, AbandonAfterReadLeavesTheKeys) {
+    Config("RECORDER", "calib_chair_l_valdevice=800\ncalib_chair_l_valdegre=30\n"
+                       "calib_chair_r_valdevice=200\ncalib_chair_r_valdegre=-30\n");
+    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "expect 1073 800", "expect 1001 30",
+                     "expect 1074 200", "expect 1002 -30", "press 1071", "expect 1073 1001",
+                     "set 1002 12", "press 2"}))
+        << m_failure;
+    EXPECT_EQ(Key("calib_chair_l_valdevice"), "800");
+    EXPECT_EQ(Key("calib_chair_r_valdegre"), "-30");
+    EXPECT_EQ(ChairCalibrationDevice(), nullptr);
+}
+
+TEST_F(ChairDialog, MissingPluginIsReportedAndTheDialogStillWorks) {
+    Config("NOSUCHCHAIR", "calib_chair_l_valdevice=5\n");
+    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "expect 1073 5", "press 1071",
+                     "expect 1073 0", "press 2"}))
+        << m_failure;
+    ASSERT_EQ(m_rec.Reports().size(), 1u);
+    EXPECT_EQ(m_rec.Reports()[0].code, "SYS.STM.DLL.000");
+}
+
+// The virtual chair read at two positions: the stored keys turn a reading into degrees.
+TEST_F(ChairDialog, VirtualChairCalibratesWithinADegree) {
+    Config("VIRTUAL");
+    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "chair -30", "press 1071", "set 1001 -30",
+                     "chair 30", "press 1072", "set 1002 30", "press 1"}))
+        << m_failure;
+    const ChairCalibration c = ReadChairCalibration(m_dir.File("zelmora.cfg"));
+    ASSERT_NE(c.leftValDevice, c.rightValDevice);
+    auto dev = CreateStimulatorDevice("VIRTUAL");
+    for (float angle : {-25.0f, -7.5f, 0.0f, 12.3f, 29.0f}) {
+        zel::sim::ChairMotion m;
+        m.angle = angle;
+        zel::sim::Control().SetChair(m);
+        const double reading = dev->ReadVal();
+        const double deg = c.leftValDegre + (reading - c.leftValDevice) * (c.rightValDegre - c.leftValDegre) /
+                                                static_cast<double>(c.rightValDevice - c.leftValDevice);
+        EXPECT_NEAR(deg, angle, 1.0);
+    }
+    DestroyStimulatorDevice(std::move(dev));
+}
+
+struct FieldCase {
+    const char* text;
+    bool isSigned;
+    std::int32_t stored;
+};
+
+class Fields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(Fields, StoreTheirThirtyTwoBits) {
+    EXPECT_EQ(FieldValue(GetParam().text, GetParam().isSigned), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Fields,
+                         ::testing::Values(FieldCase{"-30", true, -30}, FieldCase{"", true, 0},
+                                           FieldCase{"abc", true, 0}, FieldCase{"12x", true, 0},
+                                           FieldCase{" 42 ", true, 42}, FieldCase{"-30", false, 0},
+                                           FieldCase{"4294967292", false, -4},
+                                           FieldCase{"4294967296", false, 0},
+                                           FieldCase{"2147483648", true, 0},
+                                           FieldCase{"-2147483648", true, -2147483647 - 1},
+                                           FieldCase{"2348", false, 2348}));
+
+}  // namespace
