@@ -29,8 +29,8 @@ struct CameraParams {
     double pixelsPerDegreeV = 6.0;
     double centreX = 384.0;  // pupil centre at straight-ahead gaze
     double centreY = 288.0;
-    double pupilRadius = 38.0;  // at pupil scale 1
-    double irisRadius = 100.0;
+    double pupilRadius = 40.0;  // at pupil scale 1
+    double irisRadius = 120.0;
     int pupilGrey = 40;
     int irisGrey = 88;
     int scleraGrey = 180;
@@ -41,17 +41,17 @@ struct CameraParams {
     // with the cornea by glintFollow of the pupil's displacement.
     int glintCount = 2;
     double glintRadius = 4.0;
-    double glint1X = -26.0, glint1Y = -26.0;
-    double glint2X = 30.0, glint2Y = -24.0;
+    double glint1X = -28.0, glint1Y = -27.0;
+    double glint2X = 31.0, glint2Y = -25.0;
     double glintFollow = 0.5;
     // Upper lid: its edge is lidGap above the pupil centre at straight-ahead gaze, follows
     // lidFollow of the vertical gaze, and curves down by lidCurve * dx^2 towards the corners.
-    double lidGap = 72.0;
+    double lidGap = 100.0;
     double lidFollow = 0.8;
-    double lidCurve = 1.0 / 300.0;
-    double lowerLidGap = 95.0;
-    int lashCount = 36;
-    double lashLength = 20.0;
+    double lidCurve = 1.0 / 700.0;
+    double lowerLidGap = 125.0;
+    int lashCount = 30;
+    double lashLength = 14.0;
     double lashWidth = 2.0;
     double noiseSigma = 2.0;    // grey levels
     double edgeBlur = 0.8;      // pixels of edge softness beyond one pixel
