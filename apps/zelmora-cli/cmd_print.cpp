@@ -1,0 +1,134 @@
+// print-test: prints a trace of samples as strips through the print engine, into a PDF file.
+
+#include "cli.h"
+
+#ifdef ZEL_HAVE_PRINTING_QT
+
+#include "display/testinfo.h"
+#include "printing/printpage.h"
+#include "printing/qt/qtprinter.h"
+#include "printing/tracestrips.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One sample per line, from the given column of a comma, semicolon, tab or blank separated
+// line; lines whose field is not a number (a heading) are skipped. Values are clamped to int16.
+bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>& out) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::string cur;
+        for (char c : line) {
+            if (c == ',' || c == ';' || c == '\t' || c == ' ' || c == '\r') {
+                if (!cur.empty()) fields.push_back(cur);
+                cur.clear();
+            } else {
+                cur.push_back(c);
+            }
+        }
+        if (!cur.empty()) fields.push_back(cur);
+        if (column < 0 || static_cast<std::size_t>(column) >= fields.size()) continue;
+        const std::string& f = fields[static_cast<std::size_t>(column)];
+        double v = 0;
+        auto res = std::from_chars(f.data(), f.data() + f.size(), v);
+        if (res.ec != std::errc() || res.ptr != f.data() + f.size()) continue;
+        v = std::clamp(v, -32768.0, 32767.0);
+        out.push_back(static_cast<std::int16_t>(v));
+    }
+    return true;
+}
+
+// Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "zelmora-cli";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int PrintTest(const zel::cli::Args& args) {
+    auto pdf = args.Get("pdf");
+    auto samplesPath = args.Get("samples");
+    if (!pdf || pdf->empty() || !samplesPath || samplesPath->empty())
+        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]");
+    int column = 0, range = 3000;
+    try {
+        column = std::stoi(args.Get("column", "0"));
+        range = std::stoi(args.Get("range", "3000"));
+    } catch (...) {
+        return zel::cli::Fail("--column and --range take integers");
+    }
+    if (range <= 0) return zel::cli::Fail("--range must be positive");
+    std::vector<std::int16_t> samples;
+    if (!ReadSamples(*samplesPath, column, samples)) return zel::cli::Fail("cannot read " + *samplesPath);
+
+    EnsureGuiApplication();
+    zel::printing::QtPrintSystem system;
+    system.SetForcedPdfPath(*pdf);
+    int pages = 0;
+    std::string where;
+    system.SetNotifier([&](const std::string& path, int n) {
+        where = path;
+        pages = n;
+    });
+    if (args.Has("name") || args.Has("first-name") || args.Has("birth") || args.Has("sex")) {
+        zel::printing::PatientIdentity id{args.Get("name", ""), args.Get("first-name", ""), args.Get("birth", ""),
+                                          args.Get("sex", "")};
+        zel::printing::SetPatientSource([id] { return id; });
+    }
+
+    zel::examination::TestHeader header;
+    header.sampleCount = static_cast<std::uint32_t>(samples.size());
+    header.signalFlags = zel::examination::kRightEye | zel::examination::kHorizontal;
+    header.saveTime = static_cast<std::uint32_t>(std::time(nullptr));
+    std::string line1 = args.Get("line1", zel::display::DescribeTest(header));
+    std::string line2 = args.Get("line2", "");
+
+    zel::printing::PrintPage page(&system);
+    zel::printing::StartPrintJob(page);
+    if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
+    zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
+                                    args.Get("title", "Tracé"), line1, line2);
+    int halfPages = (page.pageNumber - 1) * 2 + (page.pageState == zel::printing::kLowerHalf ? 2 : 1);
+    zel::printing::EndPrintJob(page);
+    zel::printing::SetPatientSource(nullptr);
+
+    zel::cli::JsonObject o;
+    o.Add("pdf", where.empty() ? *pdf : where);
+    o.Add("samples", static_cast<long long>(samples.size()));
+    o.Add("pages", pages);
+    o.Add("halfPages", halfPages);
+    o.Print();
+    return 0;
+}
+
+const zel::cli::Registration reg(
+    "print-test",
+    "print-test --pdf OUT.pdf --samples FILE.csv [--title T] [--column N] [--range R] [--line1 T] [--line2 T] "
+    "[--name N --first-name F --birth B --sex S]",
+    PrintTest);
+
+}  // namespace
+
+#else
+
+namespace {
+int PrintTest(const zel::cli::Args&) { return zel::cli::Fail("print-test needs the Qt build of zelmora-cli"); }
+const zel::cli::Registration reg("print-test", "print-test --pdf OUT.pdf --samples FILE.csv [--title T]", PrintTest);
+}  // namespace
+
+#endif
