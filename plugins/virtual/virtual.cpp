@@ -14,8 +14,8 @@
 //    call. readtop gives 1 at the field where a cycle starts.
 //  - initsaccade(0, 0, 0, vertical); saccade(current, next, 0, 0) puts the target at `current`
 //    degrees at once; readtop gives 1 once, at the first call after that jump.
-//  - readval: the chair angle in raw units, 2048 + round(10 x degrees), angles folded into
-//    (-180, 180]; so 0 deg reads 2048, -30 deg 1748, +30 deg 2348.
+//  - readval: the chair angle in raw units, 1000 + round(10 x degrees), angles folded into
+//    (-180, 180]; so 0 deg reads 1000, -30 deg 700, +30 deg 1300 (the demo's calibration).
 //  - fixationon/off switch the fixation light, irrigationon/off the irrigator (which ear and
 //    temperature it holds is the operator's setting in the lab).
 //  - initopto, opto, finitopto do nothing.
@@ -36,7 +36,7 @@ using zel::sim::Lab;
 using zel::sim::TargetKind;
 using zel::sim::TargetMotion;
 
-constexpr int kChairZero = 2048;
+constexpr int kChairZero = 1000;
 constexpr double kChairUnitsPerDegree = 10.0;
 
 enum class Mode { None, Calib, Pursuit, Saccade };
@@ -224,7 +224,7 @@ ZEL_PLUGIN_EXPORT int32_t finitopto(int32_t, int32_t) { return 0; }
 ZEL_PLUGIN_EXPORT int32_t info(char* text, int32_t size) {
     Write(text, size,
           "VIRTUAL: stimulateur du laboratoire virtuel (cible, lumiere de fixation, "
-          "irrigateur, fauteuil; fauteuil lu 2048 + 10 x degres)");
+          "irrigateur, fauteuil; fauteuil lu 1000 + 10 x degres)");
     return 0;
 }
 

@@ -27,8 +27,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "stimulation_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing Qt down after its own statics at exit crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class ChairDialog : public ::testing::Test {

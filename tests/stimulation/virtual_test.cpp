@@ -140,10 +140,10 @@ TEST_P(ChairReading, IsALinearMappingOfDegrees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, ChairReading,
-                         ::testing::Values(ChairCase{0.0f, 2048}, ChairCase{-30.0f, 1748},
-                                           ChairCase{30.0f, 2348}, ChairCase{12.34f, 2171},
-                                           ChairCase{180.0f, 3848}, ChairCase{190.0f, 348},
-                                           ChairCase{-540.0f, 3848}));
+                         ::testing::Values(ChairCase{0.0f, 1000}, ChairCase{-30.0f, 700},
+                                           ChairCase{30.0f, 1300}, ChairCase{12.34f, 1123},
+                                           ChairCase{180.0f, 2800}, ChairCase{190.0f, -700},
+                                           ChairCase{-540.0f, 2800}));
 
 TEST_F(Virtual, FixationIrrigationAndDescription) {
     zel::sim::Control().SetIrrigator(zel::sim::Ear::Left, 30.0f);
