@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +25,24 @@ std::string Cfg(const std::string& file) { return kConfigDir + "/" + file; }
 std::string Read(const std::string& file, const std::string& section, const std::string& key,
                  std::size_t maxChars = 199) {
     return zel::platform::GetPrivateProfileString(section, key, kAbsent, maxChars, Cfg(file));
+}
+
+bool AllOf(const std::string& s, const char* chars) {
+    return !s.empty() && s.find_first_not_of(chars) == std::string::npos;
+}
+
+// "WORD,seconds" as the sequence loaders split it: the word up to the first comma or blank,
+// then optional blanks and a whole number. False when the value has another form.
+bool SplitStep(const std::string& value, std::string& word, int& seconds) {
+    std::size_t cut = value.find_first_of(", ");
+    if (cut == std::string::npos) return false;
+    word = value.substr(0, cut);
+    std::size_t digits = value.find_first_not_of(' ', cut + 1);
+    if (digits == std::string::npos) return false;
+    std::string number = value.substr(digits);
+    if (!AllOf(word, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") || !AllOf(number, "0123456789")) return false;
+    seconds = std::stoi(number);
+    return true;
 }
 
 // Keys "0", "1", ... of a section up to the first missing one.
@@ -90,8 +107,7 @@ TEST(DemoInstance, OffersEveryExaminationWithRoomForTwentyMinutes) {
         EXPECT_NE(test.find(code), std::string::npos) << code;
     EXPECT_GE(zel::shell::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, Cfg("zelmora.cfg")),
               20 * 60 * 50);
-    EXPECT_TRUE(std::regex_match(Read("zelmora.cfg", "SPOT", "lineadr0"),
-                                 std::regex("[0-9A-Fa-f]+")));
+    EXPECT_TRUE(AllOf(Read("zelmora.cfg", "SPOT", "lineadr0"), "0123456789abcdefABCDEF"));
 }
 
 TEST(DemoInstance, CalibrationDevicesAllTitled) {
@@ -104,7 +120,6 @@ TEST(DemoInstance, CalibrationDevicesAllTitled) {
 
 TEST(DemoInstance, CaloricSequencesParse) {
     const std::set<std::string> types = {"PAUSE", "IRRIG", "NORMAL", "EYEOPEN"};
-    const std::regex step("([A-Z]+)[, ] *([0-9]+)");
     std::vector<std::string> names = NumberedValues("zelcaloric.cfg", "LIST");
     ASSERT_FALSE(names.empty());
     bool defaultListed = false;
@@ -118,22 +133,24 @@ TEST(DemoInstance, CaloricSequencesParse) {
         ASSERT_LE(steps.size(), 99u);
         int total = 0;
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(steps[i], m, step)) << steps[i];
-            EXPECT_TRUE(types.count(m[1])) << steps[i];
+            std::string word;
+            int seconds = 0;
+            ASSERT_TRUE(SplitStep(steps[i], word, seconds)) << steps[i];
+            EXPECT_TRUE(types.count(word)) << steps[i];
             if (i == 0) {
-                EXPECT_EQ(m[1], "PAUSE");
+                EXPECT_EQ(word, "PAUSE");
             }
-            total += std::stoi(m[2]) * 50;
+            total += seconds * 50;
         }
         EXPECT_LE(total, zel::shell::ReadIntKey("SYSTEM", "sizebufferinpoint", 0,
                                                 Cfg("zelmora.cfg")));
         std::vector<std::string> zones = NumberedValues("zelcaloric.cfg", name + "COMPUTE");
         ASSERT_FALSE(zones.empty());
         for (const std::string& z : zones) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(z, m, step)) << z;
-            EXPECT_TRUE(m[1] == "COMPUTE" || m[1] == "NOCOMPUTE") << z;
+            std::string word;
+            int seconds = 0;
+            ASSERT_TRUE(SplitStep(z, word, seconds)) << z;
+            EXPECT_TRUE(word == "COMPUTE" || word == "NOCOMPUTE") << z;
         }
         EXPECT_TRUE(zel::shell::EqualsNoCase(Read("zelcaloric.cfg", name, "sound"), "on"));
     }
@@ -141,7 +158,6 @@ TEST(DemoInstance, CaloricSequencesParse) {
 }
 
 TEST(DemoInstance, SaccadeSequencesParse) {
-    const std::regex step("(-?[0-9]+), ([0-9]+)");
     std::vector<std::string> names = NumberedValues("zelsaccade.cfg", "LIST");
     ASSERT_FALSE(names.empty());
     const std::string def = Read("zelmora.cfg", "SACCADE", "default_sequence");
@@ -153,9 +169,15 @@ TEST(DemoInstance, SaccadeSequencesParse) {
         std::vector<std::string> steps = NumberedValues("zelsaccade.cfg", name);
         ASSERT_FALSE(steps.empty());
         for (const std::string& s : steps) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(s, m, step)) << s;
-            EXPECT_GT(std::stoi(m[2]), 0) << s;
+            // "%d, %d": a signed position, a comma, one blank, a duration in tenths.
+            std::size_t comma = s.find(", ");
+            ASSERT_NE(comma, std::string::npos) << s;
+            std::string position = s.substr(0, comma);
+            std::string duration = s.substr(comma + 2);
+            if (!position.empty() && position[0] == '-') position.erase(0, 1);
+            EXPECT_TRUE(AllOf(position, "0123456789")) << s;
+            ASSERT_TRUE(AllOf(duration, "0123456789")) << s;
+            EXPECT_GT(std::stoi(duration), 0) << s;
         }
     }
     EXPECT_TRUE(defaultListed) << def;

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -30,22 +29,27 @@ TEST(Help, EntryPagesExist) {
 }
 
 TEST(Help, EveryLinkReachesAPageAndAnchor) {
-    const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
     int links = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kHelp)) {
         if (entry.path().extension() != ".html") continue;
         const std::string text = Slurp(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), href), end; it != end; ++it) {
+        const std::string from = entry.path().filename().string();
+        for (std::size_t at = text.find("href=\""); at != std::string::npos;
+             at = text.find("href=\"", at + 1)) {
+            const std::size_t begin = at + 6;
+            const std::size_t close = text.find('"', begin);
+            ASSERT_NE(close, std::string::npos) << from;
+            const std::string link = text.substr(begin, close - begin);
             ++links;
-            const std::string target = (*it)[1];
-            EXPECT_EQ(target.find(':'), std::string::npos)
-                << entry.path().filename() << ": links stay local: " << target;
+            EXPECT_EQ(link.find(':'), std::string::npos) << from << ": links stay local: " << link;
+            const std::size_t hash = link.find('#');
+            const std::string target = link.substr(0, hash);
             const std::filesystem::path page = target.empty() ? entry.path() : kHelp / target;
-            ASSERT_TRUE(std::filesystem::is_regular_file(page))
-                << entry.path().filename() << " -> " << target;
-            if ((*it)[3].matched) {
-                EXPECT_NE(Slurp(page).find("id=\"" + (*it)[3].str() + "\""), std::string::npos)
-                    << entry.path().filename() << " -> " << (*it)[0];
+            ASSERT_TRUE(std::filesystem::is_regular_file(page)) << from << " -> " << link;
+            if (hash != std::string::npos) {
+                EXPECT_NE(Slurp(page).find("id=\"" + link.substr(hash + 1) + "\""),
+                          std::string::npos)
+                    << from << " -> " << link;
             }
         }
     }
