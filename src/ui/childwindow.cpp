@@ -1,0 +1,79 @@
+#include "ui/childwindow.h"
+
+#include "shell/layout.h"
+
+#include <QMdiSubWindow>
+#include <QPainter>
+
+namespace zel::ui {
+
+bool WindowClassRegistry::Register(const std::string& name) { return m_names.insert(name).second; }
+bool WindowClassRegistry::Unregister(const std::string& name) { return m_names.erase(name) > 0; }
+bool WindowClassRegistry::Exists(const std::string& name) const { return m_names.count(name) > 0; }
+
+WindowClassRegistry& WindowClasses() {
+    static WindowClassRegistry registry;
+    return registry;
+}
+
+ClientArea::ClientArea(QWidget* parent) : QMdiArea(parent) {
+    setObjectName("MDICLIENT");
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackground(Qt::white);
+}
+
+void ClientArea::SetBackground(const QPixmap& picture) {
+    m_background = picture;
+    viewport()->update();
+}
+
+QPoint ClientArea::BackgroundOrigin() const {
+    QSize c = viewport()->size();
+    return QPoint((c.width() - m_background.width()) / 2, (c.height() - m_background.height()) / 2);
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+    QMdiArea::paintEvent(event);
+    if (m_background.isNull()) return;
+    QPainter p(viewport());
+    p.drawPixmap(BackgroundOrigin(), m_background);
+}
+
+QMdiSubWindow* ClientArea::CreateChild(const ChildWindowSpec& spec, QWidget* content) {
+    auto* sub = new QMdiSubWindow;
+    sub->setObjectName(QString::fromStdString(spec.className));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(content);
+    Qt::WindowFlags f = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (spec.minimizeBox) f |= Qt::WindowMinimizeButtonHint;
+    if (spec.maximizeBox) f |= Qt::WindowMaximizeButtonHint;
+    f |= Qt::WindowCloseButtonHint;
+    addSubWindow(sub, f);
+    sub->setWindowTitle(QString::fromStdString(spec.title));
+    if (!spec.sizable) sub->setFixedSize(spec.width, spec.height);
+    sub->setGeometry(spec.x, spec.y, spec.width, spec.height);
+    if (spec.show) sub->show();
+    return sub;
+}
+
+QList<QMdiSubWindow*> ClientArea::VisibleChildren() const {
+    QList<QMdiSubWindow*> out;
+    for (QMdiSubWindow* s : subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isVisible()) continue;
+        out.push_back(s);
+        if (out.size() >= shell::kMaxArrangedChildren) break;
+    }
+    return out;
+}
+
+int ClientArea::ActivateChild(QMdiSubWindow* child) {
+    if (!child) return 1;
+    QList<QMdiSubWindow*> order = subWindowList(QMdiArea::StackingOrder);
+    bool onTop = !order.isEmpty() && order.last() == child;
+    if (!onTop) child->raise();
+    setActiveSubWindow(child);
+    return onTop ? 1 : 4;
+}
+
+}  // namespace zel::ui
