@@ -151,6 +151,10 @@ private:
     double m_blinkEnd = -1.0;
 };
 
+// A head position's name as the patient file keys it: without blanks around it and without
+// the trailing "*" that marks a measured position.
+std::string PositionKey(const std::string& name);
+
 // Seats a patient in the lab: it becomes the lab's gaze source.
 std::shared_ptr<VirtualPatient> SeatPatient(const PatientParameters& p);
 

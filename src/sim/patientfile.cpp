@@ -108,7 +108,7 @@ std::optional<PatientParameters> ParsePatientParameters(const std::string& text,
         }
         if (section == "spontaneous" && key.rfind("spv_", 0) == 0) {
             if (!number) return fail("[spontaneous] " + key + ": not a number");
-            p.positionalSpv[Trim(line.substr(0, eq)).substr(4)] = v;
+            p.positionalSpv[PositionKey(Trim(line.substr(0, eq)).substr(4))] = v;
             continue;
         }
         for (const Field& f : Fields()) {

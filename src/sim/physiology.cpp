@@ -49,7 +49,7 @@ double VirtualPatient::CaloricSpv(const LabState& s, double t) const {
 
 double VirtualPatient::VestibularSpv(const LabState& s, double t) const {
     double spv = CaloricSpv(s, t);
-    auto it = m_p.positionalSpv.find(s.headPosition);
+    auto it = m_p.positionalSpv.find(PositionKey(s.headPosition));
     spv += it != m_p.positionalSpv.end() ? it->second : m_p.spontaneousSpv;
     const double w = ChairVelocity(s.chair, t);
     const double g = m_p.vorGain * (w > 0.0 ? 1.0 + m_p.vorAsymmetry : 1.0 - m_p.vorAsymmetry);
@@ -190,6 +190,14 @@ EyeState VirtualPatient::EyeAt(double t) {
     e.verticalDeg = static_cast<float>(m_v);
     e.blink = m_t < m_blinkEnd;
     return e;
+}
+
+std::string PositionKey(const std::string& name) {
+    std::size_t a = 0, b = name.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (a < b && blank(name[a])) ++a;
+    while (b > a && (blank(name[b - 1]) || name[b - 1] == '*')) --b;
+    return name.substr(a, b - a);
 }
 
 std::shared_ptr<VirtualPatient> SeatPatient(const PatientParameters& p) {

@@ -245,7 +245,7 @@ TEST(Spontaneous, SlowPhaseVelocityPerHeadPosition) {
     VirtualPatient p(pp, lab);
     p.EyeAt(0.0);
     EXPECT_NEAR(WindowSpv(p, 1.0, 1)[0], 3.0, 0.3);
-    lab.SetHeadPosition("Couché droit");
+    lab.SetHeadPosition("Couché droit *");  // as the positions file names a measured one
     EXPECT_NEAR(WindowSpv(p, 12.0, 1)[0], -6.0, 0.4);
     lab.SetHeadPosition("Assis");
     EXPECT_NEAR(WindowSpv(p, 23.0, 1)[0], 3.0, 0.3);

@@ -1,15 +1,23 @@
 // The chair calibration dialog, driven by the automation script as an operator would.
 #include "stimulation/chaircalib.h"
 #include "stimulation/chaircalibdialog.h"
+#include "stimulation/virtuallabdock.h"
 
 #include "common/tempdir.h"
 #include "shell/config.h"
 #include "shell/errors.h"
 #include "sim/control.h"
 #include "sim/lab.h"
+#include "sim/patient.h"
 #include "ui/automation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMainWindow>
 
@@ -198,5 +206,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, Fields,
                                            FieldCase{"2147483648", true, 0},
                                            FieldCase{"-2147483648", true, -2147483647 - 1},
                                            FieldCase{"2348", false, 2348}));
+
+}  // namespace
+
+namespace {
+
+// The operator's panel of the virtual lab sets the lab's equipment.
+TEST_F(ChairDialog, VirtualLabPanelSetsTheLab) {
+    m_dir.Write("zelposition.cfg", "[POSITION]\nlist=Assis yeux ouverts, Couché dos *, Dix-Hallpike droit *\n");
+    m_dir.Write("patient.cfg", "[PATIENT]\nname=Paresie\n[SPONTANEOUS]\nspv_Couché dos=-4\n");
+    zel::stimulation::VirtualLabDock dock;
+    EXPECT_EQ(dock.windowTitle().toStdString(), "Laboratoire virtuel");
+    ASSERT_EQ(dock.HeadPosition()->count(), 3);
+    EXPECT_EQ(dock.HeadPosition()->itemText(1).toStdString(), "Couché dos *");
+
+    dock.Ear()->button(1)->click();
+    dock.Temperature()->setValue(30);
+    auto s = zel::sim::Control().Snapshot();
+    EXPECT_EQ(s.irrigatorEar, zel::sim::Ear::Left);
+    EXPECT_FLOAT_EQ(s.irrigatorTemperature, 30.0f);
+
+    dock.HeadPosition()->setCurrentIndex(1);
+    EXPECT_EQ(zel::sim::Control().Snapshot().headPosition, "Couché dos *");
+
+    dock.ChairKind()->setCurrentIndex(1);
+    dock.ChairAmplitude()->setValue(45.0);
+    dock.ChairPeriod()->setValue(8.0);
+    dock.ApplyChair();
+    s = zel::sim::Control().Snapshot();
+    EXPECT_EQ(s.chair.kind, zel::sim::ChairMotion::Sine);
+    EXPECT_FLOAT_EQ(s.chair.amplitude, 45.0f);
+    EXPECT_FLOAT_EQ(s.chair.period, 8.0f);
+
+    EXPECT_FALSE(dock.SeatPatientFile(m_dir.File("missing.cfg")));
+    ASSERT_TRUE(dock.SeatPatientFile(m_dir.File("patient.cfg")));
+    EXPECT_EQ(dock.PatientName()->text().toStdString(), "Paresie");
+    auto patient = std::dynamic_pointer_cast<zel::sim::VirtualPatient>(zel::sim::Lab().Gaze());
+    ASSERT_NE(patient, nullptr);
+    dock.ChairKind()->setCurrentIndex(0);
+    dock.ApplyChair();
+    EXPECT_DOUBLE_EQ(patient->VestibularSpv(zel::sim::Control().Snapshot(), 0.0), -4.0);
+    zel::sim::Lab().Reset();
+}
 
 }  // namespace

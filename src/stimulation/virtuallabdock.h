@@ -1,0 +1,59 @@
+#pragma once
+// "Laboratoire virtuel": what an operator does by hand in a real lab, for the virtual one —
+// which patient is seated, which ear and temperature the irrigator is in, the patient's head
+// position, the chair's motion. The workstation docks it while a simulated source is active.
+
+#include <QDockWidget>
+
+#include <memory>
+#include <string>
+
+class QButtonGroup;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace zel::stimulation {
+
+class VirtualLabDock : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit VirtualLabDock(QWidget* parent = nullptr);
+
+    // Seats the patient of that file; false (and the reason shown) when it cannot be read.
+    bool SeatPatientFile(const std::string& path);
+    // The positions offered: [POSITION] list of zelposition.cfg in the configuration directory.
+    void LoadPositions();
+
+    QLineEdit* PatientPath() const { return m_patientPath; }
+    QLabel* PatientName() const { return m_patientName; }
+    QComboBox* HeadPosition() const { return m_position; }
+    QButtonGroup* Ear() const { return m_ear; }
+    QSpinBox* Temperature() const { return m_temperature; }
+    QComboBox* ChairKind() const { return m_chairKind; }
+    QDoubleSpinBox* ChairAngle() const { return m_chairAngle; }
+    QDoubleSpinBox* ChairAmplitude() const { return m_chairAmplitude; }
+    QDoubleSpinBox* ChairPeriod() const { return m_chairPeriod; }
+    QDoubleSpinBox* ChairVelocity() const { return m_chairVelocity; }
+
+public slots:
+    void ApplyIrrigator();
+    void ApplyPosition();
+    void ApplyChair();
+
+private:
+    QLineEdit* m_patientPath = nullptr;
+    QLabel* m_patientName = nullptr;
+    QComboBox* m_position = nullptr;
+    QButtonGroup* m_ear = nullptr;
+    QSpinBox* m_temperature = nullptr;
+    QComboBox* m_chairKind = nullptr;
+    QDoubleSpinBox* m_chairAngle = nullptr;
+    QDoubleSpinBox* m_chairAmplitude = nullptr;
+    QDoubleSpinBox* m_chairPeriod = nullptr;
+    QDoubleSpinBox* m_chairVelocity = nullptr;
+};
+
+}  // namespace zel::stimulation
