@@ -46,9 +46,7 @@ Brush HollowBrush() { return NullBrush(); }
 
 Font SystemFont() { return Font{"System", 16, kWeightBold, false}; }
 
-DeviceContext::DeviceContext(Surface* surface) : m_surface(surface) {
-    m_s.deviceFont = Realize(m_s.font);
-}
+DeviceContext::DeviceContext(Surface* surface) : m_surface(surface) {}
 
 DeviceCaps DeviceContext::Caps() const { return m_surface ? m_surface->Caps() : DeviceCaps{}; }
 
@@ -138,7 +136,6 @@ Brush DeviceContext::SelectBrush(const Brush& brush) {
 Font DeviceContext::SelectFont(const Font& font) {
     Font old = m_s.font;
     m_s.font = font;
-    m_s.deviceFont = Realize(font);
     return old;
 }
 
@@ -201,7 +198,7 @@ RasterOp DeviceContext::SetRop2(RasterOp op) {
 
 TextMetrics DeviceContext::GetTextMetrics() const {
     if (!m_surface) return TextMetrics{};
-    TextMetrics d = m_surface->Metrics(m_s.deviceFont);
+    TextMetrics d = m_surface->Metrics(CurrentDeviceFont());
     TextMetrics l;
     l.height = LogicalLengthY(d.height);
     l.ascent = LogicalLengthY(d.ascent);
@@ -215,8 +212,8 @@ TextMetrics DeviceContext::GetTextMetrics() const {
 
 Size DeviceContext::GetTextExtent(std::string_view utf8) const {
     if (!m_surface) return Size{};
-    int w = m_surface->TextWidth(m_s.deviceFont, utf8);
-    int h = m_surface->Metrics(m_s.deviceFont).height;
+    int w = m_surface->TextWidth(CurrentDeviceFont(), utf8);
+    int h = m_surface->Metrics(CurrentDeviceFont()).height;
     return Size{LogicalLengthX(w), LogicalLengthY(h)};
 }
 
@@ -239,7 +236,7 @@ Primitive DeviceContext::Begin(PrimitiveKind kind) const {
     p.penPixels = PenPixels(m_s.pen);
     p.brush = m_s.brush;
     p.font = m_s.font;
-    p.deviceFont = m_s.deviceFont;
+    p.deviceFont = CurrentDeviceFont();
     p.textColor = m_s.textColor;
     p.bkColor = m_s.bkColor;
     p.bkMode = m_s.bkMode;
@@ -295,8 +292,9 @@ void DeviceContext::FillRect(const Rect& r, const Brush& brush) {
 
 void DeviceContext::TextOut(int x, int y, std::string_view utf8) {
     if (!m_surface) return;
-    TextMetrics dm = m_surface->Metrics(m_s.deviceFont);
-    int w = m_surface->TextWidth(m_s.deviceFont, utf8);
+    const DeviceFont df = CurrentDeviceFont();
+    TextMetrics dm = m_surface->Metrics(df);
+    int w = m_surface->TextWidth(df, utf8);
     Point ref = LogicalToDevice(Point{x, y});
     int x0 = ref.x, y0 = ref.y;
     switch (m_s.textAlign & 6u) {
@@ -339,7 +337,8 @@ std::vector<std::string> SplitLines(std::string_view s) {
 
 int DeviceContext::DrawText(std::string_view utf8, Rect& r, unsigned format) {
     if (!m_surface) return 0;
-    TextMetrics dm = m_surface->Metrics(m_s.deviceFont);
+    const DeviceFont df = CurrentDeviceFont();
+    TextMetrics dm = m_surface->Metrics(df);
     Rect dr = Normalized(LogicalToDevice(r));
 
     std::vector<std::string> lines;
@@ -350,7 +349,7 @@ int DeviceContext::DrawText(std::string_view utf8, Rect& r, unsigned format) {
         lines.push_back(one);
     } else {
         for (std::string& l : SplitLines(utf8)) {
-            if (!(format & kFormatWordBreak) || m_surface->TextWidth(m_s.deviceFont, l) <= dr.Width()) {
+            if (!(format & kFormatWordBreak) || m_surface->TextWidth(df, l) <= dr.Width()) {
                 lines.push_back(l);
                 continue;
             }
@@ -361,7 +360,7 @@ int DeviceContext::DrawText(std::string_view utf8, Rect& r, unsigned format) {
                 std::size_t sp = l.find(' ', i);
                 std::string word = l.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
                 std::string tryLine = cur.empty() ? word : cur + " " + word;
-                if (!cur.empty() && m_surface->TextWidth(m_s.deviceFont, tryLine) > dr.Width()) {
+                if (!cur.empty() && m_surface->TextWidth(df, tryLine) > dr.Width()) {
                     lines.push_back(cur);
                     cur = word;
                 } else {
@@ -376,7 +375,7 @@ int DeviceContext::DrawText(std::string_view utf8, Rect& r, unsigned format) {
 
     int total = dm.height * static_cast<int>(lines.size());
     int maxWidth = 0;
-    for (const std::string& l : lines) maxWidth = std::max(maxWidth, m_surface->TextWidth(m_s.deviceFont, l));
+    for (const std::string& l : lines) maxWidth = std::max(maxWidth, m_surface->TextWidth(df, l));
 
     if (format & kFormatCalcRect) {
         Point tl = DeviceToLogical(Point{dr.left, dr.top});
@@ -396,7 +395,7 @@ int DeviceContext::DrawText(std::string_view utf8, Rect& r, unsigned format) {
     std::optional<Rect> textClip;
     if (!(format & kFormatNoClip)) textClip = dr;
     for (const std::string& l : lines) {
-        int w = m_surface->TextWidth(m_s.deviceFont, l);
+        int w = m_surface->TextWidth(df, l);
         int x = dr.left;
         if (format & kFormatCenter)
             x = dr.left + (dr.Width() - w) / 2;

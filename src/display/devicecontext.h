@@ -77,8 +77,9 @@ public:
     const Pen& CurrentPen() const { return m_s.pen; }
     const Brush& CurrentBrush() const { return m_s.brush; }
     const Font& CurrentFont() const { return m_s.font; }
-    // The selected font as the device draws it (fixed at selection, like a realised font).
-    const DeviceFont& CurrentDeviceFont() const { return m_s.deviceFont; }
+    // The selected font as the device draws it under the current mapping: a font selected
+    // before the mapping changes follows the new mapping, as a logical font does.
+    DeviceFont CurrentDeviceFont() const { return Realize(m_s.font); }
 
     // Text and raster settings.
     Color SetTextColor(Color c);
@@ -125,7 +126,6 @@ private:
         Pen pen;
         Brush brush;
         Font font = SystemFont();
-        DeviceFont deviceFont;
         Color textColor = kBlack;
         Color bkColor = kWhite;
         BkMode bkMode = BkMode::Opaque;

@@ -118,7 +118,7 @@ TEST(DeviceContext, PenWidthScalesWithTheMapping) {
     EXPECT_EQ(surface.Primitives().back().penPixels, 1);
 }
 
-TEST(DeviceContext, FontIsRealizedAtSelectionAndMetricsComeBackLogical) {
+TEST(DeviceContext, FontFollowsTheMappingAndMetricsComeBackLogical) {
     RecordingSurface surface;
     DeviceContext dc(&surface);
     dc.SetMapMode(MapMode::Anisotropic);
@@ -130,6 +130,10 @@ TEST(DeviceContext, FontIsRealizedAtSelectionAndMetricsComeBackLogical) {
     TextMetrics logical = dc.GetTextMetrics();
     EXPECT_EQ(logical.height, MulDiv(device.height, 1, 2));
     EXPECT_EQ(logical.aveCharWidth, MulDiv(device.aveCharWidth, 1, 2));
+    dc.SetMapMode(MapMode::Text);  // a logical font: the same selection, now 50 pixels
+    EXPECT_EQ(dc.CurrentDeviceFont().pixelHeight, 50);
+    dc.TextOut(0, 0, "x");
+    EXPECT_EQ(surface.Primitives().back().deviceFont.pixelHeight, 50);
 }
 
 TEST(FixedFontMetrics, TenPointsOnAScreen) {
