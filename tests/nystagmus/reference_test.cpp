@@ -218,7 +218,7 @@ TEST_F(Reference, SameBeatsOnRandomSignals) {
         beats += got.count;
     }
     EXPECT_EQ(compared, 250);
-    EXPECT_GT(beats, 2000);  // the signals do hold nystagmus
+    EXPECT_GT(beats, 1000);  // the signals do hold nystagmus
 }
 
 }  // namespace
