@@ -33,7 +33,10 @@ struct ZoneView {
 
 template <class Zones>
 ZoneView ViewOf(const Zones& z) {
-    return {std::data(z.start), std::data(z.end), z.count, z.scale};
+    // A count read from a damaged file never reaches past the arrays.
+    const auto cap = static_cast<std::int32_t>(std::size(z.start));
+    const std::int32_t n = z.count < 0 ? 0 : (z.count > cap ? cap : z.count);
+    return {std::data(z.start), std::data(z.end), n, z.scale};
 }
 
 // Bit 1 on the beats whose two ends lie in one zone, bounds included; cleared on the others.

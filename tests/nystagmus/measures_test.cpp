@@ -1,5 +1,7 @@
 #include "nystagmus/measures.h"
 
+#include "examination/zonelist.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -154,6 +156,17 @@ TEST(Toggle, RemovesAHandDrawnBeatKeepingTheOrder) {
     EXPECT_EQ(l.starts[1], 200);
     EXPECT_EQ(l.starts[2], 400);
     EXPECT_EQ(FlagsOf(l), (std::vector<std::uint32_t>{4, 0, 0}));
+}
+
+TEST(ZoneMarksOf, TheExaminationZoneList) {
+    zel::examination::ZoneList z;
+    zel::examination::AddZone(z, 300, 100);
+    NystagmusList l = ListOf({{1.0f, 0, 100, 0, 300, 10}, {1.0f, 0, 250, 0, 301, 10}});
+    MarkZoneBeats(l, ViewOf(z));
+    EXPECT_EQ(FlagsOf(l), (std::vector<std::uint32_t>{1, 0}));
+    z.count = 99;  // damaged: only the 30 slots are looked at
+    MarkZoneBeats(l, ViewOf(z));
+    EXPECT_EQ(FlagsOf(l), (std::vector<std::uint32_t>{1, 0}));
 }
 
 struct FrequencyCase {
