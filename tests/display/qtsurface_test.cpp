@@ -1,4 +1,5 @@
 #include "display/devicecontext.h"
+#include "display/qt/imagecanvas.h"
 #include "display/qt/qtsurface.h"
 
 #include <QFontInfo>
@@ -115,6 +116,29 @@ TEST_F(QtSurface, ClipRestrictsDrawing) {
     }
     EXPECT_EQ(m_image.pixelColor(49, 50), QColor(Qt::black));
     EXPECT_EQ(m_image.pixelColor(50, 50), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace zel::display
+
+namespace zel::display {
+namespace {
+
+TEST_F(QtSurface, CanvasKeepsItsContextAndTakesRubberBands) {
+    ImageCanvas canvas;
+    canvas.Resize(100, 80, kLightGray);
+    canvas.Dc().SetViewportOrg(10, 10);  // own context: survives between paints
+    canvas.Paint([](DeviceContext& dc) {
+        dc.SelectPen(NullPen());
+        dc.SelectBrush(WhiteBrush());
+        dc.SetRop2(RasterOp::XorPen);
+        dc.Rectangle(0, 0, 20, 20);
+    });
+    EXPECT_EQ(canvas.Image().pixelColor(15, 15), QColor(63, 63, 63));  // 192 xor 255
+    canvas.Paint([](DeviceContext& dc) { dc.Rectangle(0, 0, 20, 20); });  // erased again
+    EXPECT_EQ(canvas.Image().pixelColor(15, 15), QColor(192, 192, 192));
+    EXPECT_EQ(canvas.Dc().ViewportOrg(), (Point{10, 10}));
+    EXPECT_EQ(canvas.Dc().GetSurface(), nullptr);
 }
 
 }  // namespace
