@@ -7,6 +7,7 @@
 #include "stimulation/digitalline.h"
 #include "video/grabber.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -151,6 +152,14 @@ std::int32_t SmoothAxis(std::int32_t published, std::int32_t raw) {
     if (raw == 0) raw = published;  // no measurement: hold
     if (std::abs(published - raw) < 40) return (published + raw) >> 1;
     return raw;
+}
+
+std::string DurationText(std::int32_t sampleIndex, std::int32_t samplingRate) {
+    const double seconds = samplingRate ? static_cast<double>(sampleIndex) / samplingRate : 0.0;
+    // Independent of the process locale, as the decimal point of the original is.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 1);
+    return "  Durée de l'enregist. : " + std::string(buf, r.ptr) + " sec  ";
 }
 
 std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::string& suffix) {

@@ -85,6 +85,9 @@ void SwitchSpot(std::uint32_t system, bool on);
 // "Trace - (Oeil droit, Lunettes) " + suffix.
 std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::string& suffix);
 
+// "  Durée de l'enregist. : %.1f sec  " with sample index / sampling rate, in UTF-8.
+std::string DurationText(std::int32_t sampleIndex, std::int32_t samplingRate);
+
 // One smoothing step of one axis: the new published value.
 std::int32_t SmoothAxis(std::int32_t published, std::int32_t raw);
 

@@ -1,0 +1,300 @@
+#include "fixture.h"
+
+#include "platform/sync.h"
+#include "video/imagefile.h"
+#include "video/sources.h"
+
+#include <filesystem>
+#include <set>
+
+using namespace zel;
+using namespace zel::video;
+using zel::video::testing::DiscSource;
+using zel::video::testing::VideoTest;
+
+namespace {
+
+class Boards : public VideoTest {
+protected:
+    void SetUp() override {
+        VideoTest::SetUp();
+        SetFrameSourceFactory([this](int board) -> std::unique_ptr<FrameSource> {
+            m_asked.insert(board);
+            if (m_missing.count(board)) return nullptr;
+            return std::make_unique<DiscSource>();
+        });
+    }
+    std::set<int> m_asked;
+    std::set<int> m_missing;
+};
+
+struct TypeCase {
+    const char* config;
+    bool board1;
+};
+
+class BoardOne : public Boards, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(BoardOne, StartedOnlyOnBinocular) {
+    Config(GetParam().config);
+    StartGrabberBoards();
+    EXPECT_EQ(m_asked.count(1), GetParam().board1 ? 1u : 0u);
+    EXPECT_EQ(shell::TestFlag(shell::Board1Started), GetParam().board1);
+    EXPECT_TRUE(shell::TestFlag(shell::Board0Started));
+    const std::int32_t h1 = Grabber().boards[1];
+    StopGrabberBoards();
+    if (GetParam().board1) {
+        EXPECT_FALSE(DominoStatus(h1).exists);
+    }
+    EXPECT_FALSE(DominoStatus(Grabber().boards[0]).exists);
+    EXPECT_TRUE(m_reports.Reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BoardOne,
+                         ::testing::Values(TypeCase{"", false}, TypeCase{"[SYSTEM]\ntype=mono\n", false},
+                                           TypeCase{"[SYSTEM]\ntype=bino\n", false},
+                                           TypeCase{"[SYSTEM]\ntype=bi\n", true},
+                                           TypeCase{"[SYSTEM]\ntype=BI\n", true}));
+
+TEST_F(Boards, MissingBoardZeroIsReportedOnceAndStartGoesOn) {
+    m_missing = {0};
+    Config("[SYSTEM]\ntype=bi\n");
+    StartGrabberBoards();
+    EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.DOM.STR.000"});
+    EXPECT_FALSE(shell::TestFlag(shell::Board0Started));
+    EXPECT_TRUE(shell::TestFlag(shell::Board1Started));  // start-up went on
+    EXPECT_FALSE(Grabber().started[0]);
+    m_reports.Clear();
+    StopGrabberBoards();
+    EXPECT_TRUE(m_reports.Reports().empty());  // board 0 is not stopped
+    EXPECT_FALSE(Grabber().started[1]);
+}
+
+TEST_F(Boards, MissingBoardOneIsReported) {
+    m_missing = {1};
+    Config("[SYSTEM]\ntype=bi\n");
+    StartGrabberBoards();
+    EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.DOM.STR.001"});
+    EXPECT_TRUE(shell::TestFlag(shell::Board0Started));
+    EXPECT_FALSE(shell::TestFlag(shell::Board1Started));
+}
+
+TEST_F(Boards, TwoBuffersSetUpReleaseSetUp) {
+    StartGrabberBoards();
+    const std::int32_t h = Grabber().boards[0];
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0));
+        EXPECT_EQ(DominoStatus(h).registeredBuffers, 2);
+        EXPECT_EQ(DominoStatus(h).listedBuffers, 2);
+        for (const GrabberBuffer& b : Grabber().buffers) {
+            EXPECT_NE(b.block, nullptr);
+            EXPECT_EQ(b.image, b.block.get());
+            EXPECT_EQ(b.size, 768u * 288u);
+        }
+        ReleaseGrabberBuffers(2, 0);
+        EXPECT_EQ(DominoStatus(h).registeredBuffers, 0);
+        EXPECT_EQ(DominoStatus(h).listedBuffers, 0);
+        for (const GrabberBuffer& b : Grabber().buffers) {
+            EXPECT_EQ(b.block, nullptr);
+            EXPECT_EQ(b.image, nullptr);
+        }
+    }
+    // The frame timing gives one 576-line buffer.
+    ASSERT_TRUE(SetupGrabberBuffers(1, 1, 0, 0, 1));
+    EXPECT_EQ(Grabber().buffers[0].size, 768u * 576u);
+    ReleaseGrabberBuffers(1, 0);
+    EXPECT_TRUE(m_reports.Reports().empty());
+}
+
+struct FaultCase {
+    const char* call;
+    const char* code;
+};
+
+class SetupFault : public Boards, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SetupFault, IsReportedAndSetUpGoesOn) {
+    StartGrabberBoards();
+    FailNextDominoCall(GetParam().call);
+    EXPECT_FALSE(SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0));
+    ASSERT_FALSE(m_reports.Reports().empty());
+    EXPECT_EQ(Codes().front(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SetupFault,
+    ::testing::Values(FaultCase{"DominoActivateInputTiming", "Cannot activate timing"},
+                      FaultCase{"DominoSelectVideoInput", "SYS.DOM.INI.VIN"},
+                      FaultCase{"DominoSelectSyncInput", "SYS.DOM.INI.SYN"},
+                      FaultCase{"DominoGetImageBufferSize", "SYS.DOM.INI.GBU"},
+                      FaultCase{"DominoSetImageBuffer", "SYS.DOM.SBU.000"},
+                      FaultCase{"DominoSetBufferList", "SYS.DOM.SBL.000"}));
+
+TEST_F(Boards, ActivationFailureIsAPlainMessageBox) {
+    StartGrabberBoards();
+    FailNextDominoCall("DominoActivateInputTiming");
+    SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0);
+    const shell::ErrorReport r = m_reports.Reports().at(0);
+    EXPECT_EQ(r.caption, "");
+    EXPECT_EQ(r.icon, shell::ReportIcon::Stop);
+    EXPECT_EQ(r.text, "Cannot activate timing");
+}
+
+TEST_F(Boards, ReleaseAndStopFaults) {
+    StartGrabberBoards();
+    SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0);
+    FailNextDominoCall("DominoSetBufferList");
+    ReleaseGrabberBuffers(2, 0);
+    // The list stays, so both releases are refused too; the blocks are freed all the same.
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"SYS.DOM.SLS.000", "SYS.DOM.REL.000", "SYS.DOM.REL.000"}));
+    EXPECT_EQ(Grabber().buffers[0].block, nullptr);
+    m_reports.Clear();
+    FailNextDominoCall("DominoReleaseInputTiming");
+    FailNextDominoCall("DominoStop");
+    StopGrabberBoards();
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"SYS.DOM.SLS.090", "SYS.DOM.STP.000"}));
+    EXPECT_EQ(m_reports.Reports().back().severity, 2);
+}
+
+TEST_F(Boards, GainAndOffsetAreWrittenEvenWhenTheMutexIsHeld) {
+    StartGrabberBoards();
+    const std::int32_t h = Grabber().boards[0];
+    WriteGainOffset(0, 1.5f, -0.25f);
+    EXPECT_FLOAT_EQ(DominoStatus(h).gain, 1.5f);
+    EXPECT_FLOAT_EQ(DominoStatus(h).offset, -0.25f);
+    platform::SystemMutex other("DOMINO0");
+    ASSERT_TRUE(other.Lock(1000));
+    WriteGainOffset(0, 2.0f, 0.5f);  // waits its 10 ms, then writes
+    other.Unlock();
+    EXPECT_FLOAT_EQ(DominoStatus(h).gain, 2.0f);
+    EXPECT_FLOAT_EQ(DominoStatus(h).offset, 0.5f);
+}
+
+TEST_F(Boards, BuffersAlternateAndTheCurrentOneIsBeingFilled) {
+    StartGrabberBoards();
+    const std::int32_t h = Grabber().boards[0];
+    SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0);
+    ASSERT_EQ(DominoAcquire(h, 25, 1), 0);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(DominoWaitTransferEnd(h), 0);
+        std::int32_t current = -1;
+        DominoGetCurrentBuffer(h, &current);
+        EXPECT_EQ(current, (i + 1) % 2);
+    }
+    EXPECT_EQ(DominoStatus(h).delivered, 4u);
+    EXPECT_EQ(DominoStatus(h).lost, 0u);
+    DominoAcquire(h, 0, 0);
+    EXPECT_EQ(DominoWaitTransferEnd(h), -1);  // a stopped board wakes its waiter
+    ReleaseGrabberBuffers(2, 0);
+}
+
+// ---- Sources chosen in [GRABBER] ----
+
+class Sources : public VideoTest {};
+
+TEST_F(Sources, ConfiguredChoice) {
+    Config("[GRABBER]\nboard0=none\nboard1=Simulated\n");
+    EXPECT_EQ(CreateConfiguredSource(0), nullptr);
+    auto sim = CreateConfiguredSource(1);
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->Describe(), "simulated");
+    EXPECT_FALSE(sim->FastPacing());
+    Config("[GRABBER]\nboard0=replay:nothing.zvr\npacing=fast\n");
+    EXPECT_EQ(CreateConfiguredSource(0), nullptr);  // cannot play: a missing board
+    Config("");
+    EXPECT_NE(CreateConfiguredSource(0), nullptr);  // the default is the virtual camera
+}
+
+TEST_F(Sources, SimulatedSourceAppliesGainAndOffset) {
+    sim::CameraParams p;
+    p.noiseSigma = 0;
+    SimulatedSource src(p, true);
+    std::vector<std::uint8_t> a(768 * 288), b(768 * 288);
+    src.Render(0, 288, a.data());
+    src.SetGainOffset(1.0f, 0.2f);
+    src.Render(0, 288, b.data());
+    EXPECT_EQ(b[144 * 768 + 384], a[144 * 768 + 384] + 51);
+}
+
+// Images whose every pixel tells its image and line.
+std::vector<std::uint8_t> Marked(int image, int lines) {
+    std::vector<std::uint8_t> v(768 * lines);
+    for (int l = 0; l < lines; ++l) std::memset(v.data() + l * 768, (image * 7 + l) & 0xff, 768);
+    return v;
+}
+
+struct ReplayCase {
+    int fileLines;  // images in the file
+    int boardLines; // timing the board plays them with
+    bool directory;
+};
+
+class Replay : public VideoTest, public ::testing::WithParamInterface<ReplayCase> {};
+
+TEST_P(Replay, DeliversTheRecordedImages) {
+    const ReplayCase c = GetParam();
+    std::string path;
+    if (c.directory) {
+        path = m_dir.File("pgm");
+        std::filesystem::create_directories(path);
+        for (int i = 0; i < 6; ++i) {
+            GreyImage g{768, c.fileLines, Marked(i, c.fileLines)};
+            m_dir.Write("pgm/img" + std::to_string(i) + ".pgm", EncodePgm(g));
+        }
+    } else {
+        path = m_dir.File("eye.zvr");
+        ReplayWriter w;
+        ASSERT_TRUE(w.Open(path, c.fileLines));
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(w.Append(Marked(i, c.fileLines).data()));
+        ASSERT_TRUE(w.Close());
+    }
+    auto src = ReplaySource::Open(path, true);
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->Count(), 6u);
+    std::vector<std::uint8_t> out(768 * 576);
+    for (std::uint64_t n = 0; n < 3; ++n) {
+        src->Render(n, c.boardLines, out.data());
+        for (int l = 0; l < c.boardLines; l += 41) {
+            int image, line;
+            if (c.fileLines == c.boardLines) {
+                image = static_cast<int>(n), line = l;
+            } else if (c.boardLines == 288) {  // a field out of frame n / 2
+                image = static_cast<int>(n / 2), line = 2 * l + static_cast<int>(n & 1);
+            } else {  // frame n woven from fields 2n and 2n + 1
+                image = static_cast<int>(2 * n) + (l & 1), line = l / 2;
+            }
+            EXPECT_EQ(out[l * 768 + 5], (image * 7 + line) & 0xff) << "image " << n << " line " << l;
+        }
+    }
+    src->Render(6, c.fileLines, out.data());  // after the last image: the first again
+    EXPECT_EQ(out[768 + 5], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Replay,
+                         ::testing::Values(ReplayCase{576, 576, false}, ReplayCase{576, 288, false},
+                                           ReplayCase{288, 288, false}, ReplayCase{288, 576, false},
+                                           ReplayCase{576, 288, true}, ReplayCase{288, 288, true}));
+
+TEST_F(Sources, ReplayRefusesOtherImages) {
+    m_dir.Write("bad.zvr", "ZELVID0");
+    EXPECT_EQ(ReplaySource::Open(m_dir.File("bad.zvr"), true), nullptr);
+    std::filesystem::create_directories(m_dir.File("small"));
+    m_dir.Write("small/a.pgm", EncodePgm(GreyImage{640, 480, std::vector<std::uint8_t>(640 * 480)}));
+    EXPECT_EQ(ReplaySource::Open(m_dir.File("small"), true), nullptr);
+    EXPECT_EQ(ReplaySource::Open(m_dir.File("absent"), true), nullptr);
+}
+
+TEST(ImageFiles, PngAndPgmRoundTrip) {
+    GreyImage g{37, 11, {}};
+    for (int i = 0; i < 37 * 11; ++i) g.pixels.push_back(static_cast<std::uint8_t>(i * 13));
+    auto png = ParsePng(EncodePng(g));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixels, g.pixels);
+    auto pgm = ParsePgm(EncodePgm(g));
+    ASSERT_TRUE(pgm);
+    EXPECT_EQ(pgm->pixels, g.pixels);
+    EXPECT_FALSE(ParsePgm("P5\n10 10\n255\nshort"));
+    EXPECT_FALSE(ParsePng("\x89PNG\r\n\x1a\nbroken"));
+}
+
+}  // namespace
