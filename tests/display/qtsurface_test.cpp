@@ -3,7 +3,9 @@
 #include "display/qt/qtsurface.h"
 
 #include <QFontInfo>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QWidget>
 #include <QImage>
 #include <QPainter>
 
@@ -15,11 +17,11 @@ namespace {
 class QtSurface : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
+        if (!QCoreApplication::instance()) {
             static int argc = 1;
             static char name[] = "display_qt_tests";
             static char* argv[] = {name, nullptr};
-            static QGuiApplication* app = new QGuiApplication(argc, argv);
+            static QApplication* app = new QApplication(argc, argv);
             (void)app;
         }
     }
@@ -139,6 +141,43 @@ TEST_F(QtSurface, CanvasKeepsItsContextAndTakesRubberBands) {
     EXPECT_EQ(canvas.Image().pixelColor(15, 15), QColor(192, 192, 192));
     EXPECT_EQ(canvas.Dc().ViewportOrg(), (Point{10, 10}));
     EXPECT_EQ(canvas.Dc().GetSurface(), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::display
+
+namespace zel::display {
+namespace {
+
+// A window with its own context: the origins set once hold in every paint event.
+class TraceLikeWidget : public QWidget {
+public:
+    TraceLikeWidget() {
+        resize(200, 100);
+        m_dc.SetViewportOrg(50, 40);
+        m_dc.SetWindowOrg(100, 0);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(192, 192, 192));
+        QPainterSurface surface(painter);
+        m_dc.Attach(&surface);
+        m_dc.SelectPen(Pen{PenStyle::Solid, 0, Rgb(0, 0, 255)});
+        m_dc.MoveTo(100, 10);
+        m_dc.LineTo(200, 10);
+        m_dc.Attach(nullptr);
+    }
+
+private:
+    DeviceContext m_dc;
+};
+
+TEST_F(QtSurface, WidgetPaintEventDrawsThroughItsOwnContext) {
+    TraceLikeWidget w;
+    QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(60, 50), QColor(0, 0, 255));  // (110, 10) logical
+    EXPECT_EQ(shot.pixelColor(60, 51), QColor(192, 192, 192));
+    EXPECT_EQ(shot.pixelColor(40, 50), QColor(192, 192, 192));
 }
 
 }  // namespace
