@@ -2,6 +2,7 @@
 
 #include "display/qt/qtsurface.h"
 #include "shell/config.h"
+#include "shell/errors.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -43,7 +44,10 @@ public:
 
     bool StartPage() override {
         if (!m_painter.isActive()) {
-            if (!m_painter.begin(m_device.get())) return false;
+            if (!m_painter.begin(m_device.get()) && !(m_printer && BeginFallbackPdf())) {
+                shell::ReportError(shell::kError, 102, "SYS.PTR.INI.000");
+                return false;
+            }
             m_surface = std::make_unique<display::QPainterSurface>(m_painter, Caps());
             return true;
         }
@@ -77,6 +81,27 @@ public:
     }
 
 private:
+    // The printer refused the job once it started: the same pages go to a PDF file of the
+    // printer's page size and resolution, so the zones computed for the printer still fit.
+    bool BeginFallbackPdf() {
+        QString path = QString::fromStdString(QtPrintSystem::NextPdfPath(QtPrintSystem::PdfDirectory()));
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+        auto pdf = std::make_unique<QPdfWriter>(path);
+        pdf->setResolution(m_printer->resolution());
+        pdf->setPageLayout(m_printer->pageLayout());
+        pdf->setTitle(m_printer->docName());
+        if (!m_painter.begin(pdf.get())) {
+            QFile::remove(path);
+            return false;
+        }
+        m_printer = nullptr;
+        m_device = std::move(pdf);
+        m_metrics = display::QtFontMetrics(m_device.get());
+        m_destination = QFileInfo(path).absoluteFilePath().toStdString();
+        m_isFile = true;
+        return true;
+    }
+
     std::unique_ptr<QPagedPaintDevice> m_device;
     QPrinter* m_printer;  // m_device when it is a printer
     std::string m_destination;

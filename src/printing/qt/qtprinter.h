@@ -3,8 +3,8 @@
 //
 // Configuration, section [PRINTER] of zelmora.cfg (ours, besides the keys of the print
 // dialogs):
-//   output = printer   the default printer; a PDF file when there is none or it cannot be
-//                      opened (the default)
+//   output = printer   the default printer; a PDF file when there is none, or when it cannot
+//                      be opened or refuses the job at its first page (the default)
 //   output = pdf       always a PDF file
 //   pdfdir = DIR       where PDF print-outs go; default ~/Documents/Zelmora
 //                      ($XDG_DOCUMENTS_DIR/Zelmora), created when missing
