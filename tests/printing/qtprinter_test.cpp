@@ -8,6 +8,7 @@
 #include "common/tempdir.h"
 
 #include <QGuiApplication>
+#include <QPrinterInfo>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,21 @@ TEST_F(QtPrinting, PdfSettingWritesToTheConfiguredDirectory) {
     EXPECT_TRUE(std::filesystem::exists(m_told));
     std::string second = QtPrintSystem::NextPdfPath(dir);
     EXPECT_NE(second, m_told);  // never overwrites an earlier print-out
+}
+
+TEST_F(QtPrinting, WithoutDefaultPrinterTheJobGoesToPdf) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a default printer exists: it would print";
+    std::string dir = m_dir.File("nodefault");
+    m_dir.Write("zelmora.cfg", "[PRINTER]\npdfdir=" + dir + "\n");
+    {
+        PrintPage page(&m_system);
+        StartPrintJob(page);
+        NextHalfPage(page);
+        EndPrintJob(page);
+    }
+    EXPECT_TRUE(m_errors.Reports().empty());
+    EXPECT_EQ(std::filesystem::path(m_told).parent_path(), std::filesystem::path(dir));
+    EXPECT_EQ(m_toldPages, 1);
 }
 
 TEST_F(QtPrinting, AnEmptyJobLeavesNoFile) {
