@@ -1,16 +1,88 @@
 // The workstation's process entry.
+#include "entries.h"
+
+#include "shell/appstate.h"
 #include "shell/config.h"
-#include "shell/errors.h"
+#include "shell/mainwindow.h"
+#include "shell/singlecopy.h"
+#include "shell/workstation.h"
+#include "ui/automation.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Takes "--automation FILE" out of the arguments, so that the instance and database options
+// see the command line of the system alone.
+std::string TakeAutomationFile(std::vector<char*>& args) {
+    std::string file;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (std::string(args[i]) == "--automation" && i + 1 < args.size()) {
+            file = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    }
+    return file;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    // The instance is chosen before any window exists.
-    zel::shell::SelectInstance(zel::shell::JoinCommandLine(argc, argv));
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Zelmora");
-    window.showMaximized();
-    return app.exec();
+    std::vector<char*> args(argv, argv + argc);
+    const std::string script = TakeAutomationFile(args);
+    int qtArgc = argc;
+    QApplication app(qtArgc, argv);
+    app.setApplicationName("Zelmora");
+
+    // A second copy brings the first to the front and ends, whatever its instance.
+    zel::shell::SingleCopy single;
+    if (!single.Acquire()) {
+        single.ActivateFirst();
+        return 0;
+    }
+
+    const std::string commandLine =
+        zel::shell::JoinCommandLine(static_cast<int>(args.size()), args.data());
+    zel::shell::SelectInstance(commandLine);
+    zel::app::RegisterCommandEntries();
+
+    zel::shell::Workstation station;
+    int exitCode = 0;
+    std::unique_ptr<zel::ui::Automation> automation;
+    if (!script.empty()) {
+        zel::ui::AutomationHost host;
+        host.sendCommand = [](std::uint32_t word) { zel::shell::PostCommand(word); };
+        host.mainWindow = [&station] { return static_cast<QWidget*>(station.Window()); };
+        host.quit = [&station, &exitCode](int code) {
+            exitCode = code;
+            zel::shell::SetFlags(zel::shell::QuitRequested);
+            QCoreApplication::exit(code);
+        };
+        automation = std::make_unique<zel::ui::Automation>(host, std::cout);
+        std::string error;
+        if (!automation->LoadFile(script, &error)) {
+            std::fprintf(stderr, "zelmora: %s\n", error.c_str());
+            return 1;
+        }
+        automation->Start();
+    }
+
+    if (!station.CreateMainWindow()) return 0;
+    single.OnActivate([&station] { station.Window()->Activate(); });
+
+    station.InitApplication(commandLine);
+    // A quit during start-up (automation) leaves the loop before it starts.
+    if (!zel::shell::TestFlag(zel::shell::QuitRequested)) {
+        int code = app.exec();
+        if (script.empty()) exitCode = code;
+    }
+    station.ShutdownApplication();
+    return exitCode;
 }

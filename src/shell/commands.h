@@ -48,6 +48,7 @@ bool RouteCommand(std::uint32_t word);
 // subsystem is not built.
 struct ShellHooks {
     std::function<void()> closePatient;        // before quitting
+    std::function<void()> createSharedPens;    // start-up step 4
     std::function<void()> startGrabbers;       // start-up step 12
     std::function<void()> stopGrabbers;        // shutdown
     std::function<void()> updateVideoToolbar;  // idle update while VideoWindowOpen

@@ -1,0 +1,77 @@
+#pragma once
+// The main window "Zelmora" (class orv205): menu bar, client area with the background picture
+// and the child windows, command routing, close rules, menu state.
+
+#include "shell/layout.h"
+#include "shell/testoffer.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class QMdiSubWindow;
+
+namespace zel::ui {
+class ClientArea;
+class MenuBar;
+}  // namespace zel::ui
+
+namespace zel::shell {
+
+class InfoTree;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    ui::ClientArea* Client() const { return m_client; }
+    ui::MenuBar* Menu() const { return m_menu.get(); }
+    InfoTree* Info() const { return m_info.get(); }
+    void CreateInfoTree();
+
+    // The window procedure's command branch: the whole command word.
+    void OnCommand(std::uint32_t word);
+
+    // Menu state.
+    void ApplyPatientMenuState();
+    void ApplyTestOffer();
+    void GreyMenusForAcquisition();
+    void RestoreMenusAfterAcquisition();
+    void IdleMenuUpdate();
+    int ResultCounter(char sign);
+    const TestOffer& Offer() const { return m_offer; }
+
+    // Child windows.
+    void ArrangeChildren(Arrangement arrangement);
+    int ActivateChild(QMdiSubWindow* child);
+    void ShowInfoWindow();
+    void HideInfoWindow();
+    void ToggleInfoWindow();
+    void DockInfoWindow(DockSide side);
+
+    void ShowAbout();
+    void OpenHelp(bool helpOnHelp);
+
+    // Brings the window to the front maximised with its last active pop-up (second copy).
+    void Activate();
+
+    // Quit with code 0: sets QuitRequested and leaves the message loop.
+    void PostQuit(int code);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ui::ClientArea* m_client = nullptr;
+    std::unique_ptr<ui::MenuBar> m_menu;
+    std::unique_ptr<InfoTree> m_info;
+    TestOffer m_offer;
+    std::atomic<int> m_resultCount{0};
+    QWidget* m_help = nullptr;
+};
+
+}  // namespace zel::shell

@@ -1,0 +1,207 @@
+#include "shell/workstation.h"
+
+#include "platform/sysinfo.h"
+#include "shell/appstate.h"
+#include "shell/commands.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "shell/mainwindow.h"
+#include "shell/menuresource.h"
+#include "shell/shelldialogs.h"
+#include "shell/startupcheck.h"
+#include "ui/childwindow.h"
+#include "ui/errorpresenter.h"
+#include "ui/menu.h"
+#include "ui/msgbox.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QScreen>
+#include <QThread>
+
+#include <sys/resource.h>
+
+namespace zel::shell {
+namespace {
+
+MainWindow* g_window = nullptr;
+GrabberTables g_grabbers;
+CurrentDatabase g_database;
+
+}  // namespace
+
+MainWindow* TheMainWindow() { return g_window; }
+QWidget* MainWindowWidget() { return g_window; }
+ui::ClientArea* ChildWindowParent() { return g_window ? g_window->Client() : nullptr; }
+ui::MenuBar* MainMenu() { return g_window ? g_window->Menu() : nullptr; }
+InfoTree* TheInfoTree() { return g_window ? g_window->Info() : nullptr; }
+
+void PostCommand(std::uint32_t word) {
+    MainWindow* w = g_window;
+    if (!w) return;
+    if (QThread::currentThread() == w->thread()) w->OnCommand(word);
+    else QMetaObject::invokeMethod(w, [w, word] { w->OnCommand(word); }, Qt::QueuedConnection);
+}
+
+void ApplyPatientMenuState() {
+    if (g_window) g_window->ApplyPatientMenuState();
+}
+void GreyMenusForAcquisition() {
+    if (g_window) g_window->GreyMenusForAcquisition();
+}
+void RestoreMenusAfterAcquisition() {
+    if (g_window) g_window->RestoreMenusAfterAcquisition();
+}
+int ResultCounter(char sign) { return g_window ? g_window->ResultCounter(sign) : 0; }
+void HideInfoWindow() {
+    if (g_window) g_window->HideInfoWindow();
+}
+int ActivateChild(QMdiSubWindow* child) { return g_window ? g_window->ActivateChild(child) : 1; }
+void ShowPatient(const PatientSummary& patient) {
+    if (InfoTree* t = TheInfoTree()) t->ShowPatient(patient);
+}
+void ResetPatient() {
+    if (InfoTree* t = TheInfoTree()) t->ResetPatient();
+}
+void ShowDatabase(const std::string& directory, const std::string& name) {
+    if (InfoTree* t = TheInfoTree()) t->ShowDatabase(directory, name);
+}
+
+const GrabberTables& Grabbers() { return g_grabbers; }
+const CurrentDatabase& TheCurrentDatabase() { return g_database; }
+
+void SetCurrentDatabase(const std::string& path) {
+    DatabasePath p = SplitDatabasePath(path);
+    g_database = {path, p.directory, p.name};
+}
+
+void ResetShellState() {
+    ResetAppState();
+    g_grabbers = {};
+    g_database = {};
+    ui::WindowClasses().Clear();
+}
+
+Workstation::Workstation() : m_presenter(std::make_unique<ui::GuiErrorPresenter>()) {
+    SetErrorPresenter(m_presenter.get());
+}
+
+Workstation::~Workstation() {
+    QObject::disconnect(m_idle);
+    m_presenter->Detach();
+    SetErrorPresenter(nullptr);
+    if (g_window == m_window.get()) g_window = nullptr;
+    m_window.reset();
+    ui::WindowClasses().Unregister("orv205");
+    ui::WindowClasses().Unregister("View");
+}
+
+bool Workstation::CreateMainWindow() {
+    if (!ui::WindowClasses().Register("orv205")) return false;
+    if (!ui::WindowClasses().Register("View")) return false;
+    m_window = std::make_unique<MainWindow>();
+    g_window = m_window.get();
+    m_presenter->SetOwner(m_window.get());
+    // Without a window manager a maximise request is not honoured: take the screen first.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_window->setGeometry(screen->availableGeometry());
+    m_window->showMaximized();
+    // The idle update runs whenever the loop has nothing left to do.
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+        MainWindow* w = m_window.get();
+        m_idle = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, w,
+                                  [w] { w->IdleMenuUpdate(); });
+    }
+    return true;
+}
+
+void Workstation::InitApplication(const std::string& commandLine, const StartOptions& options) {
+    MainWindow* w = m_window.get();
+    ui::MenuBar* menu = w->Menu();
+    const std::string cfg = ConfigPath(kMainConfigFile);
+
+    ContinueSwitch() = ReadIntKey("ERROR", "onerrorcontinue", 0, cfg);
+
+    w->CreateInfoTree();
+    w->Info()->FillInitialTree(g_database.directory, g_database.name);
+
+    const platform::MemoryStatus mem = options.memory ? *options.memory : platform::QueryMemoryStatus();
+    for (const MemoryWarning& m : MemoryWarnings(mem))
+        ui::MessageBox(nullptr, m.text, "Warning", ui::MbOk | ui::MbIconInformation);
+
+    if (Hooks().createSharedPens) Hooks().createSharedPens();
+
+    ClearFlags(PatientOpen);
+    SetFlags(MenuRefresh);
+    w->ApplyPatientMenuState();
+
+    if (EqualsNoCase(ReadStringKey("SYSTEM", "type", "mono", 39, cfg), "bi")) SetFlags(Binocular);
+    else ClearFlags(Binocular);
+
+    struct Mounting {
+        const char* key;
+        std::uint64_t present;
+        int videoItem, calibItem;
+    };
+    static const Mounting kMountings[] = {
+        {"glasses", GogglesPresent, kCmdVideoGoggles, kCmdCalibGoggles},
+        {"freefield", FreeFieldPresent, kCmdVideoFreeField, kCmdCalibFreeField},
+        {"helmet", HelmetPresent, kCmdVideoHelmet, kCmdCalibHelmet}};
+    for (const Mounting& m : kMountings) {
+        if (EqualsNoCase(ReadStringKey("SYSTEM", m.key, "off", 39, cfg), "on")) {
+            SetFlags(m.present);
+        } else {
+            menu->RemoveItem(m.videoItem);
+            menu->RemoveItem(m.calibItem);
+        }
+    }
+
+    std::string db = ReadStringKey("DATABASE", "current", "", 99, cfg);
+    std::string forRun = GetCommandOption(commandLine, 'd');
+    if (!forRun.empty()) db = forRun;
+    SetCurrentDatabase(db);
+    if (options.showIntro) {
+        bool makeDefault = RunIntroDialog(w, g_database.name, g_database.directory);
+        w->Info()->ShowDatabase(g_database.directory, g_database.name);
+        if (makeDefault) WriteStringKey("DATABASE", "current", g_database.path, cfg);
+    }
+
+    static const int kDeviceItems[4] = {kCmdDevice0, kCmdDevice1, kCmdDevice2, kCmdDevice3};
+    for (int i = 0; i < 4; ++i) {
+        std::string title =
+            ReadStringKey("CALIBRATION", "device_title_" + std::to_string(i), "off", 39, cfg);
+        if (EqualsNoCase(title, "off")) {
+            for (int j = i; j < 4; ++j) menu->RemoveItem(kDeviceItems[j]);
+            break;
+        }
+        menu->SetItemText(kDeviceItems[i], title);
+    }
+
+    // Goggles, helmet, free field: the table order; keys g, h, f.
+    static const std::pair<std::uint64_t, char> kTables[] = {
+        {GogglesPresent, 'g'}, {HelmetPresent, 'h'}, {FreeFieldPresent, 'f'}};
+    for (int m = 0; m < 3; ++m) {
+        if (!TestFlag(kTables[m].first)) continue;
+        for (int eye = 0; eye < 2; ++eye) {
+            std::string key = std::string(1, kTables[m].second) + (eye == 0 ? "l" : "r");
+            g_grabbers.board[eye][m] = ReadIntKey("CARD", key, 0, cfg);
+            g_grabbers.input[eye][m] = ReadIntKey("SIGNAL", key, 0, cfg);
+        }
+    }
+
+    if (TestFlag(GogglesPresent)) SetMenuFlags(GogglesSelected);
+    else if (TestFlag(FreeFieldPresent)) SetMenuFlags(FreeFieldSelected);
+    else if (TestFlag(HelmetPresent)) SetMenuFlags(HelmetSelected);
+    SetMenuFlags(RightEyeSelected | HorizontalSelected | CalibDevice0Selected);
+
+    if (Hooks().startGrabbers) Hooks().startGrabbers();
+
+    // A higher priority needs rights the operator may not have; the start goes on without.
+    if (options.raisePriority) (void)setpriority(PRIO_PROCESS, 0, -10);
+}
+
+void Workstation::ShutdownApplication() {
+    if (Hooks().stopGrabbers) Hooks().stopGrabbers();
+}
+
+}  // namespace zel::shell

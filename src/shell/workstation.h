@@ -1,0 +1,98 @@
+#pragma once
+// The workstation: its start-up and shutdown, and the access other subsystems have to the
+// main window, its menus, its client area and the information window.
+
+#include "shell/infotree.h"
+#include "shell/layout.h"
+#include "platform/sysinfo.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QMdiSubWindow;
+class QWidget;
+
+namespace zel::ui {
+class ClientArea;
+class GuiErrorPresenter;
+class MenuBar;
+}  // namespace zel::ui
+
+namespace zel::shell {
+
+class MainWindow;
+
+// The process-wide main window (null before it exists and after it is gone).
+MainWindow* TheMainWindow();
+QWidget* MainWindowWidget();
+// Where child windows go (trace, result and live windows): ui::ClientArea::CreateChild.
+ui::ClientArea* ChildWindowParent();
+ui::MenuBar* MainMenu();
+InfoTree* TheInfoTree();
+
+// Sends a command word to the main window: at once on the main thread, queued from others.
+void PostCommand(std::uint32_t word);
+
+// The menu-state operations, for the subsystems that change what the menus show.
+void ApplyPatientMenuState();
+void GreyMenusForAcquisition();
+void RestoreMenusAfterAcquisition();
+int ResultCounter(char sign);  // '+', '-', '*'
+void HideInfoWindow();
+int ActivateChild(QMdiSubWindow* child);
+// The information window's patient lines (patient management).
+void ShowPatient(const PatientSummary& patient);
+void ResetPatient();
+void ShowDatabase(const std::string& directory, const std::string& name);
+
+// Grabber boards and inputs by eye (0 left, 1 right) and mounting (0 goggles, 1 helmet,
+// 2 free field), from [CARD] and [SIGNAL].
+struct GrabberTables {
+    int board[2][3] = {};
+    int input[2][3] = {};
+};
+const GrabberTables& Grabbers();
+
+// The current database of this run.
+struct CurrentDatabase {
+    std::string path, directory, name;
+};
+const CurrentDatabase& TheCurrentDatabase();
+void SetCurrentDatabase(const std::string& path);
+
+struct StartOptions {
+    bool showIntro = true;                         // DLGINTRO
+    std::optional<platform::MemoryStatus> memory;  // tests give their own figures
+    bool raisePriority = true;
+};
+
+class Workstation {
+public:
+    Workstation();
+    ~Workstation();
+    Workstation(const Workstation&) = delete;
+    Workstation& operator=(const Workstation&) = delete;
+
+    // Registers the window classes, creates and shows the main window maximised. False when
+    // that fails.
+    bool CreateMainWindow();
+    void InitApplication(const std::string& commandLine, const StartOptions& options = {});
+    void ShutdownApplication();
+
+    MainWindow* Window() const { return m_window.get(); }
+    ui::GuiErrorPresenter& Presenter() const { return *m_presenter; }
+
+private:
+    std::unique_ptr<ui::GuiErrorPresenter> m_presenter;
+    std::unique_ptr<MainWindow> m_window;
+    QMetaObject::Connection m_idle;
+};
+
+// Resets the process-wide state of the shell that tests touch (state word, database, tables).
+void ResetShellState();
+
+}  // namespace zel::shell
