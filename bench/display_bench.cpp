@@ -21,7 +21,8 @@ std::vector<std::int16_t> OneHour() {
 void BM_BuildDisplayTrace(benchmark::State& state) {
     auto source = OneHour();
     const int tz = static_cast<int>(state.range(0));
-    std::vector<std::int16_t> dest(static_cast<std::size_t>(zel::display::DisplayLength(180000, tz)));
+    std::vector<std::int16_t> dest(
+        static_cast<std::size_t>(zel::display::DisplayLength(180000, tz)));
     for (auto _ : state) {
         zel::display::BuildDisplayTrace(dest, source, tz, 1000);
         benchmark::DoNotOptimize(dest.data());

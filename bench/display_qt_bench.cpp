@@ -19,7 +19,9 @@ void BM_PaintTraceWindow(benchmark::State& state) {
     using namespace zel::display;
     QImage image(800, 600, QImage::Format_RGB32);
     std::vector<Point> points(700);
-    for (int i = 0; i < 700; ++i) points[static_cast<std::size_t>(i)] = Point{i, 260 + static_cast<int>(200 * std::sin(i / 23.0))};
+    for (int i = 0; i < 700; ++i)
+        points[static_cast<std::size_t>(i)] =
+            Point{i, 260 + static_cast<int>(200 * std::sin(i / 23.0))};
     DeviceContext dc;
     dc.SetViewportOrg(50, 40);
     for (auto _ : state) {

@@ -74,7 +74,8 @@ int PrintTest(const zel::cli::Args& args) {
     }
     if (range <= 0) return zel::cli::Fail("--range must be positive");
     std::vector<std::int16_t> samples;
-    if (!ReadSamples(*samplesPath, column, samples)) return zel::cli::Fail("cannot read " + *samplesPath);
+    if (!ReadSamples(*samplesPath, column, samples))
+        return zel::cli::Fail("cannot read " + *samplesPath);
 
     EnsureGuiApplication();
     zel::printing::QtPrintSystem system;
@@ -86,8 +87,8 @@ int PrintTest(const zel::cli::Args& args) {
         pages = n;
     });
     if (args.Has("name") || args.Has("first-name") || args.Has("birth") || args.Has("sex")) {
-        zel::printing::PatientIdentity id{args.Get("name", ""), args.Get("first-name", ""), args.Get("birth", ""),
-                                          args.Get("sex", "")};
+        zel::printing::PatientIdentity id{args.Get("name", ""), args.Get("first-name", ""),
+                                          args.Get("birth", ""), args.Get("sex", "")};
         zel::printing::SetPatientSource([id] { return id; });
     }
 
@@ -103,7 +104,8 @@ int PrintTest(const zel::cli::Args& args) {
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
                                     args.Get("title", "Tracé"), line1, line2);
-    int halfPages = (page.pageNumber - 1) * 2 + (page.pageState == zel::printing::kLowerHalf ? 2 : 1);
+    int halfPages =
+        (page.pageNumber - 1) * 2 + (page.pageState == zel::printing::kLowerHalf ? 2 : 1);
     zel::printing::EndPrintJob(page);
     zel::printing::SetPatientSource(nullptr);
 
@@ -116,19 +118,23 @@ int PrintTest(const zel::cli::Args& args) {
     return 0;
 }
 
-const zel::cli::Registration reg(
-    "print-test",
-    "print-test --pdf OUT.pdf --samples FILE.csv [--title T] [--column N] [--range R] [--line1 T] [--line2 T] "
-    "[--name N --first-name F --birth B --sex S]",
-    PrintTest);
+const zel::cli::Registration reg("print-test",
+                                 "print-test --pdf OUT.pdf --samples FILE.csv [--title T] "
+                                 "[--column N] [--range R] [--line1 T] [--line2 T] "
+                                 "[--name N --first-name F --birth B --sex S]",
+                                 PrintTest);
 
 }  // namespace
 
 #else
 
 namespace {
-int PrintTest(const zel::cli::Args&) { return zel::cli::Fail("print-test needs the Qt build of zelmora-cli"); }
-const zel::cli::Registration reg("print-test", "print-test --pdf OUT.pdf --samples FILE.csv [--title T]", PrintTest);
+int PrintTest(const zel::cli::Args&) {
+    return zel::cli::Fail("print-test needs the Qt build of zelmora-cli");
+}
+const zel::cli::Registration reg("print-test",
+                                 "print-test --pdf OUT.pdf --samples FILE.csv [--title T]",
+                                 PrintTest);
 }  // namespace
 
 #endif

@@ -30,25 +30,53 @@ Rect Intersect(Rect a, Rect b) {
     return r;
 }
 
-Rect Inflated(Rect r, int dx, int dy) { return Rect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy}; }
-Rect Offset(Rect r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+Rect Inflated(Rect r, int dx, int dy) {
+    return Rect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+}
+Rect Offset(Rect r, int dx, int dy) {
+    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
-Pen NullPen() { return Pen{PenStyle::Null, 0, kBlack}; }
-Pen BlackPen() { return Pen{PenStyle::Solid, 0, kBlack}; }
-Pen WhitePen() { return Pen{PenStyle::Solid, 0, kWhite}; }
-Brush SolidBrush(Color c) { return Brush{BrushStyle::Solid, c}; }
-Brush LightGrayBrush() { return SolidBrush(kLightGray); }
-Brush GrayBrush() { return SolidBrush(kGray); }
-Brush WhiteBrush() { return SolidBrush(kWhite); }
-Brush BlackBrush() { return SolidBrush(kBlack); }
-Brush NullBrush() { return Brush{BrushStyle::Null, kBlack}; }
-Brush HollowBrush() { return NullBrush(); }
+Pen NullPen() {
+    return Pen{PenStyle::Null, 0, kBlack};
+}
+Pen BlackPen() {
+    return Pen{PenStyle::Solid, 0, kBlack};
+}
+Pen WhitePen() {
+    return Pen{PenStyle::Solid, 0, kWhite};
+}
+Brush SolidBrush(Color c) {
+    return Brush{BrushStyle::Solid, c};
+}
+Brush LightGrayBrush() {
+    return SolidBrush(kLightGray);
+}
+Brush GrayBrush() {
+    return SolidBrush(kGray);
+}
+Brush WhiteBrush() {
+    return SolidBrush(kWhite);
+}
+Brush BlackBrush() {
+    return SolidBrush(kBlack);
+}
+Brush NullBrush() {
+    return Brush{BrushStyle::Null, kBlack};
+}
+Brush HollowBrush() {
+    return NullBrush();
+}
 
-Font SystemFont() { return Font{"System", 16, kWeightBold, false}; }
+Font SystemFont() {
+    return Font{"System", 16, kWeightBold, false};
+}
 
 DeviceContext::DeviceContext(Surface* surface) : m_surface(surface) {}
 
-DeviceCaps DeviceContext::Caps() const { return m_surface ? m_surface->Caps() : DeviceCaps{}; }
+DeviceCaps DeviceContext::Caps() const {
+    return m_surface ? m_surface->Caps() : DeviceCaps{};
+}
 
 MapMode DeviceContext::SetMapMode(MapMode mode) {
     MapMode old = m_s.mode;
@@ -86,13 +114,15 @@ Point DeviceContext::SetViewportOrg(int x, int y) {
 }
 
 Point DeviceContext::LogicalToDevice(Point p) const {
-    return Point{MulDiv(p.x - m_s.windowOrg.x, m_s.viewportExt.cx, m_s.windowExt.cx) + m_s.viewportOrg.x,
-                 MulDiv(p.y - m_s.windowOrg.y, m_s.viewportExt.cy, m_s.windowExt.cy) + m_s.viewportOrg.y};
+    return Point{
+        MulDiv(p.x - m_s.windowOrg.x, m_s.viewportExt.cx, m_s.windowExt.cx) + m_s.viewportOrg.x,
+        MulDiv(p.y - m_s.windowOrg.y, m_s.viewportExt.cy, m_s.windowExt.cy) + m_s.viewportOrg.y};
 }
 
 Point DeviceContext::DeviceToLogical(Point p) const {
-    return Point{MulDiv(p.x - m_s.viewportOrg.x, m_s.windowExt.cx, m_s.viewportExt.cx) + m_s.windowOrg.x,
-                 MulDiv(p.y - m_s.viewportOrg.y, m_s.windowExt.cy, m_s.viewportExt.cy) + m_s.windowOrg.y};
+    return Point{
+        MulDiv(p.x - m_s.viewportOrg.x, m_s.windowExt.cx, m_s.viewportExt.cx) + m_s.windowOrg.x,
+        MulDiv(p.y - m_s.viewportOrg.y, m_s.windowExt.cy, m_s.viewportExt.cy) + m_s.windowOrg.y};
 }
 
 Rect DeviceContext::LogicalToDevice(const Rect& r) const {
@@ -147,7 +177,8 @@ DeviceFont DeviceContext::Realize(const Font& font) const {
     if (font.height == 0) {
         d.pixelHeight = 12;
     } else {
-        d.pixelHeight = std::max(1, std::abs(MulDiv(font.height, m_s.viewportExt.cy, m_s.windowExt.cy)));
+        d.pixelHeight =
+            std::max(1, std::abs(MulDiv(font.height, m_s.viewportExt.cy, m_s.windowExt.cy)));
         d.cellHeight = font.height > 0;
     }
     return d;
@@ -298,14 +329,24 @@ void DeviceContext::TextOut(int x, int y, std::string_view utf8) {
     Point ref = LogicalToDevice(Point{x, y});
     int x0 = ref.x, y0 = ref.y;
     switch (m_s.textAlign & 6u) {
-    case kAlignRight: x0 -= w; break;
-    case kAlignCenter: x0 -= w / 2; break;
-    default: break;
+        case kAlignRight:
+            x0 -= w;
+            break;
+        case kAlignCenter:
+            x0 -= w / 2;
+            break;
+        default:
+            break;
     }
     switch (m_s.textAlign & 24u) {
-    case kAlignBottom: y0 -= dm.height; break;
-    case kAlignBaseline: y0 -= dm.ascent; break;
-    default: break;
+        case kAlignBottom:
+            y0 -= dm.height;
+            break;
+        case kAlignBaseline:
+            y0 -= dm.ascent;
+            break;
+        default:
+            break;
     }
     Primitive p = Begin(PrimitiveKind::Text);
     p.text = std::string(utf8);
@@ -358,7 +399,8 @@ int DeviceContext::DrawText(std::string_view utf8, Rect& r, unsigned format) {
             std::size_t i = 0;
             while (i <= l.size()) {
                 std::size_t sp = l.find(' ', i);
-                std::string word = l.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+                std::string word =
+                    l.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
                 std::string tryLine = cur.empty() ? word : cur + " " + word;
                 if (!cur.empty() && m_surface->TextWidth(df, tryLine) > dr.Width()) {
                     lines.push_back(cur);

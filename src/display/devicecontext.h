@@ -31,8 +31,8 @@ enum TextFormat : unsigned {
     kFormatLeft = 0x0,
     kFormatCenter = 0x1,
     kFormatRight = 0x2,
-    kFormatVCenter = 0x4,   // single-line only
-    kFormatBottom = 0x8,    // single-line only
+    kFormatVCenter = 0x4,  // single-line only
+    kFormatBottom = 0x8,   // single-line only
     kFormatWordBreak = 0x10,
     kFormatSingleLine = 0x20,
     kFormatNoClip = 0x100,
@@ -51,7 +51,7 @@ public:
     // Mapping.
     MapMode SetMapMode(MapMode mode);  // the text mode resets both extents to 1
     MapMode GetMapMode() const { return m_s.mode; }
-    Size SetWindowExt(int cx, int cy);    // ignored in the text mode, as extents are fixed there
+    Size SetWindowExt(int cx, int cy);  // ignored in the text mode, as extents are fixed there
     Size SetViewportExt(int cx, int cy);
     Point SetWindowOrg(int x, int y);
     Point SetViewportOrg(int x, int y);
@@ -99,7 +99,7 @@ public:
 
     // Clip: intersect with a logical rectangle, or end the restriction.
     void IntersectClipRect(int left, int top, int right, int bottom);
-    void SelectClipRect(const Rect* deviceRect);  // null: no restriction
+    void SelectClipRect(const Rect* deviceRect);                     // null: no restriction
     const std::optional<Rect>& ClipBox() const { return m_s.clip; }  // device
 
     // Drawing, in logical units.

@@ -93,7 +93,7 @@ Font SystemFont();  // what the context holds when no font was selected
 // The font as a device draws it.
 struct DeviceFont {
     std::string face = "Arial";
-    int pixelHeight = 12;     // em height, or cell height when cellHeight is set
+    int pixelHeight = 12;  // em height, or cell height when cellHeight is set
     bool cellHeight = false;
     int weight = kWeightNormal;
     bool italic = false;

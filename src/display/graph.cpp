@@ -11,18 +11,27 @@ namespace {
 std::mutex g_fontMutex;
 std::optional<Font> g_currentFont;
 
-Pen Cosmetic(Color c, PenStyle style = PenStyle::Solid) { return Pen{style, 0, c}; }
+Pen Cosmetic(Color c, PenStyle style = PenStyle::Solid) {
+    return Pen{style, 0, c};
+}
 
 }  // namespace
 
-void CreateSharedPens() { (void)SharedPens(); }
+void CreateSharedPens() {
+    (void)SharedPens();
+}
 
 const SharedPenSet& SharedPens() {
-    static const SharedPenSet pens{
-        Cosmetic(Rgb(255, 0, 0)),   Cosmetic(Rgb(0, 0, 255)),     Cosmetic(Rgb(255, 255, 0)),
-        Cosmetic(Rgb(255, 128, 0)), Cosmetic(Rgb(0, 255, 0)),     Cosmetic(Rgb(128, 128, 128)),
-        Cosmetic(Rgb(255, 0, 255)), Cosmetic(Rgb(0, 255, 255)),
-        Cosmetic(Rgb(255, 0, 0), PenStyle::Dash), Cosmetic(Rgb(255, 0, 0), PenStyle::Dot)};
+    static const SharedPenSet pens{Cosmetic(Rgb(255, 0, 0)),
+                                   Cosmetic(Rgb(0, 0, 255)),
+                                   Cosmetic(Rgb(255, 255, 0)),
+                                   Cosmetic(Rgb(255, 128, 0)),
+                                   Cosmetic(Rgb(0, 255, 0)),
+                                   Cosmetic(Rgb(128, 128, 128)),
+                                   Cosmetic(Rgb(255, 0, 255)),
+                                   Cosmetic(Rgb(0, 255, 255)),
+                                   Cosmetic(Rgb(255, 0, 0), PenStyle::Dash),
+                                   Cosmetic(Rgb(255, 0, 0), PenStyle::Dot)};
     return pens;
 }
 
@@ -42,7 +51,9 @@ Font SelectArialFont(DeviceContext& dc, int sizePoints, bool bold, bool italic) 
     return f;
 }
 
-void ReleaseFont(DeviceContext& dc) { dc.SelectFont(SystemFont()); }
+void ReleaseFont(DeviceContext& dc) {
+    dc.SelectFont(SystemFont());
+}
 
 std::optional<Font> CurrentArialFont() {
     std::lock_guard<std::mutex> lock(g_fontMutex);
@@ -58,7 +69,9 @@ void SelectNewPen(DeviceContext& dc, int width, PenStyle style, Color color) {
     dc.SelectPen(Pen{style, width, color});
 }
 
-void ReleasePen(DeviceContext& dc) { dc.SelectPen(SharedPens().red); }
+void ReleasePen(DeviceContext& dc) {
+    dc.SelectPen(SharedPens().red);
+}
 
 int LineHeight(const DeviceContext& dc) {
     TextMetrics tm = dc.GetTextMetrics();
@@ -102,7 +115,8 @@ void DrawTextCell(DeviceContext& dc, std::string_view text, int column, int row,
 std::string FormatFixed(double value, int decimals) {
     if (decimals < 0 || decimals > 2) decimals = 0;
     std::array<char, 400> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
+                             decimals);
     if (res.ec != std::errc()) return std::string();
     return std::string(buf.data(), res.ptr);
 }
@@ -127,7 +141,8 @@ void DrawTimeRuler(DeviceContext& dc, int left, int top, int right, int bottom, 
     dc.Restore();
 }
 
-void DrawScaleBar(DeviceContext& dc, int x1, int y1, int x2, int y2, int value, std::string_view unit) {
+void DrawScaleBar(DeviceContext& dc, int x1, int y1, int x2, int y2, int value,
+                  std::string_view unit) {
     dc.Save();
     // The bounds are device pixels whatever mapping the caller left in place.
     dc.SetMapMode(MapMode::Text);

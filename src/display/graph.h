@@ -53,7 +53,8 @@ std::string FormatFixed(double value, int decimals);
 // Ticks one second apart above the plot area (device pixels of the client area).
 void DrawTimeRuler(DeviceContext& dc, int left, int top, int right, int bottom, int timeZoom);
 // Labelled vertical scale bar (device pixels).
-void DrawScaleBar(DeviceContext& dc, int x1, int y1, int x2, int y2, int value, std::string_view unit);
+void DrawScaleBar(DeviceContext& dc, int x1, int y1, int x2, int y2, int value,
+                  std::string_view unit);
 // Square of fixed device size centred on a logical point.
 void DrawMarker(DeviceContext& dc, int x, int y, int halfSize, Color fill, int frameWidth);
 

@@ -5,7 +5,9 @@
 namespace zel::display {
 namespace {
 
-int Scale(int n, int units) { return (n * units + 1024) / 2048; }
+int Scale(int n, int units) {
+    return (n * units + 1024) / 2048;
+}
 
 int CodePoints(std::string_view s) {
     int n = 0;

@@ -34,12 +34,12 @@ enum class BkMode { Transparent = 1, Opaque = 2 };
 enum class RasterOp { CopyPen, XorPen, NotXorPen, Not };
 
 enum class PrimitiveKind {
-    Line,      // points: the two ends
-    Polyline,  // points: every vertex
-    Rectangle, // points: two corners; outline with pen, inside with brush
-    FillRect,  // points: two corners; brush only, no outline, no raster operation
-    Text,      // one line of text; points: its top-left corner; box: its cell
-    Scroll,    // box (device) moved by dx, dy; what is uncovered is left to the caller
+    Line,       // points: the two ends
+    Polyline,   // points: every vertex
+    Rectangle,  // points: two corners; outline with pen, inside with brush
+    FillRect,   // points: two corners; brush only, no outline, no raster operation
+    Text,       // one line of text; points: its top-left corner; box: its cell
+    Scroll,     // box (device) moved by dx, dy; what is uncovered is left to the caller
 };
 
 // One drawing operation as it reached the device, with everything in use.
@@ -47,21 +47,21 @@ struct Primitive {
     PrimitiveKind kind = PrimitiveKind::Line;
     std::vector<Point> logical;
     std::vector<Point> device;
-    Pen pen;              // as selected (logical width)
-    int penPixels = 1;    // the pen's width on the device
+    Pen pen;            // as selected (logical width)
+    int penPixels = 1;  // the pen's width on the device
     Brush brush;
-    Font font;            // as selected
+    Font font;  // as selected
     DeviceFont deviceFont;
-    std::string text;     // UTF-8
-    Rect box;             // device: the text cell or the scrolled rectangle
-    std::optional<Rect> clip;  // device: the context's clip in force, for every kind
+    std::string text;              // UTF-8
+    Rect box;                      // device: the text cell or the scrolled rectangle
+    std::optional<Rect> clip;      // device: the context's clip in force, for every kind
     std::optional<Rect> textClip;  // device: a formatted text is cut to its rectangle
     Color textColor = kBlack;
     Color bkColor = kWhite;
     BkMode bkMode = BkMode::Opaque;
     RasterOp rop = RasterOp::CopyPen;
-    int ascent = 0;       // device, for placing a text's baseline
-    int dx = 0, dy = 0;   // scroll
+    int ascent = 0;      // device, for placing a text's baseline
+    int dx = 0, dy = 0;  // scroll
 };
 
 class Surface : public FontMetricsProvider {

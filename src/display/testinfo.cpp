@@ -26,9 +26,11 @@ std::string DescribeTest(const examination::TestHeader& header) {
 
 void AddTestInfoItems(const examination::TestHeader& header, InfoItemSink& tree, int parentId) {
     // A header without its rate would divide by zero: it shows a duration of 0.
-    double seconds = header.samplingRate ? static_cast<double>(header.sampleCount) / header.samplingRate : 0.0;
+    double seconds =
+        header.samplingRate ? static_cast<double>(header.sampleCount) / header.samplingRate : 0.0;
     tree.AddItem("Durée", FormatFixed(seconds, 1) + " sec", parentId);
-    tree.AddItem("Vitesse d'échantillonnage", std::to_string(static_cast<int>(header.samplingRate)) + " Hz", parentId);
+    tree.AddItem("Vitesse d'échantillonnage",
+                 std::to_string(static_cast<int>(header.samplingRate)) + " Hz", parentId);
     std::string id;
     if (header.suffix[0]) id.push_back(header.suffix[0]);
     tree.AddItem("Id", id, parentId);

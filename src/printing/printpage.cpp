@@ -26,9 +26,13 @@ std::mutex g_patientMutex;
 std::function<PatientIdentity()> g_patientSource;
 std::atomic<int> g_nextJob{1};
 
-int RoundDiv(long long a, long long b) { return static_cast<int>((a + b / 2) / b); }
+int RoundDiv(long long a, long long b) {
+    return static_cast<int>((a + b / 2) / b);
+}
 
-bool ValidZone(int z) { return z >= 0 && z < 5; }
+bool ValidZone(int z) {
+    return z >= 0 && z < 5;
+}
 
 const Rect& ZoneRect(const PrintPage& page, int zone) {
     static const Rect none{};
@@ -124,7 +128,9 @@ std::string ToUpperName(const std::string& s) {
 
 }  // namespace
 
-void SetPrintSystem(PrintSystem* system) { g_system.store(system); }
+void SetPrintSystem(PrintSystem* system) {
+    g_system.store(system);
+}
 
 PrintSystem& CurrentPrintSystem() {
     PrintSystem* s = g_system.load();
@@ -179,25 +185,26 @@ void StartPrintJob(PrintPage& page) {
     page.dc.Attach(&page.device->PageSurface());
     page.pageHeight = page.device->PageHeight();
     page.pageWidth = page.device->PageWidth();
-    page.colour = shell::ReadIntKey("PRINTER", "color", 0, shell::ConfigPath(shell::kMainConfigFile));
+    page.colour =
+        shell::ReadIntKey("PRINTER", "color", 0, shell::ConfigPath(shell::kMainConfigFile));
     page.zones = ComputePageZones(page.pageHeight, page.pageWidth);
 }
 
 void NextHalfPage(PrintPage& page) {
     switch (page.pageState) {
-    case kNothingPrinted:
-        StartOnePage(page);
-        page.pageState = kUpperHalf;
-        break;
-    case kUpperHalf:
-        page.pageState = kLowerHalf;
-        break;
-    default:
-        EndOnePage(page);
-        ++page.pageNumber;
-        StartOnePage(page);
-        page.pageState = kUpperHalf;
-        break;
+        case kNothingPrinted:
+            StartOnePage(page);
+            page.pageState = kUpperHalf;
+            break;
+        case kUpperHalf:
+            page.pageState = kLowerHalf;
+            break;
+        default:
+            EndOnePage(page);
+            ++page.pageNumber;
+            StartOnePage(page);
+            page.pageState = kUpperHalf;
+            break;
     }
 }
 
@@ -251,12 +258,24 @@ void EndPrintJob(PrintPage& page) {
     page.system->Beep();
 }
 
-int ZoneLeft(const PrintPage& page, int zone) { return ZoneRect(page, zone).left; }
-int ZoneTop(const PrintPage& page, int zone) { return ZoneRect(page, zone).top; }
-int ZoneRight(const PrintPage& page, int zone) { return ZoneRect(page, zone).right; }
-int ZoneBottom(const PrintPage& page, int zone) { return ZoneRect(page, zone).bottom; }
-int ZoneWidth(const PrintPage& page, int zone) { return ZoneRect(page, zone).Width(); }
-int ZoneHeight(const PrintPage& page, int zone) { return ZoneRect(page, zone).Height(); }
+int ZoneLeft(const PrintPage& page, int zone) {
+    return ZoneRect(page, zone).left;
+}
+int ZoneTop(const PrintPage& page, int zone) {
+    return ZoneRect(page, zone).top;
+}
+int ZoneRight(const PrintPage& page, int zone) {
+    return ZoneRect(page, zone).right;
+}
+int ZoneBottom(const PrintPage& page, int zone) {
+    return ZoneRect(page, zone).bottom;
+}
+int ZoneWidth(const PrintPage& page, int zone) {
+    return ZoneRect(page, zone).Width();
+}
+int ZoneHeight(const PrintPage& page, int zone) {
+    return ZoneRect(page, zone).Height();
+}
 
 std::string HeaderDate(std::time_t t) {
     std::tm tm{};

@@ -19,7 +19,7 @@ class PrintDevice {
 public:
     virtual ~PrintDevice() = default;
     virtual display::Surface& PageSurface() = 0;
-    virtual int PageWidth() const = 0;   // printable area, device pixels
+    virtual int PageWidth() const = 0;  // printable area, device pixels
     virtual int PageHeight() const = 0;
     virtual bool StartDocument(const std::string& name) = 0;
     virtual bool StartPage() = 0;

@@ -5,7 +5,8 @@ namespace {
 
 class RecordingDevice : public PrintDevice {
 public:
-    RecordingDevice(std::shared_ptr<RecordedJob> job, display::DeviceCaps caps) : m_job(std::move(job)) {
+    RecordingDevice(std::shared_ptr<RecordedJob> job, display::DeviceCaps caps)
+        : m_job(std::move(job)) {
         m_job->surface.SetCaps(caps);
     }
     display::Surface& PageSurface() override { return m_job->surface; }

@@ -28,7 +28,8 @@ struct RecordedJob {
 class RecordingPrintSystem : public PrintSystem {
 public:
     // Letter at 600 dpi: 4800 × 6600 printable pixels.
-    explicit RecordingPrintSystem(display::DeviceCaps caps = display::DeviceCaps{4800, 6600, 600, 600})
+    explicit RecordingPrintSystem(display::DeviceCaps caps = display::DeviceCaps{4800, 6600, 600,
+                                                                                 600})
         : m_caps(caps) {}
 
     std::unique_ptr<PrintDevice> OpenDefaultPrinter() override;

@@ -32,13 +32,37 @@ TEST_P(Mapping, ConvertsBothWays) {
 INSTANTIATE_TEST_SUITE_P(
     DeviceContext, Mapping,
     ::testing::Values(
-        MappingCase{"TextIdentity", MapMode::Text, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {17, -3}, {17, -3}},
+        MappingCase{
+            "TextIdentity", MapMode::Text, {1, 1}, {1, 1}, {0, 0}, {0, 0}, {17, -3}, {17, -3}},
         // The trace window: scroll position as window origin, margins as viewport origin.
-        MappingCase{"TextOrigins", MapMode::Text, {1, 1}, {1, 1}, {120, 30}, {50, 40}, {120, 30}, {50, 40}},
-        MappingCase{"TextIgnoresExtents", MapMode::Text, {1000, 6000}, {500, 300}, {0, 0}, {0, 0}, {10, 10}, {10, 10}},
-        // A strip print-out: 1000 samples across a 2000-pixel zone, 2 × 3000 units down 3000 pixels.
-        MappingCase{"AnisotropicStrip", MapMode::Anisotropic, {1000, 6000}, {2000, 3000}, {0, 0}, {13, 2000}, {500, 3000}, {1013, 3500}},
-        MappingCase{"AnisotropicYUp", MapMode::Anisotropic, {100, 100}, {400, -200}, {0, 0}, {0, 200}, {25, 50}, {100, 100}}),
+        MappingCase{
+            "TextOrigins", MapMode::Text, {1, 1}, {1, 1}, {120, 30}, {50, 40}, {120, 30}, {50, 40}},
+        MappingCase{"TextIgnoresExtents",
+                    MapMode::Text,
+                    {1000, 6000},
+                    {500, 300},
+                    {0, 0},
+                    {0, 0},
+                    {10, 10},
+                    {10, 10}},
+        // A strip print-out: 1000 samples across a 2000-pixel zone, 2 × 3000 units down 3000
+        // pixels.
+        MappingCase{"AnisotropicStrip",
+                    MapMode::Anisotropic,
+                    {1000, 6000},
+                    {2000, 3000},
+                    {0, 0},
+                    {13, 2000},
+                    {500, 3000},
+                    {1013, 3500}},
+        MappingCase{"AnisotropicYUp",
+                    MapMode::Anisotropic,
+                    {100, 100},
+                    {400, -200},
+                    {0, 0},
+                    {0, 200},
+                    {25, 50},
+                    {100, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceContext, MappingRoundsToNearest) {
@@ -47,7 +71,7 @@ TEST(DeviceContext, MappingRoundsToNearest) {
     dc.SetMapMode(MapMode::Anisotropic);
     dc.SetWindowExt(3, 3);
     dc.SetViewportExt(2, 2);
-    EXPECT_EQ(dc.LogicalToDevice(Point{1, 2}), (Point{1, 1}));   // 0.67 → 1, 1.33 → 1
+    EXPECT_EQ(dc.LogicalToDevice(Point{1, 2}), (Point{1, 1}));  // 0.67 → 1, 1.33 → 1
     EXPECT_EQ(dc.LogicalToDevice(Point{-1, -2}), (Point{-1, -1}));
     EXPECT_EQ(MulDiv(3, 1, 2), 2);
     EXPECT_EQ(MulDiv(-3, 1, 2), -2);

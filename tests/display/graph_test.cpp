@@ -133,14 +133,16 @@ TEST_P(NumberCell, FormatsWithItsDecimals) {
     DrawNumberCell(dc, GetParam().value, GetParam().decimals, 0, 0, kBlack, 4, kFormatLeft);
     EXPECT_EQ(surface.Texts(), (std::vector<std::string>{GetParam().text}));
 }
-INSTANTIATE_TEST_SUITE_P(
-    Graph, NumberCell,
-    ::testing::Values(NumberCase{"None", 12.6789, 0, "13"}, NumberCase{"One", 12.6789, 1, "12.7"},
-                      NumberCase{"Two", 12.6789, 2, "12.68"}, NumberCase{"ThreeMeansNone", 12.6789, 3, "13"},
-                      NumberCase{"NegativeMeansNone", 12.6789, -1, "13"},
-                      NumberCase{"NegativeValue", -0.25, 1, "-0.2"},  // the binary value is a tie: even
-                      NumberCase{"HalfToEven", 2.5, 0, "2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Graph, NumberCell,
+                         ::testing::Values(NumberCase{"None", 12.6789, 0, "13"},
+                                           NumberCase{"One", 12.6789, 1, "12.7"},
+                                           NumberCase{"Two", 12.6789, 2, "12.68"},
+                                           NumberCase{"ThreeMeansNone", 12.6789, 3, "13"},
+                                           NumberCase{"NegativeMeansNone", 12.6789, -1, "13"},
+                                           NumberCase{"NegativeValue", -0.25, 1,
+                                                      "-0.2"},  // the binary value is a tie: even
+                                           NumberCase{"HalfToEven", 2.5, 0, "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RulerCase {
     const char* name;
@@ -355,8 +357,9 @@ TEST(TestInfo, ThreeItems) {
     h.SetSuffix('3');
     Collect c;
     AddTestInfoItems(h, c, 302);
-    EXPECT_EQ(c.lines, (std::vector<std::string>{"302:Durée=50.5 sec", "302:Vitesse d'échantillonnage=50 Hz",
-                                                 "302:Id=3"}));
+    EXPECT_EQ(c.lines,
+              (std::vector<std::string>{"302:Durée=50.5 sec", "302:Vitesse d'échantillonnage=50 Hz",
+                                        "302:Id=3"}));
     h.samplingRate = 0;
     c.lines.clear();
     AddTestInfoItems(h, c, 1);

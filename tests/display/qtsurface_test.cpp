@@ -1,13 +1,13 @@
+#include "display/qt/qtsurface.h"
 #include "display/devicecontext.h"
 #include "display/qt/imagecanvas.h"
-#include "display/qt/qtsurface.h"
 
-#include <QFontInfo>
 #include <QApplication>
-#include <QPaintEvent>
-#include <QWidget>
+#include <QFontInfo>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ TEST_F(QtSurface, DrawsLinesRectanglesAndText) {
     int red = 0;
     for (int y = 40; y < 65; ++y)
         for (int x = 10; x < 70; ++x)
-            if (m_image.pixelColor(x, y).red() > 200 && m_image.pixelColor(x, y).green() < 80) ++red;
+            if (m_image.pixelColor(x, y).red() > 200 && m_image.pixelColor(x, y).green() < 80)
+                ++red;
     EXPECT_GT(red, 50);
 }
 
@@ -136,7 +137,7 @@ TEST_F(QtSurface, CanvasKeepsItsContextAndTakesRubberBands) {
         dc.SetRop2(RasterOp::XorPen);
         dc.Rectangle(0, 0, 20, 20);
     });
-    EXPECT_EQ(canvas.Image().pixelColor(15, 15), QColor(63, 63, 63));  // 192 xor 255
+    EXPECT_EQ(canvas.Image().pixelColor(15, 15), QColor(63, 63, 63));     // 192 xor 255
     canvas.Paint([](DeviceContext& dc) { dc.Rectangle(0, 0, 20, 20); });  // erased again
     EXPECT_EQ(canvas.Image().pixelColor(15, 15), QColor(192, 192, 192));
     EXPECT_EQ(canvas.Dc().ViewportOrg(), (Point{10, 10}));

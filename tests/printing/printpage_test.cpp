@@ -1,5 +1,5 @@
-#include "display/graph.h"
 #include "printing/printpage.h"
+#include "display/graph.h"
 #include "printing/recordingprinter.h"
 #include "printing/tracestrips.h"
 #include "shell/config.h"
@@ -13,7 +13,9 @@
 #include <cstdlib>
 
 namespace zel::display {
-void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
 }  // namespace zel::display
 
 namespace zel::printing {
@@ -47,7 +49,9 @@ protected:
     void SetUp() override {
         shell::SetConfigDirectory(m_dir.Path());
         shell::SetErrorPresenter(&m_errors);
-        SetPatientSource([] { return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"}; });
+        SetPatientSource([] {
+            return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
+        });
         setenv("TZ", "JST-9", 1);  // local date already Tuesday: the header must stay in UTC
         tzset();
         m_page.clock = [] { return kMonday14May2001Late; };
@@ -87,16 +91,17 @@ TEST_F(PrintJob, ThreeResultsOnTwoPagesWithNumberedHeaders) {
 
     const RecordedJob& job = Job();
     EXPECT_EQ(job.documentName, "Zelmora");
-    EXPECT_EQ(job.events, (std::vector<std::string>{"StartDocument", "StartPage", "EndPage", "StartPage",
-                                                    "EndPage", "EndDocument"}));
+    EXPECT_EQ(job.events, (std::vector<std::string>{"StartDocument", "StartPage", "EndPage",
+                                                    "StartPage", "EndPage", "EndDocument"}));
     ASSERT_EQ(job.PageCount(), 2);
-    const std::vector<std::string> header1{"KESTOVA Zelmora Version 4.1", "Lun 14 Mai 2001", "Page 1",
-                                           "DUPONT-LEFÈVRE Hélène,  12/03/1950, Féminin"};
+    const std::vector<std::string> header1{"KESTOVA Zelmora Version 4.1", "Lun 14 Mai 2001",
+                                           "Page 1", "DUPONT-LEFÈVRE Hélène,  12/03/1950, Féminin"};
     auto texts1 = job.PageTexts(0);
     ASSERT_GE(texts1.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(texts1.begin(), texts1.begin() + 4), header1);
-    EXPECT_EQ(std::vector<std::string>(texts1.begin() + 4, texts1.end()),
-              (std::vector<std::string>{"R1", "line one", "line two", "R2", "line one", "line two"}));
+    EXPECT_EQ(
+        std::vector<std::string>(texts1.begin() + 4, texts1.end()),
+        (std::vector<std::string>{"R1", "line one", "line two", "R2", "line one", "line two"}));
     auto texts2 = job.PageTexts(1);
     EXPECT_EQ(texts2[2], "Page 2");
     EXPECT_EQ(texts2[4], "R3");
@@ -230,7 +235,8 @@ TEST_F(PrintJob, AJobLeftOpenIsClosedWithItsPage) {
 }
 
 TEST(PatientLineFormat, CapitalsCommasAndBlanks) {
-    EXPECT_EQ(PatientLine({"Martin", "Paul", "01/02/1960", "Masculin"}), "MARTIN Paul,  01/02/1960, Masculin");
+    EXPECT_EQ(PatientLine({"Martin", "Paul", "01/02/1960", "Masculin"}),
+              "MARTIN Paul,  01/02/1960, Masculin");
     EXPECT_EQ(PatientLine({"œuvré", "", "", "-"}), "ŒUVRÉ ,  , -");
 }
 
@@ -250,9 +256,11 @@ class TraceStrips : public PrintJob, public ::testing::WithParamInterface<StripC
 TEST_P(TraceStrips, HalfPagesAndStrips) {
     const StripCase& c = GetParam();
     std::vector<std::int16_t> signal(static_cast<std::size_t>(c.samples));
-    for (int i = 0; i < c.samples; ++i) signal[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(1500 + (i % 7) * 10);
+    for (int i = 0; i < c.samples; ++i)
+        signal[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(1500 + (i % 7) * 10);
     StartPrintJob(m_page);
-    PrintTraceStrips(m_page, signal, c.samples, 3000, "Résultats spontané - Tracé", "desc", "second");
+    PrintTraceStrips(m_page, signal, c.samples, 3000, "Résultats spontané - Tracé", "desc",
+                     "second");
     EndPrintJob(m_page);
 
     // Graph lines are the width-1 pen's; header and title lines are width 2.
@@ -271,7 +279,8 @@ TEST_P(TraceStrips, HalfPagesAndStrips) {
         std::vector<int> perStrip;
         for (const Primitive& p : halves[h]) {
             int strip = p.logical[0].y >= 3000 ? 1 : 0;
-            if (static_cast<int>(perStrip.size()) <= strip) perStrip.resize(static_cast<std::size_t>(strip) + 1);
+            if (static_cast<int>(perStrip.size()) <= strip)
+                perStrip.resize(static_cast<std::size_t>(strip) + 1);
             ++perStrip[static_cast<std::size_t>(strip)];
         }
         EXPECT_EQ(perStrip, c.linesPerHalf[h]) << "half page " << h;
@@ -303,11 +312,13 @@ TEST_F(PrintJob, StripMappingFillsTheGraphZone) {
     // Upper half, strip 1 starts at (0, 3000 + 3000): the foot of zone 2.
     EXPECT_EQ(lines[999].logical[0], (display::Point{0, 6000}));
     EXPECT_EQ(lines[999].device[0], (display::Point{z2.left, z2.bottom}));
-    EXPECT_EQ(lines[998].device[1], (display::Point{z2.left + display::MulDiv(z2.Width(), 999, 1000), z2.top}));
+    EXPECT_EQ(lines[998].device[1],
+              (display::Point{z2.left + display::MulDiv(z2.Width(), 999, 1000), z2.top}));
     // Lower half: sample 2001 at x 1, halfway down the first strip of zone 4.
     EXPECT_EQ(lines[1998].logical[1], (display::Point{1, 1500}));
-    EXPECT_EQ(lines[1998].device[1], (display::Point{z4.left + display::MulDiv(z4.Width(), 1, 1000),
-                                                      z4.top + display::MulDiv(z4.Height(), 1500, 6000)}));
+    EXPECT_EQ(lines[1998].device[1],
+              (display::Point{z4.left + display::MulDiv(z4.Width(), 1, 1000),
+                              z4.top + display::MulDiv(z4.Height(), 1500, 6000)}));
     EXPECT_EQ(lines[0].penPixels, display::MulDiv(z2.Width(), 1, 1000));
 }
 

@@ -1,5 +1,5 @@
-#include "printing/printpage.h"
 #include "printing/qt/qtprinter.h"
+#include "printing/printpage.h"
 #include "printing/tracestrips.h"
 #include "shell/config.h"
 #include "shell/errors.h"
@@ -19,7 +19,9 @@
 namespace zel::printing {
 namespace {
 
-bool HavePoppler() { return testing::RunCommand("command -v pdftotext >/dev/null && echo y").out == "y\n"; }
+bool HavePoppler() {
+    return testing::RunCommand("command -v pdftotext >/dev/null && echo y").out == "y\n";
+}
 
 int PdfPages(const std::string& pdf) {
     auto r = testing::RunCommand("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'");
@@ -28,12 +30,14 @@ int PdfPages(const std::string& pdf) {
 
 std::string PdfText(const std::string& pdf, int page) {
     std::string p = std::to_string(page);
-    return testing::RunCommand("pdftotext -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null").out;
+    return testing::RunCommand("pdftotext -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null")
+        .out;
 }
 
 std::vector<std::int16_t> Wave(int n) {
     std::vector<std::int16_t> s(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(1500 + 800 * std::sin(i / 30.0));
+    for (int i = 0; i < n; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(1500 + 800 * std::sin(i / 30.0));
     return s;
 }
 
@@ -50,7 +54,9 @@ protected:
     void SetUp() override {
         shell::SetConfigDirectory(m_dir.Path());
         shell::SetErrorPresenter(&m_errors);
-        SetPatientSource([] { return PatientIdentity{"Durand", "Éloïse", "05/06/1971", "Féminin"}; });
+        SetPatientSource([] {
+            return PatientIdentity{"Durand", "Éloïse", "05/06/1971", "Féminin"};
+        });
         m_system.SetNotifier([this](const std::string& path, int pages) {
             m_told = path;
             m_toldPages = pages;
@@ -80,7 +86,8 @@ TEST_F(QtPrinting, ThreeResultsMakeATwoPagePdfWithHeadersAndTitles) {
         EXPECT_GT(page.pageHeight, 6000);  // A4 at 600 dpi within 5 mm margins
         for (const char* title : {"Résultats saccade - Tracé", "Résultats poursuite - Tracé",
                                   "Résultats pendulaire/rotatoire - Tracé"})
-            PrintTraceStrips(page, signal, 1800, 3000, title, "Droit Horiz   Lun 12 Mar 2001 ", " [Horiz] [seq]");
+            PrintTraceStrips(page, signal, 1800, 3000, title, "Droit Horiz   Lun 12 Mar 2001 ",
+                             " [Horiz] [seq]");
         EndPrintJob(page);
     }
     EXPECT_TRUE(m_errors.Reports().empty());
@@ -88,11 +95,13 @@ TEST_F(QtPrinting, ThreeResultsMakeATwoPagePdfWithHeadersAndTitles) {
     EXPECT_EQ(m_toldPages, 2);
     EXPECT_EQ(PdfPages(pdf), 2);
     std::string p1 = PdfText(pdf, 1), p2 = PdfText(pdf, 2);
-    for (const char* t : {"KESTOVA Zelmora Version 4.1", "Page 1", "DURAND Éloïse,", "05/06/1971, Féminin",
-                          "Résultats saccade - Tracé", "Résultats poursuite - Tracé", "Droit Horiz", "[Horiz] [seq]"})
+    for (const char* t : {"KESTOVA Zelmora Version 4.1", "Page 1", "DURAND Éloïse,",
+                          "05/06/1971, Féminin", "Résultats saccade - Tracé",
+                          "Résultats poursuite - Tracé", "Droit Horiz", "[Horiz] [seq]"})
         EXPECT_NE(p1.find(t), std::string::npos) << t << "\n" << p1;
     EXPECT_EQ(p1.find("Page 2"), std::string::npos);
-    for (const char* t : {"KESTOVA Zelmora Version 4.1", "Page 2", "Résultats pendulaire/rotatoire - Tracé"})
+    for (const char* t :
+         {"KESTOVA Zelmora Version 4.1", "Page 2", "Résultats pendulaire/rotatoire - Tracé"})
         EXPECT_NE(p2.find(t), std::string::npos) << t << "\n" << p2;
 }
 
@@ -127,7 +136,9 @@ TEST_F(QtPrinting, TracesReachThePaper) {
         int rows = 0;
         for (int y = static_cast<int>(from * h); y < static_cast<int>(to * h); ++y) {
             int dark = 0;
-            for (int x = 0; x < w; ++x) dark += px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] < 224;
+            for (int x = 0; x < w; ++x)
+                dark += px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(x)] < 224;
             rows += dark > 0;
         }
         return rows;
@@ -155,7 +166,8 @@ TEST_F(QtPrinting, PdfSettingWritesToTheConfiguredDirectory) {
 }
 
 TEST_F(QtPrinting, WithoutDefaultPrinterTheJobGoesToPdf) {
-    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a default printer exists: it would print";
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a default printer exists: it would print";
     std::string dir = m_dir.File("nodefault");
     m_dir.Write("zelmora.cfg", "[PRINTER]\npdfdir=" + dir + "\n");
     {
@@ -201,9 +213,10 @@ TEST(PrintTestCommand, WritesThePdfOfASampleFile) {
     for (int i = 0; i < 2500; ++i) csv += std::to_string(1500 + (i % 100) * 5) + "\n";
     dir.Write("s.csv", csv);
     std::string pdf = dir.File("cli.pdf");
-    auto r = testing::RunCommand("QT_QPA_PLATFORM=offscreen '" + testing::BinaryDir() + "/bin/zelmora-cli' print-test --pdf '" +
-                                 pdf + "' --samples '" + dir.File("s.csv") +
-                                 "' --title 'Résultats spontané - Tracé' --name Martin --first-name Paul 2>/dev/null");
+    auto r = testing::RunCommand(
+        "QT_QPA_PLATFORM=offscreen '" + testing::BinaryDir() +
+        "/bin/zelmora-cli' print-test --pdf '" + pdf + "' --samples '" + dir.File("s.csv") +
+        "' --title 'Résultats spontané - Tracé' --name Martin --first-name Paul 2>/dev/null");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"samples\":2500"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"pages\":1"), std::string::npos) << r.out;
@@ -216,8 +229,8 @@ TEST(PrintTestCommand, WritesThePdfOfASampleFile) {
 TEST(PrintTestCommand, RefusesAMissingSampleFile) {
     testing::TempDir dir;
     auto r = testing::RunCommand("QT_QPA_PLATFORM=offscreen '" + testing::BinaryDir() +
-                                 "/bin/zelmora-cli' print-test --pdf '" + dir.File("x.pdf") + "' --samples '" +
-                                 dir.File("none.csv") + "' 2>/dev/null");
+                                 "/bin/zelmora-cli' print-test --pdf '" + dir.File("x.pdf") +
+                                 "' --samples '" + dir.File("none.csv") + "' 2>/dev/null");
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.pdf")));
 }

@@ -28,9 +28,13 @@ namespace {
 // nothing leaves no blank sheet and no empty file.
 class QtPrintDevice : public PrintDevice, public display::Surface {
 public:
-    QtPrintDevice(std::unique_ptr<QPagedPaintDevice> device, QPrinter* printer, std::string destination, bool isFile)
-        : m_device(std::move(device)), m_printer(printer), m_destination(std::move(destination)),
-          m_isFile(isFile), m_metrics(m_device.get()) {}
+    QtPrintDevice(std::unique_ptr<QPagedPaintDevice> device, QPrinter* printer,
+                  std::string destination, bool isFile)
+        : m_device(std::move(device)),
+          m_printer(printer),
+          m_destination(std::move(destination)),
+          m_isFile(isFile),
+          m_metrics(m_device.get()) {}
 
     display::Surface& PageSurface() override { return *this; }
     int PageWidth() const override { return m_device->width(); }
@@ -38,7 +42,8 @@ public:
 
     bool StartDocument(const std::string& name) override {
         if (m_printer) m_printer->setDocName(QString::fromStdString(name));
-        if (auto* pdf = dynamic_cast<QPdfWriter*>(m_device.get())) pdf->setTitle(QString::fromStdString(name));
+        if (auto* pdf = dynamic_cast<QPdfWriter*>(m_device.get()))
+            pdf->setTitle(QString::fromStdString(name));
         return true;
     }
 
@@ -75,7 +80,9 @@ public:
     void Draw(const display::Primitive& p) override {
         if (m_surface) m_surface->Draw(p);
     }
-    display::TextMetrics Metrics(const display::DeviceFont& font) const override { return m_metrics.Metrics(font); }
+    display::TextMetrics Metrics(const display::DeviceFont& font) const override {
+        return m_metrics.Metrics(font);
+    }
     int TextWidth(const display::DeviceFont& font, std::string_view utf8) const override {
         return m_metrics.TextWidth(font, utf8);
     }
@@ -84,7 +91,8 @@ private:
     // The printer refused the job once it started: the same pages go to a PDF file of the
     // printer's page size and resolution, so the zones computed for the printer still fit.
     bool BeginFallbackPdf() {
-        QString path = QString::fromStdString(QtPrintSystem::NextPdfPath(QtPrintSystem::PdfDirectory()));
+        QString path =
+            QString::fromStdString(QtPrintSystem::NextPdfPath(QtPrintSystem::PdfDirectory()));
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
         auto pdf = std::make_unique<QPdfWriter>(path);
         pdf->setResolution(m_printer->resolution());
@@ -118,7 +126,8 @@ std::unique_ptr<PrintDevice> OpenPrinter() {
     if (!printer->isValid()) return nullptr;
     printer->setFullPage(false);
     QPrinter* raw = printer.get();
-    return std::make_unique<QtPrintDevice>(std::move(printer), raw, info.printerName().toStdString(), false);
+    return std::make_unique<QtPrintDevice>(std::move(printer), raw,
+                                           info.printerName().toStdString(), false);
 }
 
 }  // namespace
@@ -137,18 +146,20 @@ std::unique_ptr<PrintDevice> OpenPdfDevice(const std::string& path) {
     pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                    QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
     pdf->setCreator(QString::fromLatin1(kHeaderTitle));
-    return std::make_unique<QtPrintDevice>(std::move(pdf), nullptr, fi.absoluteFilePath().toStdString(), true);
+    return std::make_unique<QtPrintDevice>(std::move(pdf), nullptr,
+                                           fi.absoluteFilePath().toStdString(), true);
 }
 
 QtPrintSystem::QtPrintSystem() {
     m_notifier = [](const std::string& path, int pages) {
-        std::fprintf(stderr, "Impression enregistrée dans le fichier PDF %s (%d page%s)\n", path.c_str(), pages,
-                     pages > 1 ? "s" : "");
+        std::fprintf(stderr, "Impression enregistrée dans le fichier PDF %s (%d page%s)\n",
+                     path.c_str(), pages, pages > 1 ? "s" : "");
     };
 }
 
 std::string QtPrintSystem::PdfDirectory() {
-    std::string dir = shell::ReadStringKey("PRINTER", "pdfdir", "", 255, shell::ConfigPath(shell::kMainConfigFile));
+    std::string dir = shell::ReadStringKey("PRINTER", "pdfdir", "", 255,
+                                           shell::ConfigPath(shell::kMainConfigFile));
     if (!dir.empty()) return dir;
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) docs = QDir::homePath();
@@ -184,14 +195,19 @@ void QtPrintSystem::JobEnded(const PrintDevice& device, int pages) {
 void QtPrintSystem::InstallMessageBoxNotifier(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     m_notifier = [owner](const std::string& path, int pages) {
-        QString text = QString::fromUtf8("Impression enregistrée dans le fichier PDF :\n%1\n(%2 page(s))")
-                           .arg(QString::fromStdString(path))
-                           .arg(pages);
-        QObject* target = owner ? static_cast<QObject*>(owner.data()) : QCoreApplication::instance();
+        QString text =
+            QString::fromUtf8("Impression enregistrée dans le fichier PDF :\n%1\n(%2 page(s))")
+                .arg(QString::fromStdString(path))
+                .arg(pages);
+        QObject* target =
+            owner ? static_cast<QObject*>(owner.data()) : QCoreApplication::instance();
         if (!target) return;
-        QMetaObject::invokeMethod(target, [owner, text] {
-            QMessageBox::information(owner, QString::fromUtf8("Impression"), text);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target,
+            [owner, text] {
+                QMessageBox::information(owner, QString::fromUtf8("Impression"), text);
+            },
+            Qt::QueuedConnection);
     };
 }
 
