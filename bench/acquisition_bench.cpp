@@ -1,0 +1,115 @@
+// The acquisition at real-time pacing (50 fields per second on the monotonic clock) with every
+// core kept busy by other processes: fields lost and the delay from the end of a field's
+// transfer to its "ONEMOREFRAME". ZEL_BENCH_ACQ_SECONDS sets the length (default 60 s),
+// ZEL_BENCH_BUSY_NICE the niceness of the busy processes (default 0, as the workstation's).
+#include "platform/sync.h"
+#include "shell/appstate.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "sim/lab.h"
+#include "video/acquisition.h"
+#include "video/grabber.h"
+#include "video/sources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace zel;
+
+class BenchHost : public video::AcquisitionHost {
+public:
+    bool LoadVideoSettings(video::VideoSettings& s) override {
+        s.boxLeft = 119, s.boxTop = 98, s.boxRight = 649, s.boxBottom = 478;
+        s.threshold = 65;
+        s.diameter = 120;
+        return true;
+    }
+    void PostCommand(std::uint32_t) override {
+        std::lock_guard lock(m);
+        posted = true;
+        cv.notify_all();
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool posted = false;
+};
+
+// One busy child process per core, ended by its own id.
+std::vector<pid_t> BusyCores() {
+    std::vector<pid_t> pids;
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (const char* nice = std::getenv("ZEL_BENCH_BUSY_NICE")) (void)!::nice(std::atoi(nice));
+            volatile unsigned long x = 0;
+            for (;;) x = x + 1;
+        }
+        if (pid > 0) pids.push_back(pid);
+    }
+    return pids;
+}
+
+void EndAll(const std::vector<pid_t>& pids) {
+    for (pid_t p : pids) kill(p, SIGKILL);
+    for (pid_t p : pids) waitpid(p, nullptr, 0);
+}
+
+void BM_AcquisitionRealTime(benchmark::State& state) {
+    const char* env = std::getenv("ZEL_BENCH_ACQ_SECONDS");
+    const double seconds = env ? std::atof(env) : 60.0;
+    const int samples = static_cast<int>(seconds * 50);
+    const auto dir = std::filesystem::temp_directory_path() / ("zelbench." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "zelmora.cfg") << "[SYSTEM]\nsizebufferinpoint=" << samples + 10
+                                       << "\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=realtime\n"
+                                          "[SPOT]\nglasses=off\n";
+    shell::SetConfigDirectory(dir.string());
+    shell::ContinueSwitch() = 1;
+    sim::EyeState e;
+    sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
+    for (auto _ : state) {
+        const std::vector<pid_t> busy = BusyCores();
+        video::StartGrabberBoards();
+        BenchHost host;
+        video::StartAcquisition(host, video::kRightEyeBit, video::kGoggles, 1, samples, "");
+        auto frame = platform::CreateNamedEvent("ONEMOREFRAME");
+        while (video::Stream().frameCounter.load() < 1) frame->Wait(100);
+        video::Stream().recording.store(1);
+        {
+            std::unique_lock lock(host.m);
+            host.cv.wait(lock, [&] { return host.posted; });
+        }
+        const video::DominoBoardStatus st = video::DominoStatus(video::BoardHandle(0));
+        video::StopAcquisition(video::kGoggles);
+        video::StopGrabberBoards();
+        EndAll(busy);
+        state.counters["seconds"] = seconds;
+        state.counters["fields"] = static_cast<double>(st.delivered);
+        state.counters["lost"] = static_cast<double>(st.lost);
+        state.counters["delay_p50_ms"] = video::Timing().PercentileMs(50);
+        state.counters["delay_p99_ms"] = video::Timing().PercentileMs(99);
+        state.counters["delay_max_ms"] = video::Timing().PercentileMs(100);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_AcquisitionRealTime)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
