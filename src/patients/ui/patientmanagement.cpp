@@ -1,0 +1,320 @@
+#include "patients/ui/patientmanagement.h"
+
+#include "patients/comments.h"
+#include "patients/compaction.h"
+#include "patients/export.h"
+#include "patients/tags.h"
+#include "patients/ui/datacompdialog.h"
+#include "patients/ui/dialogs_rc.h"
+#include "patients/ui/filedialog.h"
+#include "patients/ui/patientdialogs.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "shell/appstate.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "ui/msgbox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <cstdio>
+
+namespace zel::patients::ui {
+
+using zel::ui::IdOk;
+
+namespace {
+
+// The default directories name Windows drives; here the nearest equivalents.
+std::string ExistingDirectoryOr(const std::string& dir, const std::string& fallback) {
+    if (!dir.empty() && platform::IsDirectory(dir)) return dir;
+    if (!fallback.empty() && platform::IsDirectory(fallback)) return fallback;
+    const char* home = std::getenv("HOME");
+    return home ? home : "/";
+}
+
+class CompactionStatus : public CompactionObserver {
+public:
+    explicit CompactionStatus(QWidget* main) : m_edit(new QLineEdit(main)) {
+        m_edit->setWindowFlags(Qt::Window);
+        m_edit->setWindowTitle("Effacement ...");
+        m_edit->setReadOnly(true);
+        m_edit->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (main) m_edit->move(main->mapToGlobal(QPoint(100, 100)));
+        m_edit->resize(450, 60);
+        m_edit->show();
+        m_edit->activateWindow();
+    }
+    ~CompactionStatus() override { delete m_edit; }
+    void Deleting(const std::string& path) override {
+        m_edit->setText(QString::fromStdString(path));
+        m_edit->repaint();
+    }
+    void DeleteFailed(const std::string&, bool first) override {
+        if (first)
+            shell::ReportError(shell::kError, 71, "PAT.COM.DEL.000");
+        else
+            shell::ReportError(shell::kCritical, 71, "PAT.COM.DEL.001");
+    }
+
+private:
+    QLineEdit* m_edit;
+};
+
+class ExportStatus : public ExportObserver {
+public:
+    explicit ExportStatus(zel::ui::Dialog& d) : m_d(d) {}
+    void PatientExported(const std::string& line) override { m_d.SetItemText(IdStatus1, line); }
+    void FileCopied(const std::string& from, const std::string& to, int index) override {
+        if (index == 0) return;
+        m_d.SetItemText(IdStatus2, from);
+        m_d.SetItemText(IdStatus3, to);
+    }
+    void CopyFailed(const std::string&, const std::string&, bool first) override {
+        shell::ReportError(shell::kError, 70, first ? "PAT.EXP.CPY.000" : "PAT.EXP.CPY.001");
+    }
+
+private:
+    zel::ui::Dialog& m_d;
+};
+
+}  // namespace
+
+PatientManagement::PatientManagement(PatientUiHost host) : m_host(std::move(host)) {}
+
+QWidget* PatientManagement::Main() const { return m_host.mainWindow ? m_host.mainWindow() : nullptr; }
+
+std::string PatientManagement::ConfigFile() const {
+    return m_host.configPath.empty() ? shell::ConfigPath(shell::kMainConfigFile) : m_host.configPath;
+}
+
+bool PatientManagement::Check(FileStatus status, const std::string& path) {
+    if (status == FileStatus::Busy)
+        zel::ui::MessageBox(Main(), BusyMessage(path), "Zelmora",
+                            zel::ui::MbOk | zel::ui::MbIconExclamation);
+    return status == FileStatus::Ok;
+}
+
+bool PatientManagement::ReadList(std::vector<ListEntry>& list) {
+    const std::string& path = CurrentDatabase().path;
+    if (path.empty()) {
+        list.clear();
+        return true;
+    }
+    // A missing or unreadable file lists nothing; a busy one is said so.
+    FileStatus st = ListPatients(path, list);
+    if (st == FileStatus::Busy) {
+        Check(st, path);
+        return false;
+    }
+    SortList(list);
+    return true;
+}
+
+void PatientManagement::PatientCommand(std::uint32_t word) {
+    switch (word & 0xFFFFu) {
+        case kCmdCreate: CreatePatient(); break;
+        case kCmdOpen: LoadPatient(); break;
+        case kCmdClose: ClosePatient(); break;
+        case kCmdModify: ModifyPatient(); break;
+        case kCmdDelete: DeletePatients(); break;
+        case kCmdExport: ExportPatients(); break;
+        case kCmdSelectDatabase: SelectDatabase(); break;
+        case kCmdCompact: CompactDatabase(); break;
+        case kCmdComment: CommentPatient(); break;
+        case kCmdDataComp: EditAdditionalInformation(); break;
+        case kCmdPrintAll:
+            if (m_host.printAll) m_host.printAll();
+            break;
+        case kCmdPrintConfig:
+            if (m_host.printConfig) m_host.printConfig();
+            break;
+        default: break;
+    }
+}
+
+void PatientManagement::Refresh() {
+    const Patient& p = CurrentPatient();
+    if (m_host.showPatient) m_host.showPatient(p);
+    const std::string title = PatientTitle(p.record);
+    if (m_host.setTitle)
+        m_host.setTitle(title);
+    else if (QWidget* w = Main())
+        w->setWindowTitle(QString::fromStdString(title));
+    shell::SetMenuFlags(shell::PatientOpen);
+    if (m_host.applyPatientMenuState) m_host.applyPatientMenuState();
+}
+
+void PatientManagement::OpenPatient(std::uint32_t position) {
+    Patient p;
+    p.position = position;
+    if (!Check(ReadRecord(CurrentDatabase().path, p), CurrentDatabase().path)) return;
+    CurrentPatient() = p;
+    Refresh();
+}
+
+void PatientManagement::ClosePatient() {
+    if (m_host.closeResults) m_host.closeResults();
+    if (m_host.resetPatient) m_host.resetPatient();
+    if (m_host.setTitle)
+        m_host.setTitle(kNoPatientTitle);
+    else if (QWidget* w = Main())
+        w->setWindowTitle(kNoPatientTitle);
+    shell::ClearMenuFlags(shell::PatientOpen);
+    if (m_host.applyPatientMenuState) m_host.applyPatientMenuState();
+    if (QWidget* w = Main()) w->update();
+}
+
+void PatientManagement::CreatePatient() {
+    NewPatientDialog dlg(Main());
+    if (dlg.Exec() != IdOk) return;
+    const PatientTexts& t = dlg.Texts();
+    Patient p;
+    p.record.SetName(t.name);
+    p.record.SetFirstName(t.firstName);
+    p.record.SetBirth(t.birth);
+    p.record.SetSex(t.sex);
+    const DatabaseLocation& db = CurrentDatabase();
+    if (db.path.empty() || !Check(AppendNewRecord(db, p), db.path)) return;
+    OpenPatient(p.position);
+}
+
+void PatientManagement::LoadPatient() {
+    std::vector<ListEntry> list;
+    if (!ReadList(list)) return;
+    if (list.empty()) {
+        ShowEmptyDatabaseBox(Main());
+        return;
+    }
+    LoadPatientDialog dlg(Main(), CurrentDatabase().name, std::move(list));
+    if (dlg.Exec() != IdOk) return;
+    OpenPatient(dlg.ChosenPosition());
+}
+
+void PatientManagement::ModifyPatient() {
+    if (!shell::TestFlag(shell::PatientOpen)) return;
+    ModifyPatientDialog dlg(Main(), CurrentPatient().record);
+    if (dlg.Exec() != IdOk) return;
+    const PatientTexts& t = dlg.Texts();
+    Patient copy = CurrentPatient();
+    copy.record.SetName(t.name);
+    copy.record.SetFirstName(t.firstName);
+    copy.record.SetBirth(t.birth);
+    copy.record.SetSex(t.sex);
+    if (!Check(RewriteRecord(CurrentDatabase().path, copy), CurrentDatabase().path)) return;
+    CurrentPatient() = copy;
+    Refresh();
+}
+
+void PatientManagement::DeletePatients() {
+    std::vector<ListEntry> list;
+    if (!ReadList(list)) return;
+    if (list.empty()) {
+        ShowEmptyDatabaseBox(Main());
+        return;
+    }
+    DeletePatientsDialog dlg(Main(), CurrentDatabase().path, std::move(list));
+    if (dlg.Exec() != IdOk) return;
+    for (std::uint32_t pos : dlg.Chosen())
+        if (!Check(MarkDeleted(CurrentDatabase().path, pos), CurrentDatabase().path)) break;
+}
+
+void PatientManagement::SelectDatabase() {
+    const std::string cfg = ConfigFile();
+    FileRequest req;
+    req.title = "Selection classeur";
+    req.filterName = "Base de données Zelmora";
+    req.pattern = "*.bdm";
+    req.initialName = "default";
+    req.initialDirectory = ExistingDirectoryOr(
+        shell::ReadStringKey("DATABASE", "defaultdir", "", 99, cfg), CurrentDatabase().directory);
+    req.defaultExtension = "bdm";
+    std::optional<std::string> path = RunFileDialog(Main(), req);
+    if (!path) return;
+    if (path->size() > 99) {
+        // [DATABASE] current keeps 99 characters: a longer path would be cut at the next start.
+        zel::ui::MessageBox(Main(), *path + "\nLe chemin du classeur dépasse 99 caractères.",
+                            "Selection classeur", zel::ui::MbOk | zel::ui::MbIconExclamation);
+        return;
+    }
+    SetCurrentDatabase(*path);
+    if (m_host.showDatabaseIntro) m_host.showDatabaseIntro();
+}
+
+void PatientManagement::CompactDatabase() {
+    const DatabaseLocation db = CurrentDatabase();
+    CompactDialog dlg(Main(), db.path);
+    if (dlg.Exec() != IdOk) return;
+    CompactionResult r;
+    {
+        CompactionStatus status(Main());
+        r = patients::CompactDatabase(db, status);
+    }
+    if (!Check(r.status, db.path)) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "Nombre de patients effacés : %d", r.removed);
+    zel::ui::MessageBox(Main(), text, "Informations", zel::ui::MbOk | zel::ui::MbIconInformation);
+}
+
+void PatientManagement::ExportPatients() {
+    std::vector<ListEntry> list;
+    if (!ReadList(list)) return;
+    if (shell::TestFlag(shell::PatientOpen)) {
+        const std::uint32_t current = CurrentPatient().position;
+        std::erase_if(list, [current](const ListEntry& e) { return e.position == current; });
+    }
+    if (list.empty()) {
+        shell::ReportError(shell::kWarning, 69, "PAT.EXP.EMT.000");
+        return;
+    }
+    const std::string cfg = ConfigFile();
+    const DatabaseLocation db = CurrentDatabase();
+    ExportDialog dlg(Main(), db.path, std::move(list),
+                     ExistingDirectoryOr(shell::ReadStringKey("DIRECTORY", "export", "", 79, cfg), ""),
+                     [this, db](ExportDialog& d, std::uint32_t position, const std::string& target) {
+                         ExportStatus status(d);
+                         FileStatus st = ExportPatient(db, position, target, status);
+                         Check(st, st == FileStatus::Busy ? db.path + " / " + target : db.path);
+                     });
+    dlg.Exec();
+}
+
+void PatientManagement::CommentPatient() {
+    if (!shell::TestFlag(shell::PatientOpen)) return;
+    auto start = [this](const std::string& path) {
+        return m_host.startEditor ? m_host.startEditor(path) : platform::StartTextEditor(path, "");
+    };
+    const DatabaseLocation& db = CurrentDatabase();
+    const PatientRecord& rec = CurrentPatient().record;
+    FileStatus st = OpenCommentEditor(db, rec, kGeneralComment, true, start);
+    Check(st, CommentPath(db, rec));
+}
+
+void PatientManagement::EditAdditionalInformation() {
+    if (!shell::TestFlag(shell::PatientOpen)) return;
+    const std::string cfg = ConfigFile();
+    std::vector<TagField> fields = ListTagFields(cfg);
+    if (fields.empty()) {
+        shell::ReportError(shell::kWarning, 68, "PAT.SEC.TAG.000");
+        return;
+    }
+    std::vector<TagEntry> entries = MakeTagEntries(cfg, fields.size());
+    const std::string path = TagPath(CurrentDatabase(), CurrentPatient().record);
+    bool told = false;
+    for (TagEntry& e : entries) {
+        FileStatus st = LoadTag(path, e);
+        if (st == FileStatus::Busy && !told) told = !Check(st, path);
+    }
+    DataCompDialog dlg(Main(), std::move(fields), std::move(entries));
+    if (dlg.Exec() != IdOk) return;
+    for (const TagEntry& e : dlg.Entries()) {
+        FileStatus st = SaveTag(path, e);
+        if (st == FileStatus::Busy) {
+            Check(st, path);
+            break;
+        }
+    }
+}
+
+}  // namespace zel::patients::ui

@@ -1,0 +1,76 @@
+#pragma once
+// The "Patient" menu: PatientCommand and the operations behind its items.
+
+#include "patients/database.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace zel::patients::ui {
+
+enum PatientCommandId : std::uint32_t {
+    kCmdCreate = 40004,
+    kCmdOpen = 40003,
+    kCmdClose = 40233,
+    kCmdModify = 40230,
+    kCmdDelete = 40231,
+    kCmdExport = 40316,
+    kCmdSelectDatabase = 40100,
+    kCmdCompact = 40232,
+    kCmdComment = 40326,
+    kCmdDataComp = 40328,
+    kCmdPrintAll = 40162,
+    kCmdPrintConfig = 40267,
+};
+
+// What the patient commands need of the rest of the workstation; any of them may be empty.
+struct PatientUiHost {
+    std::function<QWidget*()> mainWindow;
+    std::function<void(const std::string&)> setTitle;  // empty: the main window's title
+    std::function<void(const Patient&)> showPatient;    // information window
+    std::function<void()> resetPatient;                 // information window
+    std::function<void()> applyPatientMenuState;
+    std::function<void()> closeResults;       // close the open results of every examination
+    std::function<void()> showDatabaseIntro;  // start-up dialog with the new database
+    std::function<void()> printAll;           // DLGPRINTALL and the print-all job
+    std::function<void()> printConfig;        // DLGPRINTCONFIG
+    // Starts the text editor on a file without waiting; empty: the platform's editor.
+    std::function<bool(const std::string&)> startEditor;
+    std::string configPath;  // the main configuration file; empty: the instance's
+};
+
+class PatientManagement {
+public:
+    explicit PatientManagement(PatientUiHost host);
+
+    // Dispatches the command word (identifier in its low 16 bits); others are ignored.
+    void PatientCommand(std::uint32_t word);
+
+    // The common end of creating, opening and modifying.
+    void OpenPatient(std::uint32_t position);
+    void ClosePatient();
+
+    void CreatePatient();
+    void LoadPatient();
+    void ModifyPatient();
+    void DeletePatients();
+    void SelectDatabase();
+    void CompactDatabase();
+    void ExportPatients();
+    void CommentPatient();
+    void EditAdditionalInformation();
+
+private:
+    QWidget* Main() const;
+    std::string ConfigFile() const;
+    void Refresh();  // title, information window, flags and menus of an open patient
+    bool Check(FileStatus status, const std::string& path);  // tells the user when busy
+    bool ReadList(std::vector<ListEntry>& list);
+
+    PatientUiHost m_host;
+};
+
+}  // namespace zel::patients::ui

@@ -1,0 +1,437 @@
+// The "Patient" menu driven through automation scripts, as an operator would.
+
+#include "common/tempdir.h"
+#include "patients/comments.h"
+#include "patients/database.h"
+#include "patients/tags.h"
+#include "patients/ui/filedialog.h"
+#include "patients/ui/patientmanagement.h"
+#include "shell/appstate.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "ui/automation.h"
+#include "ui/dialog.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+using namespace zel::patients;
+using namespace zel::patients::ui;
+using ::testing::HasSubstr;
+using zel::testing::TempDir;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "patients_dialogs_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        zel::shell::ResetAppState();
+        ResetPatientState();
+        zel::shell::SetConfigDirectory(m_cfg.Path());
+        zel::shell::SetErrorPresenter(&m_reports);
+        zel::shell::ContinueSwitch() = 1;
+        SetCurrentDatabase(m_dir.File("patients.bdm"));
+        m_main.setWindowTitle("Zelmora");
+        m_main.resize(800, 600);
+        m_main.show();
+
+        PatientUiHost host;
+        host.mainWindow = [this] { return &m_main; };
+        host.showPatient = [this](const Patient& p) { m_shown.push_back(p.record.Unique()); };
+        host.resetPatient = [this] { ++m_resets; };
+        host.applyPatientMenuState = [this] { ++m_menuStates; };
+        host.showDatabaseIntro = [this] { ++m_intros; };
+        host.startEditor = [this](const std::string& path) {
+            m_editorPaths.push_back(path);
+            return true;
+        };
+        m_mgr = std::make_unique<PatientManagement>(host);
+    }
+    void TearDown() override {
+        zel::shell::SetErrorPresenter(nullptr);
+        zel::shell::ContinueSwitch() = 0;
+        zel::shell::SetConfigDirectory("/etc/zelmora");
+        zel::shell::ResetAppState();
+        ResetPatientState();
+    }
+
+    // Runs the script; grab-list NAME ID and grab-text NAME ID keep what a dialog shows.
+    bool Run(const std::vector<std::string>& script) {
+        zel::ui::AutomationHost ah;
+        ah.mainWindow = [this] { return &m_main; };
+        ah.sendCommand = [this](std::uint32_t word) { m_mgr->PatientCommand(word); };
+        // A failed script leaves no modal dialog behind to block the test.
+        ah.quit = [](int) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                    QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+        };
+        zel::ui::Automation a(ah, m_log);
+        AddFileDialogVerb(a);
+        a.AddVerb("grab-list", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            int id = w.value(1).toInt();
+            m_grabbed.clear();
+            for (int i = 0; i < d->ListCount(id); ++i) m_grabbed.push_back(d->ListText(id, i));
+            return true;
+        });
+        a.AddVerb("grab-text", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            m_grabbed = {d->ItemText(w.value(1).toInt())};
+            return true;
+        });
+        // set-lines NAME ID a|b: types a text of several lines.
+        a.AddVerb("set-lines", [](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            QString text = w.mid(2).join(' ').replace('|', '\n');
+            return d->UserSetText(w.value(1).toInt(), text.toStdString());
+        });
+        // pick NAME ID TEXT: selects the list line that reads TEXT once its trailing blanks
+        // are cut (the lines end with two blanks the script cannot carry).
+        a.AddVerb("pick", [](const QStringList& w, std::string* error) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            const int id = w.value(1).toInt();
+            const QString want = w.mid(2).join(' ');
+            for (int i = 0; i < d->ListCount(id); ++i) {
+                const std::string line = d->ListText(id, i);
+                if (QString::fromStdString(line).simplified() == want.simplified())
+                    return d->UserSelect(id, line);
+            }
+            *error = "no line " + want.toStdString();
+            return false;
+        });
+        a.SetTimeLimit(5000);
+        a.SetScript(script);
+        a.Start();
+        a.RunUntilFinished();
+        m_failure = a.Failure();
+        return !a.Failed();
+    }
+
+    Patient Make(const std::string& name, const std::string& first, const std::string& unique) {
+        Patient p;
+        p.record.SetName(name);
+        p.record.SetFirstName(first);
+        p.record.SetSex("-");
+        EXPECT_EQ(AppendNewRecord(CurrentDatabase(), p, 1000, [unique] { return unique; }),
+                  FileStatus::Ok);
+        return p;
+    }
+    std::vector<std::string> Codes() const {
+        std::vector<std::string> out;
+        for (const auto& r : m_reports.Reports()) out.push_back(r.code);
+        return out;
+    }
+    std::vector<Patient> Records() const {
+        std::vector<Patient> all;
+        EXPECT_EQ(ReadAllRecords(CurrentDatabase().path, all), FileStatus::Ok);
+        return all;
+    }
+    std::string Log() const { return m_log.str(); }
+
+    struct AppFirst {
+        AppFirst() { App(); }
+    } m_app;
+    TempDir m_dir, m_cfg;
+    QMainWindow m_main;
+    std::unique_ptr<PatientManagement> m_mgr;
+    zel::shell::RecordingPresenter m_reports;
+    std::ostringstream m_log;
+    std::string m_failure;
+    std::vector<std::string> m_shown, m_editorPaths, m_grabbed;
+    int m_resets = 0, m_menuStates = 0, m_intros = 0;
+};
+
+std::vector<std::string> NewPatient(const std::string& name, const std::string& first) {
+    return {"command 40004", "dialog DLGNEWPAT", "set 1000 " + name, "set 1001 " + first,
+            "select 1002 Masculin", "set 1003 01/02/1950", "press 1"};
+}
+
+TEST_F(Dialogs, CreatingThreePatientsOpensEachInCapitals) {
+    std::vector<std::string> script;
+    for (auto [n, f] : {std::pair {"dupont", "Jean"}, {"Martin", "Paul"}, {"émile", "Zoé"}}) {
+        auto s = NewPatient(n, f);
+        script.insert(script.end(), s.begin(), s.end());
+    }
+    script.push_back("wait-title Zelmora - ÉMILE Zoé");
+    ASSERT_TRUE(Run(script)) << m_failure << "\n" << Log();
+    EXPECT_EQ(m_dir.Read("patients.bdm").size(), 768u);
+    const std::string log = m_dir.Read("patients.bdt");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\r'), 3);
+    std::vector<Patient> all = Records();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].record.Name(), "DUPONT");
+    EXPECT_EQ(all[1].record.Name(), "MARTIN");
+    EXPECT_EQ(all[2].record.Name(), "ÉMILE");
+    EXPECT_EQ(all[2].record.Sex(), "Masculin");
+    EXPECT_EQ(all[2].record.Birth(), "01/02/1950");
+    EXPECT_EQ(m_main.windowTitle().toStdString(), "Zelmora - ÉMILE Zoé");
+    EXPECT_TRUE(zel::shell::TestFlag(zel::shell::PatientOpen | zel::shell::MenuRefresh));
+    EXPECT_EQ(CurrentPatient().position, 512u);
+    EXPECT_EQ(m_shown.size(), 3u);
+    EXPECT_EQ(m_menuStates, 3);
+}
+
+TEST_F(Dialogs, AbandonCreatesNothing) {
+    ASSERT_TRUE(Run({"command 40004", "dialog DLGNEWPAT", "set 1000 x", "press 2"})) << m_failure;
+    EXPECT_EQ(m_dir.Read("patients.bdm"), "");
+    EXPECT_FALSE(zel::shell::TestFlag(zel::shell::PatientOpen));
+}
+
+TEST_F(Dialogs, DeletedPatientIsListedAndCanBeOpened) {
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    Patient m = Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
+    ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.position), FileStatus::Ok);
+    ASSERT_TRUE(Run({"command 40003", "dialog DLGLOADPAT", "grab-list DLGLOADPAT 1011",
+                     "set 1012 mar", "press 1", "wait-title Zelmora - MARTIN Paul"}))
+        << m_failure << "\n" << Log();
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("DUPONT, Jean  ", "MARTIN, Paul  [D] "));
+    EXPECT_EQ(CurrentPatient().record.Unique(), "MMMMMMMMMMMMMMM");
+}
+
+TEST_F(Dialogs, OpenShowsTheDatabaseNameInCapitalsAndSearchesAPrefix) {
+    Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
+    Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    ASSERT_TRUE(Run({"command 40003", "dialog DLGLOADPAT", "grab-text DLGLOADPAT 1010",
+                     "set 1012 dur", "press 1", "wait-title Zelmora - DURAND Luc"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("PATIENTS"));
+}
+
+TEST_F(Dialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
+    for (const char* cmd : {"command 40003", "command 40231"})
+        ASSERT_TRUE(Run({cmd, "msgbox OK"})) << m_failure;
+    EXPECT_THAT(Log(), HasSubstr("msgbox \"Error 000\" \"Fichier vide ! Le système ne connaît "
+                                 "aucun patient !\""));
+    EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
+}
+
+TEST_F(Dialogs, DeleteAsksAndMarksOnlyAfterYes) {
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
+    Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
+    ASSERT_TRUE(Run({"command 40231", "dialog DLGDELPAT", "pick DLGDELPAT 1011 MARTIN, Paul",
+                     "pick DLGDELPAT 1011 DUPONT, Jean", "press 1013", "msgbox NO", "dialog DLGDELPAT",
+                     "press 1013", "msgbox YES"}))
+        << m_failure << "\n" << Log();
+    EXPECT_THAT(Log(), HasSubstr("msgbox \"Question\" \"\\n Etes-vous sûr ? \""));
+    std::vector<Patient> all = Records();
+    EXPECT_EQ(all[0].record.state, 2u);
+    EXPECT_EQ(all[1].record.state, 2u);
+    EXPECT_EQ(all[2].record.state, 1u);
+}
+
+TEST_F(Dialogs, ModifyKeepsCapitalsAndRetitles) {
+    Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    m_mgr->OpenPatient(p.position);
+    ASSERT_TRUE(Run({"command 40230", "dialog DLGMODPAT", "grab-text DLGMODPAT 1002",
+                     "set 1000 durand", "press 1", "wait-title Zelmora - DURAND Jean"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("-"));
+    EXPECT_EQ(Records()[0].record.Name(), "DURAND");
+    EXPECT_EQ(CurrentPatient().record.Name(), "DURAND");
+    EXPECT_EQ(Records()[0].record.Unique(), "AAAAAAAAAAAAAAA");
+}
+
+TEST_F(Dialogs, CloseResetsTitleAndFlag) {
+    Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    m_mgr->OpenPatient(p.position);
+    zel::shell::ClearFlags(zel::shell::MenuRefresh);
+    ASSERT_TRUE(Run({"command 40233", "wait-window Zelmora"})) << m_failure;
+    EXPECT_FALSE(zel::shell::TestFlag(zel::shell::PatientOpen));
+    EXPECT_TRUE(zel::shell::TestFlag(zel::shell::MenuRefresh));
+    EXPECT_EQ(m_resets, 1);
+}
+
+struct CompactCase {
+    const char* label;
+    std::vector<bool> deleted;
+    const char* message;
+    std::size_t left;
+};
+class DialogCompaction : public Dialogs, public ::testing::WithParamInterface<CompactCase> {};
+
+TEST_P(DialogCompaction, ShowsTheNumberRemoved) {
+    const CompactCase& c = GetParam();
+    for (std::size_t i = 0; i < c.deleted.size(); ++i) {
+        const std::string unique(15, static_cast<char>('A' + i));
+        Patient p = Make(std::string(1, static_cast<char>('A' + i)), "x", unique);
+        m_dir.Write(unique + ".CAL", "c");
+        if (c.deleted[i]) MarkDeleted(CurrentDatabase().path, p.position);
+    }
+    ASSERT_TRUE(Run({"command 40232", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
+        << m_failure << "\n" << Log();
+    EXPECT_THAT(Log(), HasSubstr(std::string("msgbox \"Informations\" \"") + c.message + "\""));
+    EXPECT_EQ(Records().size(), c.left);
+    for (std::size_t i = 0; i < c.deleted.size(); ++i)
+        EXPECT_EQ(m_dir.Read(std::string(15, static_cast<char>('A' + i)) + ".CAL").empty(),
+                  c.deleted[i]);
+    if (c.left < c.deleted.size()) {
+        EXPECT_THAT(Log(), HasSubstr("window \"Effacement ...\""));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, DialogCompaction,
+    ::testing::Values(CompactCase {"ABCD", {false, true, false, true}, "Nombre de patients effacés : 2", 2},
+                      CompactCase {"OnlyDeleted", {true}, "Nombre de patients effacés : 1", 0},
+                      CompactCase {"NoneDeleted", {false, false}, "Nombre de patients effacés : 0", 2}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Dialogs, ExportTwiceReportsTheFilesThatExist) {
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    m_dir.Write("AAAAAAAAAAAAAAA.CAL", "c");
+    m_dir.Write("AAAAAAAAAAAAAAA.cmt", "c");
+    m_dir.Write("out/readme", "");
+    const std::string target = m_dir.File("out/export.bdm");
+    auto exportOnce = [&](const std::string& line) {
+        return std::vector<std::string> {"command 40316", "dialog DLGEXPORT",
+                                         "pick DLGEXPORT 1011 " + line, "press 1014",
+                                         "file-dialog " + target};
+    };
+    std::vector<std::string> script = exportOnce("DUPONT, Jean");
+    script.push_back("msgbox YES");  // the target does not exist yet: create it
+    for (const std::string& l : exportOnce("DUPONT, Jean  [X]")) script.push_back(l);
+    script.push_back("sleep 50");
+    ASSERT_TRUE(Run(script)) << m_failure << "\n" << Log();
+    EXPECT_EQ(m_dir.Read("out/export.bdm").size(), 512u);
+    EXPECT_EQ(Codes(), (std::vector<std::string> {"PAT.EXP.CPY.000", "PAT.EXP.CPY.001"}));
+    EXPECT_EQ(Records()[0].record.state, 1u | 8u);
+    EXPECT_EQ(m_dir.Read("out/AAAAAAAAAAAAAAA.cmt"), "c");
+}
+
+TEST_F(Dialogs, ExportListsEveryoneButTheCurrentPatient) {
+    Patient d = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
+    m_mgr->OpenPatient(d.position);
+    ASSERT_TRUE(Run({"command 40316", "dialog DLGEXPORT", "grab-list DLGEXPORT 1011", "press 2"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("MARTIN, Paul  "));
+    // Alone in the database, the open patient leaves nothing to export.
+    ResetPatientState();
+    SetCurrentDatabase(m_dir.File("other.bdm"));
+    Patient o = Make("SEUL", "x", "SSSSSSSSSSSSSSS");
+    m_mgr->OpenPatient(o.position);
+    ASSERT_TRUE(Run({"command 40316", "sleep 20"})) << m_failure;
+    EXPECT_EQ(Codes(), (std::vector<std::string> {"PAT.EXP.EMT.000"}));
+}
+
+TEST_F(Dialogs, CancelledDatabaseSelectionChangesNothing) {
+    const std::string before = CurrentDatabase().path;
+    ASSERT_TRUE(Run({"command 40100", "file-dialog CANCEL", "sleep 20"})) << m_failure;
+    EXPECT_EQ(CurrentDatabase().path, before);
+    EXPECT_EQ(m_intros, 0);
+    m_dir.Write("base/autre.bdm", "");
+    ASSERT_TRUE(Run({"command 40100", "file-dialog " + m_dir.File("base/autre.bdm"), "sleep 20"}))
+        << m_failure;
+    EXPECT_EQ(CurrentDatabase().path, m_dir.File("base/autre.bdm"));
+    EXPECT_EQ(CurrentDatabase().name, "autre");
+    EXPECT_EQ(m_intros, 1);
+}
+
+TEST_F(Dialogs, CommentWritesHeaderOnceAndAStampEachTime) {
+    Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    m_mgr->OpenPatient(p.position);
+    ASSERT_TRUE(Run({"command 40326", "command 40326", "sleep 20"})) << m_failure;
+    const std::string path = m_dir.File("AAAAAAAAAAAAAAA.cmt");
+    EXPECT_THAT(m_editorPaths, ::testing::ElementsAre(path, path));
+    const std::string text = m_dir.Read("AAAAAAAAAAAAAAA.cmt");
+    EXPECT_THAT(text, ::testing::MatchesRegex(
+                          "Zelmora - Fichier de Commentaires\r\nDUPONT\r\nJean\r\n-{50}\r\n\r\n"
+                          "(\r\n[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4}\r\n"
+                          "#Commentaire g\xE9n\xE9ral\r\n){2}"));
+}
+
+class DialogTags : public Dialogs {
+protected:
+    void SetUp() override {
+        Dialogs::SetUp();
+        m_cfg.Write("zelmora.cfg", "[DATABASECONDARY]\nlistfield=medecin,adresse tel\n"
+                                   "medecin=Médecin traitant\nadresse=Adresse\n");
+        m_p = Make("DUPONT", "Jean", "TTTTTTTTTTTTTTT");
+        m_mgr->OpenPatient(m_p.position);
+        m_tag = TagPath(CurrentDatabase(), m_p.record);
+    }
+    std::vector<std::string> Stored() {
+        std::string f = m_dir.Read("TTTTTTTTTTTTTTT.TAG");
+        std::vector<std::string> out;
+        for (std::size_t pos = 0; pos + kTagRecordSize <= f.size(); pos += kTagRecordSize)
+            out.push_back(std::string(f.c_str() + pos) + "=" + std::string(f.c_str() + pos + 8));
+        return out;
+    }
+    Patient m_p;
+    std::string m_tag;
+};
+
+TEST_F(DialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
+    // The second field first, then the first one at the next opening.
+    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "grab-list DLGDATACOMP 1100",
+                     "select 1100 Adresse", "set-lines DLGDATACOMP 1001 1 rue Haute|Paris",
+                     "press 1", "command 40328", "dialog DLGDATACOMP",
+                     "select 1100 Médecin traitant", "set 1001 Dr House", "press 1"}))
+        << m_failure << "\n" << Log();
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("Médecin traitant", "Adresse", ""));
+    EXPECT_THAT(Stored(), ::testing::ElementsAre("adresse=1 rue Haute\r\nParis", "medecin=Dr House"));
+    // Shown again on two lines; "tel" has no label and no value: no record.
+    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "select 1100 Adresse",
+                     "grab-text DLGDATACOMP 1001", "press 2"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1 rue Haute\nParis"));
+}
+
+TEST_F(DialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
+    TagEntry e;
+    e.SetKey("MEDECIN");
+    e.SetValue("Dr Who");
+    ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
+    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "grab-text DLGDATACOMP 1001",
+                     "set 1001 ", "press 1"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("Dr Who"));
+    EXPECT_THAT(Stored(), ::testing::ElementsAre("MEDECIN=Dr Who"));
+}
+
+TEST_F(DialogTags, AbandonLeavesTheFileAsItWas) {
+    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "set 1001 Dr House",
+                     "select 1100 Adresse", "set 1001 ici", "press 2"}))
+        << m_failure;
+    EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(DialogTags, NoFieldConfiguredShowsMessage68) {
+    m_cfg.Write("zelmora.cfg", "[DATABASECONDARY]\nlistfield=\n");
+    ASSERT_TRUE(Run({"command 40328", "sleep 20"})) << m_failure;
+    EXPECT_EQ(Codes(), (std::vector<std::string> {"PAT.SEC.TAG.000"}));
+    EXPECT_THAT(Log(), ::testing::Not(HasSubstr("DLGDATACOMP")));
+}
+
+TEST_F(Dialogs, OtherCommandsAreIgnored) {
+    ASSERT_TRUE(Run({"command 40327", "command 40005", "sleep 20"})) << m_failure;
+    EXPECT_EQ(m_dir.Read("patients.bdm"), "");
+    EXPECT_TRUE(m_shown.empty());
+}
+
+}  // namespace
