@@ -2,7 +2,10 @@
 // built yet has no line: its commands do nothing.
 #include "entries.h"
 
+#include "patients/ui/filedialog.h"
+#include "patients/ui/workstationhost.h"
 #include "shell/commands.h"
+#include "ui/automation.h"
 
 namespace zel::app {
 
@@ -10,7 +13,12 @@ using shell::CommandOwner;
 using shell::SetCommandEntry;
 
 void RegisterCommandEntries() {
-    // SetCommandEntry(CommandOwner::Patient, &patients::PatientCommand);
+    SetCommandEntry(CommandOwner::Patient, &patients::ui::PatientCommand);
+    shell::Hooks().closePatient = &patients::ui::ClosePatient;
+}
+
+void RegisterAutomationVerbs(ui::Automation& automation) {
+    patients::ui::AddFileDialogVerb(automation);
 }
 
 }  // namespace zel::app

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(code);
         };
         automation = std::make_unique<zel::ui::Automation>(host, std::cout);
+        zel::app::RegisterAutomationVerbs(*automation);
         std::string error;
         if (!automation->LoadFile(script, &error)) {
             std::fprintf(stderr, "zelmora: %s\n", error.c_str());

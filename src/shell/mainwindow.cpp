@@ -10,10 +10,12 @@
 #include "shell/shelldialogs.h"
 #include "ui/childwindow.h"
 #include "ui/dialog.h"
+#include "ui/geometry.h"
 #include "ui/menu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QThread>
@@ -47,7 +49,21 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateInfoTree() {
-    if (!m_info) m_info = std::make_unique<InfoTree>(150, m_client, "InfoTree");
+    if (m_info) return;
+    // The dock rectangle needs the client area's final size.
+    ensurePolished();
+    m_client->ensurePolished();
+    if (layout()) layout()->activate();
+    m_info = std::make_unique<InfoTree>(150, m_client, "InfoTree");
+    m_dockSide = DockSide::Bottom;
+    m_dockRect = ui::FromQRect(m_info->Window()->geometry());
+    connect(m_client, &ui::ClientArea::Resized, this, [this] {
+        QMdiSubWindow* w = m_info->Window();
+        if (ui::FromQRect(w->geometry()) != m_dockRect) return;
+        QSize area = m_client->viewport()->size();
+        m_dockRect = DockRect(m_dockSide, area.width(), area.height());
+        w->setGeometry(ui::ToQRect(m_dockRect));
+    });
 }
 
 void MainWindow::PostQuit(int code) {
@@ -227,6 +243,8 @@ void MainWindow::DockInfoWindow(DockSide side) {
     QMdiSubWindow* w = m_info->Window();
     if (w->isMinimized() || w->isMaximized()) w->showNormal();
     w->setGeometry(r.x, r.y, r.width, r.height);
+    m_dockSide = side;
+    m_dockRect = ui::FromQRect(w->geometry());
 }
 
 void MainWindow::ShowAbout() { RunAboutDialog(this); }

@@ -72,6 +72,10 @@ private:
     TestOffer m_offer;
     std::atomic<int> m_resultCount{0};
     QWidget* m_help = nullptr;
+    // Where the information window was last docked; it follows the client area's size
+    // until the user moves it.
+    DockSide m_dockSide = DockSide::Bottom;
+    Rect m_dockRect;
 };
 
 }  // namespace zel::shell

@@ -18,6 +18,7 @@ WindowClassRegistry& WindowClasses() {
 
 ClientArea::ClientArea(QWidget* parent) : QMdiArea(parent) {
     setObjectName("MDICLIENT");
+    setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackground(Qt::white);
@@ -38,6 +39,11 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     if (m_background.isNull()) return;
     QPainter p(viewport());
     p.drawPixmap(BackgroundOrigin(), m_background);
+}
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+    QMdiArea::resizeEvent(event);
+    emit Resized();
 }
 
 QMdiSubWindow* ClientArea::CreateChild(const ChildWindowSpec& spec, QWidget* content) {

@@ -56,8 +56,12 @@ public:
     // otherwise 1.
     int ActivateChild(QMdiSubWindow* child);
 
+signals:
+    void Resized();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPixmap m_background;
