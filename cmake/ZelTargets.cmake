@@ -1,8 +1,9 @@
 # Helpers that give every target of ours the same flags and enforce the library split:
 # a pure library never links Qt, so a Qt include in it fails to compile.
 
-# GCC 12 reports maybe-uninitialized falsely inside the standard library under the sanitizers.
-set(ZEL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized)
+# GCC 12 reports maybe-uninitialized (sanitizers) and restrict (-O2) falsely inside the standard
+# library; they stay warnings.
+set(ZEL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized -Wno-error=restrict)
 # Arithmetic must be reproducible: no fused multiply-add, no fast-math.
 set(ZEL_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
