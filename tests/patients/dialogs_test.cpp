@@ -58,7 +58,10 @@ protected:
         host.showPatient = [this](const Patient& p) { m_shown.push_back(p.record.Unique()); };
         host.resetPatient = [this] { ++m_resets; };
         host.applyPatientMenuState = [this] { ++m_menuStates; };
-        host.showDatabaseIntro = [this] { ++m_intros; };
+        host.databaseSelected = [this](const std::string& path) {
+            ++m_intros;
+            m_selected = path;
+        };
         host.startEditor = [this](const std::string& path) {
             m_editorPaths.push_back(path);
             return true;
@@ -159,7 +162,7 @@ protected:
     std::unique_ptr<PatientManagement> m_mgr;
     zel::shell::RecordingPresenter m_reports;
     std::ostringstream m_log;
-    std::string m_failure;
+    std::string m_failure, m_selected;
     std::vector<std::string> m_shown, m_editorPaths, m_grabbed;
     int m_resets = 0, m_menuStates = 0, m_intros = 0;
 };
@@ -350,6 +353,7 @@ TEST_F(Dialogs, CancelledDatabaseSelectionChangesNothing) {
     EXPECT_EQ(CurrentDatabase().path, m_dir.File("base/autre.bdm"));
     EXPECT_EQ(CurrentDatabase().name, "autre");
     EXPECT_EQ(m_intros, 1);
+    EXPECT_EQ(m_selected, m_dir.File("base/autre.bdm"));
 }
 
 TEST_F(Dialogs, CommentWritesHeaderOnceAndAStampEachTime) {

@@ -113,6 +113,10 @@ bool PatientManagement::ReadList(std::vector<ListEntry>& list) {
 }
 
 void PatientManagement::PatientCommand(std::uint32_t word) {
+    if (m_host.databasePath) {
+        const std::string path = m_host.databasePath();
+        if (path != CurrentDatabase().path) SetCurrentDatabase(path);
+    }
     switch (word & 0xFFFFu) {
         case kCmdCreate: CreatePatient(); break;
         case kCmdOpen: LoadPatient(); break;
@@ -239,7 +243,7 @@ void PatientManagement::SelectDatabase() {
         return;
     }
     SetCurrentDatabase(*path);
-    if (m_host.showDatabaseIntro) m_host.showDatabaseIntro();
+    if (m_host.databaseSelected) m_host.databaseSelected(*path);
 }
 
 void PatientManagement::CompactDatabase() {

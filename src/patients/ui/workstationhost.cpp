@@ -1,0 +1,64 @@
+#include "patients/ui/workstationhost.h"
+
+#include "shell/config.h"
+#include "shell/shelldialogs.h"
+#include "shell/workstation.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace zel::patients::ui {
+namespace {
+
+std::vector<std::function<void()>>& Closers() {
+    static std::vector<std::function<void()>> closers;
+    return closers;
+}
+
+}  // namespace
+
+void AddResultCloser(std::function<void()> closer) { Closers().push_back(std::move(closer)); }
+
+PatientUiHost WorkstationPatientHost() {
+    PatientUiHost host;
+    host.mainWindow = [] { return shell::MainWindowWidget(); };
+    host.showPatient = [](const Patient& p) {
+        std::string created = TimeText(p.record.created);
+        if (!created.empty() && created.back() == '\n') created.pop_back();
+        shell::ShowPatient({p.record.Name(), p.record.FirstName(), p.record.Sex(), p.record.Birth(),
+                            p.record.Unique(), created});
+    };
+    host.resetPatient = [] { shell::ResetPatient(); };
+    host.applyPatientMenuState = [] { shell::ApplyPatientMenuState(); };
+    host.closeResults = [] {
+        for (const auto& close : Closers()) close();
+    };
+    host.databasePath = [] { return shell::TheCurrentDatabase().path; };
+    host.databaseSelected = [](const std::string& path) {
+        shell::SetCurrentDatabase(path);
+        const shell::CurrentDatabase& db = shell::TheCurrentDatabase();
+        const bool makeDefault = shell::RunIntroDialog(shell::MainWindowWidget(), db.name, db.directory);
+        shell::ShowDatabase(db.directory, db.name);
+        if (makeDefault)
+            shell::WriteStringKey("DATABASE", "current", db.path,
+                                  shell::ConfigPath(shell::kMainConfigFile));
+    };
+    return host;
+}
+
+PatientManagement& WorkstationPatients() {
+    static PatientManagement management(WorkstationPatientHost());
+    return management;
+}
+
+void PatientCommand(std::uint32_t word) { WorkstationPatients().PatientCommand(word); }
+
+void ClosePatient() {
+    // The workstation's database may have changed since the last command.
+    const std::string& path = shell::TheCurrentDatabase().path;
+    if (path != CurrentDatabase().path) SetCurrentDatabase(path);
+    WorkstationPatients().ClosePatient();
+}
+
+}  // namespace zel::patients::ui
