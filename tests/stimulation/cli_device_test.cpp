@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 using zel::testing::RunCommand;
 using zel::testing::TempDir;
 
@@ -67,5 +70,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliDeviceRefused,
                                            BadCase{"--name RECORDER call initdevice x", 2},
                                            BadCase{"--name RECORDER call initdevice 99999999999", 2},
                                            BadCase{"call readval", 2}));
+
+}  // namespace
+
+namespace {
+
+// record-virtual: the lab recorded through the acquisition, samples in a CSV file.
+TEST(CliRecordVirtual, ChairStimulusRecordsSamplesAndChairReadings) {
+    TempDir dir;
+    dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
+                                 "/plugins\n[SYSTEM]\nsizebufferinpoint=500\nglasses=on\n"
+                                 "[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
+    dir.Write("patient.cfg", "[PATIENT]\nname=Sans clignement\n[BLINK]\nrate=0\n");
+    auto r = RunCommand("'" + zel::testing::BinaryDir() + "/bin/zelmora-cli' --config-dir '" + dir.Path() +
+                        "' record-virtual --stimulus chair --samples 110 --chair-amplitude 30 --chair-period 2"
+                        " --virtual-patient '" + dir.File("patient.cfg") + "' --out '" + dir.File("s.csv") +
+                        "' 2>/dev/null");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"stimulus\":\"chair\",\"patient\":\"Sans clignement\",\"samples\":110"),
+              std::string::npos) << r.out;
+    const std::string csv = dir.Read("s.csv");
+    EXPECT_EQ(csv.rfind("sample,horizontal,vertical,chair\n", 0), 0u);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 111);
+    // The chair swings 30 degrees either side: readings 1000 +- 300.
+    int lo = 100000, hi = -100000;
+    std::istringstream in(csv.substr(csv.find('\n') + 1));
+    std::string line;
+    while (std::getline(in, line)) {
+        int v = std::stoi(line.substr(line.rfind(',') + 1));
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, 760);
+    EXPECT_GT(hi, 1240);
+    EXPECT_GE(lo, 700);
+    EXPECT_LE(hi, 1300);
+}
+
+TEST(CliRecordVirtual, UnknownStimulusIsAUsageError) {
+    auto r = RunCommand("'" + zel::testing::BinaryDir() + "/bin/zelmora-cli' record-virtual --stimulus opto 2>/dev/null");
+    EXPECT_EQ(r.status, 2);
+}
 
 }  // namespace

@@ -1,0 +1,170 @@
+// record-virtual: a recording of the virtual lab without an examination. The stimulator (VIRTUAL
+// by default) drives the target or the chair field by field, the seated virtual patient follows,
+// the virtual camera films it at fast pacing and the acquisition tracks and stores the samples.
+#include "cli.h"
+
+#include "platform/sync.h"
+#include "shell/config.h"
+#include "shell/errors.h"
+#include "sim/control.h"
+#include "sim/lab.h"
+#include "sim/patient.h"
+#include "stimulation/device.h"
+#include "stimulation/stimulusdriver.h"
+#include "video/acquisition.h"
+#include "video/grabber.h"
+#include "video/sources.h"
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using zel::cli::Args;
+using zel::cli::Fail;
+using zel::cli::JsonObject;
+namespace stim = zel::stimulation;
+
+const char* kUsage =
+    "record-virtual --stimulus calib|saccade|pursuit|chair [--virtual-patient FILE] [--samples N] "
+    "[--period S] [--amplitude DEG] [--movement sin|lin|saw] [--vertical] [--device NAME] "
+    "[--ear right|left] [--temperature C] [--irrigate] [--head-position P] [--chair-amplitude DEG] "
+    "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]";
+
+// The virtual camera's eye, straight ahead, lies well inside this box.
+class Host : public zel::video::AcquisitionHost {
+public:
+    bool LoadVideoSettings(zel::video::VideoSettings& s) override {
+        s = settings;
+        return true;
+    }
+    void PostCommand(std::uint32_t) override { posted = true; }
+    zel::video::VideoSettings settings;
+    std::atomic<bool> posted{false};
+};
+
+bool Number(const Args& a, const char* name, float& out) {
+    auto v = a.Get(name);
+    return !v || zel::shell::ScanFloat(*v, out);
+}
+
+std::string ArgsJson(const std::vector<std::int32_t>& args) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < args.size(); ++i) s += (i ? "," : "") + std::to_string(args[i]);
+    return s + "]";
+}
+
+int RecordVirtual(const Args& args) {
+    auto kind = stim::ParseStimulusKind(args.Get("stimulus", ""));
+    if (!kind) return Fail(std::string("usage: ") + kUsage, {}, 2);
+    stim::StimulusOptions o;
+    float samples = 500.0f, temperature = 44.0f, chairAmp = 60.0f, chairPeriod = 10.0f, threshold = 65.0f;
+    if (!Number(args, "period", o.period) || !Number(args, "amplitude", o.amplitude) ||
+        !Number(args, "samples", samples) || !Number(args, "temperature", temperature) ||
+        !Number(args, "chair-amplitude", chairAmp) || !Number(args, "chair-period", chairPeriod) ||
+        !Number(args, "threshold", threshold))
+        return Fail("not a number in the options", {}, 2);
+    const std::string movement = args.Get("movement", "sin");
+    o.movement = movement == "lin" ? stim::kLinear : movement == "saw" ? stim::kSawtooth : stim::kSine;
+    o.vertical = args.Has("vertical");
+    const int n = static_cast<int>(samples);
+    if (n < 1 || o.period <= 0.0f) return Fail("samples and period must be positive", {}, 2);
+
+    Host host;
+    host.settings.boxLeft = 119;
+    host.settings.boxTop = 98;
+    host.settings.boxRight = 649;
+    host.settings.boxBottom = 478;
+    host.settings.threshold = static_cast<int>(threshold);
+    host.settings.diameter = 120;
+    if (auto box = args.Get("box")) {
+        int l, t, r, b;
+        if (std::sscanf(box->c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4) return Fail("--box L,T,R,B", {}, 2);
+        host.settings.boxLeft = l;
+        host.settings.boxTop = t;
+        host.settings.boxRight = r;
+        host.settings.boxBottom = b;
+    }
+
+    // The lab as the operator sets it up.
+    zel::sim::PatientParameters patient;
+    if (auto file = args.Get("virtual-patient")) {
+        std::string error;
+        auto p = zel::sim::LoadPatientFile(*file, &error);
+        if (!p) return Fail(error, {}, 1);
+        patient = *p;
+    }
+    zel::sim::Lab().Reset();
+    zel::sim::Control().Reset();
+    zel::sim::SeatPatient(patient);
+    zel::sim::Control().SetIrrigator(args.Get("ear", "right") == "left" ? zel::sim::Ear::Left : zel::sim::Ear::Right,
+                                     temperature);
+    zel::sim::Control().SetHeadPosition(args.Get("head-position", ""));
+    if (*kind == stim::StimulusKind::Chair) {
+        zel::sim::ChairMotion chair;
+        chair.kind = zel::sim::ChairMotion::Sine;
+        chair.amplitude = chairAmp;
+        chair.period = chairPeriod;
+        zel::sim::Control().SetChair(chair);
+    }
+
+    // Fast pacing whatever the configuration says: the virtual camera on board 0.
+    zel::video::SetFrameSourceFactory([](int board) -> std::unique_ptr<zel::video::FrameSource> {
+        if (board != 0) return nullptr;
+        return std::make_unique<zel::video::SimulatedSource>(zel::video::ConfiguredCameraParams(), true);
+    });
+    zel::video::StartGrabberBoards();
+
+    auto device = stim::CreateStimulatorDevice(args.Get("device", "VIRTUAL"));
+    stim::StimulusDriver driver(*device, *kind, o);
+    auto frameEvent = zel::platform::CreateNamedEvent("ONEMOREFRAME");
+    auto& stream = zel::video::Stream();
+    zel::video::StartAcquisition(host, zel::video::kRightEyeBit, zel::video::kGoggles, 40196, n - 1, "");
+    // The acquisition thread clears the recording flag as it starts.
+    while (stream.frameCounter.load() < 1) frameEvent->Wait(50);
+    driver.Start();
+    stream.recording.store(1);
+    if (args.Has("irrigate")) device->Call(stim::Entry::irrigationon);
+    int lastFrame = -1;
+    while (!host.posted.load() && stream.frameCounter.load() < 2 * n + 100) {
+        frameEvent->Wait(50);
+        const int frame = stream.frameCounter.load();
+        if (frame == lastFrame) continue;
+        lastFrame = frame;
+        driver.OnFrame(frame, stream.sampleIndex.load());
+    }
+    zel::video::StopAcquisition(zel::video::kGoggles);
+    driver.Stop();
+    stim::DestroyStimulatorDevice(std::move(device));
+    zel::video::StopGrabberBoards();
+    zel::video::SetFrameSourceFactory({});
+
+    const int stored = std::min<int>(stream.sampleIndex.load() + (host.posted.load() ? 1 : 0),
+                                     static_cast<int>(stream.horizontal.size()));
+    for (const auto& c : driver.Calls())
+        JsonObject().Add("frame", c.frame).Add("sample", c.sample).Add("entry", stim::EntryName(c.entry))
+            .AddRaw("args", ArgsJson(c.args)).Add("result", static_cast<long long>(c.result)).Print();
+    if (auto out = args.Get("out")) {
+        std::ofstream f(*out, std::ios::binary);
+        f << "sample,horizontal,vertical" << (*kind == stim::StimulusKind::Chair ? ",chair" : "") << "\n";
+        const auto& chair = driver.ChairReadings();
+        for (int i = 0; i < stored; ++i) {
+            f << i << "," << stream.horizontal[static_cast<std::size_t>(i)] << ","
+              << stream.vertical[static_cast<std::size_t>(i)];
+            if (*kind == stim::StimulusKind::Chair)
+                f << "," << (static_cast<std::size_t>(i) < chair.size() ? chair[static_cast<std::size_t>(i)] : 0);
+            f << "\n";
+        }
+        if (!f) return Fail("cannot write " + *out);
+    }
+    std::string tops = "[";
+    for (std::size_t i = 0; i < driver.Tops().size(); ++i) tops += (i ? "," : "") + std::to_string(driver.Tops()[i]);
+    JsonObject().Add("stimulus", stim::StimulusName(*kind)).Add("patient", patient.name)
+        .Add("samples", stored).AddRaw("tops", tops + "]").Print();
+    return 0;
+}
+
+const zel::cli::Registration reg("record-virtual", kUsage, RecordVirtual);
+
+}  // namespace
