@@ -5,6 +5,8 @@
 #include "patients/ui/filedialog.h"
 #include "patients/ui/workstationhost.h"
 #include "shell/commands.h"
+#include "shell/workstation.h"
+#include "stimulation/chaircalibdialog.h"
 #include "ui/automation.h"
 
 namespace zel::app {
@@ -15,6 +17,9 @@ using shell::SetCommandEntry;
 void RegisterCommandEntries() {
     SetCommandEntry(CommandOwner::Patient, &patients::ui::PatientCommand);
     shell::Hooks().closePatient = &patients::ui::ClosePatient;
+    SetCommandEntry(CommandOwner::ChairCalibration, [](std::uint32_t) {
+        stimulation::ChairCalibrationCommand(shell::MainWindowWidget());
+    });
 }
 
 void RegisterAutomationVerbs(ui::Automation& automation) {

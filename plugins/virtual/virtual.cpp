@@ -15,7 +15,7 @@
 //  - initsaccade(0, 0, 0, vertical); saccade(current, next, 0, 0) puts the target at `current`
 //    degrees at once; readtop gives 1 once, at the first call after that jump.
 //  - readval: the chair angle in raw units, 1000 + round(10 x degrees), angles folded into
-//    (-180, 180]; so 0 deg reads 1000, -30 deg 700, +30 deg 1300 (the demo's calibration).
+//    (-180, 180]; so 0 deg reads 1000, -30 deg 700, +30 deg 1300.
 //  - fixationon/off switch the fixation light, irrigationon/off the irrigator (which ear and
 //    temperature it holds is the operator's setting in the lab).
 //  - initopto, opto, finitopto do nothing.
