@@ -52,7 +52,7 @@ FileStatus AppendCommentStamp(const std::string& path, const PatientRecord& pati
     FileStatus st = file.Open(path);
     if (st != FileStatus::Ok) return st;
     return EnsureHeader(file, patient) && AppendText(file, Stamp(now)) ? FileStatus::Ok
-                                                                        : FileStatus::Failed;
+                                                                       : FileStatus::Failed;
 }
 
 FileStatus OpenCommentEditor(const DatabaseLocation& db, const PatientRecord& patient,

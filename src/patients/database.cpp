@@ -61,10 +61,11 @@ FileStatus ReadRecords(const LockedFile& file, std::vector<Patient>& out) {
 
 // Sorting key of one code page 1252 byte: letters to their capital without accent.
 constexpr std::array<unsigned char, 256> MakeFold() {
-    std::array<unsigned char, 256> t {};
+    std::array<unsigned char, 256> t{};
     for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
     for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 32);
-    const char* upper = "AAAAAAACEEEEIIIIDNOOOOO\xD7OUUUUY\xDESAAAAAAACEEEEIIIIDNOOOOO\xF7OUUUUY\xFEY";
+    const char* upper =
+        "AAAAAAACEEEEIIIIDNOOOOO\xD7OUUUUY\xDESAAAAAAACEEEEIIIIDNOOOOO\xF7OUUUUY\xFEY";
     for (int i = 0; i < 64; ++i) t[0xC0 + i] = static_cast<unsigned char>(upper[i]);
     t[0x8A] = t[0x9A] = 'S';
     t[0x8C] = t[0x9C] = 'O';
@@ -90,20 +91,28 @@ DatabaseLocation SplitDatabasePath(std::string_view path) {
     return db;
 }
 
-std::string LogPathOf(const DatabaseLocation& db) { return db.directory + db.name + ".bdt"; }
+std::string LogPathOf(const DatabaseLocation& db) {
+    return db.directory + db.name + ".bdt";
+}
 
-const DatabaseLocation& CurrentDatabase() { return Db(); }
-void SetCurrentDatabase(std::string_view path) { Db() = SplitDatabasePath(path); }
-Patient& CurrentPatient() { return Current(); }
+const DatabaseLocation& CurrentDatabase() {
+    return Db();
+}
+void SetCurrentDatabase(std::string_view path) {
+    Db() = SplitDatabasePath(path);
+}
+Patient& CurrentPatient() {
+    return Current();
+}
 void ResetPatientState() {
-    Db() = DatabaseLocation {};
-    Current() = Patient {};
+    Db() = DatabaseLocation{};
+    Current() = Patient{};
 }
 
 std::string DrawUniqueName() {
     thread_local std::mt19937_64 gen = [] {
         std::random_device rd;
-        std::seed_seq seq {rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
+        std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
         return std::mt19937_64(seq);
     }();
     std::uniform_int_distribution<int> letter(0, 25);
@@ -128,7 +137,7 @@ FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_
     if (st != FileStatus::Ok) return st;
     patient.record.modified = static_cast<std::uint32_t>(now);
     return file.WriteAt(&patient.record, kRecordSize, patient.position) ? FileStatus::Ok
-                                                                         : FileStatus::Failed;
+                                                                        : FileStatus::Failed;
 }
 
 FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::time_t now,
@@ -140,7 +149,8 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     if (ReadRecords(file, existing) != FileStatus::Ok) return FileStatus::Failed;
     std::unordered_set<std::string> taken;
     taken.reserve(existing.size() * 2);
-    for (const Patient& p : existing) taken.insert(FieldBytes(p.record.unique, sizeof p.record.unique));
+    for (const Patient& p : existing)
+        taken.insert(FieldBytes(p.record.unique, sizeof p.record.unique));
     std::string unique;
     // 26^15 names: a source that keeps colliding is broken, not unlucky.
     for (int attempt = 0; attempt < 1000 && (unique.empty() || taken.count(unique)); ++attempt) {

@@ -14,8 +14,8 @@ public:
     // "NAME, First, UNIQUE, index" once the record is appended.
     virtual void PatientExported(const std::string& /*line*/) {}
     // Each file copied; index counts the patient's files from 0.
-    virtual void FileCopied(const std::string& /*from*/, const std::string& /*to*/,
-                            int /*index*/) {}
+    virtual void FileCopied(const std::string& /*from*/, const std::string& /*to*/, int /*index*/) {
+    }
     // A file that could not be copied (it exists at the destination, or the copy failed);
     // first is set for the patient's first file.
     virtual void CopyFailed(const std::string& /*from*/, const std::string& /*to*/,

@@ -94,6 +94,8 @@ bool LockedFile::Truncate(std::uint64_t size) {
     return ::ftruncate(m_fd, static_cast<off_t>(size)) == 0;
 }
 
-bool LockedFile::Sync() { return ::fdatasync(m_fd) == 0; }
+bool LockedFile::Sync() {
+    return ::fdatasync(m_fd) == 0;
+}
 
 }  // namespace zel::patients

@@ -40,8 +40,7 @@ std::vector<std::string> PatientFiles(const std::string& directory, const std::s
     const std::string prefix = unique + ".";
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
-        if (e->d_type != DT_DIR && name.compare(0, prefix.size(), prefix) == 0)
-            out.push_back(name);
+        if (e->d_type != DT_DIR && name.compare(0, prefix.size(), prefix) == 0) out.push_back(name);
     }
     ::closedir(dir);
     std::sort(out.begin(), out.end());
@@ -59,14 +58,17 @@ bool CopyFileExclusive(const std::string& from, const std::string& to) {
     std::uint64_t offset = 0;
     const std::uint64_t size = src.Size();
     while (ok && offset < size) {
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, size - offset));
+        std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, size - offset));
         ok = src.ReadAt(buf, n, offset);
         std::size_t done = 0;
         while (ok && done < n) {
             ssize_t w = ::write(out, buf + done, n - done);
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else done += static_cast<std::size_t>(w);
+            if (w <= 0)
+                ok = false;
+            else
+                done += static_cast<std::size_t>(w);
         }
         offset += n;
     }

@@ -20,23 +20,37 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
-std::string PatientRecord::Unique() const { return platform::LoadCp1252Field(unique, sizeof unique); }
-std::string PatientRecord::Name() const { return platform::LoadCp1252Field(name, sizeof name); }
+std::string PatientRecord::Unique() const {
+    return platform::LoadCp1252Field(unique, sizeof unique);
+}
+std::string PatientRecord::Name() const {
+    return platform::LoadCp1252Field(name, sizeof name);
+}
 std::string PatientRecord::FirstName() const {
     return platform::LoadCp1252Field(firstName, sizeof firstName);
 }
-std::string PatientRecord::Birth() const { return platform::LoadCp1252Field(birth, sizeof birth); }
-std::string PatientRecord::Sex() const { return platform::LoadCp1252Field(sex, sizeof sex); }
+std::string PatientRecord::Birth() const {
+    return platform::LoadCp1252Field(birth, sizeof birth);
+}
+std::string PatientRecord::Sex() const {
+    return platform::LoadCp1252Field(sex, sizeof sex);
+}
 
 void PatientRecord::SetUnique(std::string_view text) {
     Store(text, unique, sizeof unique, kUniqueLength);
 }
-void PatientRecord::SetName(std::string_view text) { Store(text, name, sizeof name, kNameMax); }
+void PatientRecord::SetName(std::string_view text) {
+    Store(text, name, sizeof name, kNameMax);
+}
 void PatientRecord::SetFirstName(std::string_view text) {
     Store(text, firstName, sizeof firstName, kFirstNameMax);
 }
-void PatientRecord::SetBirth(std::string_view text) { Store(text, birth, sizeof birth, kBirthMax); }
-void PatientRecord::SetSex(std::string_view text) { Store(text, sex, sizeof sex, kSexMax); }
+void PatientRecord::SetBirth(std::string_view text) {
+    Store(text, birth, sizeof birth, kBirthMax);
+}
+void PatientRecord::SetSex(std::string_view text) {
+    Store(text, sex, sizeof sex, kSexMax);
+}
 
 std::string ListLine(const PatientRecord& record) {
     std::string line = record.Name() + ", " + record.FirstName() + "  ";
@@ -70,7 +84,7 @@ std::string ToCapitals(std::string_view utf8) {
 }
 
 std::string TimeText(std::time_t t) {
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&t, &tm);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s %s %02d %02d:%02d:%02d %04d\n", kWeekdays[tm.tm_wday % 7],

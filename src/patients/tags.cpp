@@ -19,7 +19,9 @@ constexpr const char* kSection = "DATABASECONDARY";
 
 }  // namespace
 
-std::string TagEntry::Key() const { return platform::LoadCp1252Field(tag.key, sizeof tag.key); }
+std::string TagEntry::Key() const {
+    return platform::LoadCp1252Field(tag.key, sizeof tag.key);
+}
 std::string TagEntry::Value() const {
     return platform::LoadCp1252Field(tag.value, sizeof tag.value);
 }

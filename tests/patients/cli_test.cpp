@@ -24,7 +24,9 @@ std::string Cli(const std::string& args) {
     return r.out;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 class CliFiles : public ::testing::Test {
 protected:
@@ -43,8 +45,8 @@ protected:
     std::string Create(const std::string& name, const std::string& first, const std::string& sex,
                        std::time_t now) {
         std::string out = Cli("create --name " + Quote(name) + " --first-name " + Quote(first) +
-                              (sex.empty() ? "" : " --sex " + Quote(sex)) +
-                              " --now " + std::to_string(now) + Db());
+                              (sex.empty() ? "" : " --sex " + Quote(sex)) + " --now " +
+                              std::to_string(now) + Db());
         std::smatch m;
         EXPECT_TRUE(std::regex_search(out, m, std::regex("\"unique\":\"([A-Z]{15})\"")));
         const std::string unique = m[1];
@@ -116,9 +118,9 @@ TEST_F(CliFiles, RecordOperationsMatchTheLibrary) {
 TEST_F(CliFiles, CurrentDatabaseOfTheInstanceAndErrors) {
     TempDir cfg;
     cfg.Write("zelmora.cfg", "[DATABASE]\ncurrent=" + m_cliDb.path + "\n");
-    zel::testing::ProgramResult r = RunCommand(zel::testing::BinaryDir() +
-                                               "/bin/zelmora-cli --config-dir " + Quote(cfg.Path()) +
-                                               " patients create --name x --first-name y");
+    zel::testing::ProgramResult r =
+        RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli --config-dir " +
+                   Quote(cfg.Path()) + " patients create --name x --first-name y");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(m_cli.Read("p.bdm").size(), 256u);
     r = RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients show NOSUCHPATIENTXX" +

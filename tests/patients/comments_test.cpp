@@ -1,5 +1,5 @@
-#include "fixture.h"
 #include "patients/comments.h"
+#include "fixture.h"
 
 #include <gmock/gmock.h>
 

@@ -1,5 +1,5 @@
-#include "fixture.h"
 #include "patients/compaction.h"
+#include "fixture.h"
 #include "platform/files.h"
 
 #include <gmock/gmock.h>
@@ -20,7 +20,9 @@ using zel::patients::testing::kNow;
 namespace {
 
 // Patient k has unique name "k" repeated and three files of its own.
-std::string UniqueOf(char letter) { return std::string(15, letter); }
+std::string UniqueOf(char letter) {
+    return std::string(15, letter);
+}
 const char* const kExtensions[] = {".CAL", ".cmt", ".TAG"};
 
 class Recorder : public CompactionObserver {
@@ -98,17 +100,16 @@ TEST_P(CompactionCases, RemovesDeletedRecordsAndTheirFiles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Databases, CompactionCases,
-    ::testing::Values(CompactCase {"ABCD", {1, 2, 1, 2}, "AC", 2},
-                      CompactCase {"OnlyDeleted", {2}, "", 1},
-                      CompactCase {"NoneDeleted", {1, 1, 10}, "ABC", 0},
-                      CompactCase {"Empty", {}, "", 0},
-                      CompactCase {"AllDeleted", {2, 2, 2}, "", 3},
-                      CompactCase {"DeletedFirst", {2, 2, 1}, "C", 2},
-                      // state 10 is exported and marked, not deleted: kept
-                      CompactCase {"Mixed", {1, 2, 10, 1, 2, 2, 1}, "AGCD", 3}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Databases, CompactionCases,
+                         ::testing::Values(CompactCase{"ABCD", {1, 2, 1, 2}, "AC", 2},
+                                           CompactCase{"OnlyDeleted", {2}, "", 1},
+                                           CompactCase{"NoneDeleted", {1, 1, 10}, "ABC", 0},
+                                           CompactCase{"Empty", {}, "", 0},
+                                           CompactCase{"AllDeleted", {2, 2, 2}, "", 3},
+                                           CompactCase{"DeletedFirst", {2, 2, 1}, "C", 2},
+                                           // state 10 is exported and marked, not deleted: kept
+                                           CompactCase{"Mixed", {1, 2, 10, 1, 2, 2, 1}, "AGCD", 3}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Compaction, MovedRecordKeepsItsContentWithANewModificationTime) {
     Build({1, 2, 1, 2});
@@ -126,12 +127,11 @@ TEST_F(Compaction, MovedRecordKeepsItsContentWithANewModificationTime) {
     // The log is not changed.
     const std::string log = Bytes("patients.bdt");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\r'), 4);
-    EXPECT_THAT(rec.deleting, ::testing::ElementsAre(m_dir.File(UniqueOf('B') + ".CAL"),
-                                                     m_dir.File(UniqueOf('B') + ".TAG"),
-                                                     m_dir.File(UniqueOf('B') + ".cmt"),
-                                                     m_dir.File(UniqueOf('D') + ".CAL"),
-                                                     m_dir.File(UniqueOf('D') + ".TAG"),
-                                                     m_dir.File(UniqueOf('D') + ".cmt")));
+    EXPECT_THAT(rec.deleting,
+                ::testing::ElementsAre(
+                    m_dir.File(UniqueOf('B') + ".CAL"), m_dir.File(UniqueOf('B') + ".TAG"),
+                    m_dir.File(UniqueOf('B') + ".cmt"), m_dir.File(UniqueOf('D') + ".CAL"),
+                    m_dir.File(UniqueOf('D') + ".TAG"), m_dir.File(UniqueOf('D') + ".cmt")));
 }
 
 TEST_F(Compaction, UndeletableFileIsReportedFirstThenOthers) {
@@ -143,8 +143,8 @@ TEST_F(Compaction, UndeletableFileIsReportedFirstThenOthers) {
     CompactionResult r = CompactDatabase(m_db, rec, kNow);
     EXPECT_EQ(r.removed, 1);
     using P = std::pair<std::string, bool>;
-    EXPECT_THAT(rec.failed, ::testing::ElementsAre(P {m_dir.File(UniqueOf('B') + ".A"), true},
-                                                   P {m_dir.File(UniqueOf('B') + ".Z"), false}));
+    EXPECT_THAT(rec.failed, ::testing::ElementsAre(P{m_dir.File(UniqueOf('B') + ".A"), true},
+                                                   P{m_dir.File(UniqueOf('B') + ".Z"), false}));
     EXPECT_TRUE(HasNoFiles('B'));  // the others are deleted all the same
     EXPECT_EQ(Letters(), "A");
 }

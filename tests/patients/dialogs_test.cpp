@@ -168,13 +168,13 @@ protected:
 };
 
 std::vector<std::string> NewPatient(const std::string& name, const std::string& first) {
-    return {"command 40004", "dialog DLGNEWPAT", "set 1000 " + name, "set 1001 " + first,
+    return {"command 40004",        "dialog DLGNEWPAT",    "set 1000 " + name, "set 1001 " + first,
             "select 1002 Masculin", "set 1003 01/02/1950", "press 1"};
 }
 
 TEST_F(Dialogs, CreatingThreePatientsOpensEachInCapitals) {
     std::vector<std::string> script;
-    for (auto [n, f] : {std::pair {"dupont", "Jean"}, {"Martin", "Paul"}, {"émile", "Zoé"}}) {
+    for (auto [n, f] : {std::pair{"dupont", "Jean"}, {"Martin", "Paul"}, {"émile", "Zoé"}}) {
         auto s = NewPatient(n, f);
         script.insert(script.end(), s.begin(), s.end());
     }
@@ -209,7 +209,8 @@ TEST_F(Dialogs, DeletedPatientIsListedAndCanBeOpened) {
     ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.position), FileStatus::Ok);
     ASSERT_TRUE(Run({"command 40003", "dialog DLGLOADPAT", "grab-list DLGLOADPAT 1011",
                      "set 1012 mar", "press 1", "wait-title Zelmora - MARTIN Paul"}))
-        << m_failure << "\n" << Log();
+        << m_failure << "\n"
+        << Log();
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("DUPONT, Jean  ", "MARTIN, Paul  [D] "));
     EXPECT_EQ(CurrentPatient().record.Unique(), "MMMMMMMMMMMMMMM");
 }
@@ -237,9 +238,10 @@ TEST_F(Dialogs, DeleteAsksAndMarksOnlyAfterYes) {
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
     ASSERT_TRUE(Run({"command 40231", "dialog DLGDELPAT", "pick DLGDELPAT 1011 MARTIN, Paul",
-                     "pick DLGDELPAT 1011 DUPONT, Jean", "press 1013", "msgbox NO", "dialog DLGDELPAT",
-                     "press 1013", "msgbox YES"}))
-        << m_failure << "\n" << Log();
+                     "pick DLGDELPAT 1011 DUPONT, Jean", "press 1013", "msgbox NO",
+                     "dialog DLGDELPAT", "press 1013", "msgbox YES"}))
+        << m_failure << "\n"
+        << Log();
     EXPECT_THAT(Log(), HasSubstr("msgbox \"Question\" \"\\n Etes-vous sûr ? \""));
     std::vector<Patient> all = Records();
     EXPECT_EQ(all[0].record.state, 2u);
@@ -286,7 +288,8 @@ TEST_P(DialogCompaction, ShowsTheNumberRemoved) {
         if (c.deleted[i]) MarkDeleted(CurrentDatabase().path, p.position);
     }
     ASSERT_TRUE(Run({"command 40232", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
-        << m_failure << "\n" << Log();
+        << m_failure << "\n"
+        << Log();
     EXPECT_THAT(Log(), HasSubstr(std::string("msgbox \"Informations\" \"") + c.message + "\""));
     EXPECT_EQ(Records().size(), c.left);
     for (std::size_t i = 0; i < c.deleted.size(); ++i)
@@ -299,9 +302,10 @@ TEST_P(DialogCompaction, ShowsTheNumberRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Databases, DialogCompaction,
-    ::testing::Values(CompactCase {"ABCD", {false, true, false, true}, "Nombre de patients effacés : 2", 2},
-                      CompactCase {"OnlyDeleted", {true}, "Nombre de patients effacés : 1", 0},
-                      CompactCase {"NoneDeleted", {false, false}, "Nombre de patients effacés : 0", 2}),
+    ::testing::Values(
+        CompactCase{"ABCD", {false, true, false, true}, "Nombre de patients effacés : 2", 2},
+        CompactCase{"OnlyDeleted", {true}, "Nombre de patients effacés : 1", 0},
+        CompactCase{"NoneDeleted", {false, false}, "Nombre de patients effacés : 0", 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Dialogs, ExportTwiceReportsTheFilesThatExist) {
@@ -311,9 +315,9 @@ TEST_F(Dialogs, ExportTwiceReportsTheFilesThatExist) {
     m_dir.Write("out/readme", "");
     const std::string target = m_dir.File("out/export.bdm");
     auto exportOnce = [&](const std::string& line) {
-        return std::vector<std::string> {"command 40316", "dialog DLGEXPORT",
-                                         "pick DLGEXPORT 1011 " + line, "press 1014",
-                                         "file-dialog " + target};
+        return std::vector<std::string>{"command 40316", "dialog DLGEXPORT",
+                                        "pick DLGEXPORT 1011 " + line, "press 1014",
+                                        "file-dialog " + target};
     };
     std::vector<std::string> script = exportOnce("DUPONT, Jean");
     script.push_back("msgbox YES");  // the target does not exist yet: create it
@@ -321,7 +325,7 @@ TEST_F(Dialogs, ExportTwiceReportsTheFilesThatExist) {
     script.push_back("sleep 50");
     ASSERT_TRUE(Run(script)) << m_failure << "\n" << Log();
     EXPECT_EQ(m_dir.Read("out/export.bdm").size(), 512u);
-    EXPECT_EQ(Codes(), (std::vector<std::string> {"PAT.EXP.CPY.000", "PAT.EXP.CPY.001"}));
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.EXP.CPY.000", "PAT.EXP.CPY.001"}));
     EXPECT_EQ(Records()[0].record.state, 1u | 8u);
     EXPECT_EQ(m_dir.Read("out/AAAAAAAAAAAAAAA.cmt"), "c");
 }
@@ -339,7 +343,7 @@ TEST_F(Dialogs, ExportListsEveryoneButTheCurrentPatient) {
     Patient o = Make("SEUL", "x", "SSSSSSSSSSSSSSS");
     m_mgr->OpenPatient(o.position);
     ASSERT_TRUE(Run({"command 40316", "sleep 20"})) << m_failure;
-    EXPECT_EQ(Codes(), (std::vector<std::string> {"PAT.EXP.EMT.000"}));
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.EXP.EMT.000"}));
 }
 
 TEST_F(Dialogs, CancelledDatabaseSelectionChangesNothing) {
@@ -373,8 +377,9 @@ class DialogTags : public Dialogs {
 protected:
     void SetUp() override {
         Dialogs::SetUp();
-        m_cfg.Write("zelmora.cfg", "[DATABASECONDARY]\nlistfield=medecin,adresse tel\n"
-                                   "medecin=Médecin traitant\nadresse=Adresse\n");
+        m_cfg.Write("zelmora.cfg",
+                    "[DATABASECONDARY]\nlistfield=medecin,adresse tel\n"
+                    "medecin=Médecin traitant\nadresse=Adresse\n");
         m_p = Make("DUPONT", "Jean", "TTTTTTTTTTTTTTT");
         m_mgr->OpenPatient(m_p.position);
         m_tag = TagPath(CurrentDatabase(), m_p.record);
@@ -396,9 +401,11 @@ TEST_F(DialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
                      "select 1100 Adresse", "set-lines DLGDATACOMP 1001 1 rue Haute|Paris",
                      "press 1", "command 40328", "dialog DLGDATACOMP",
                      "select 1100 Médecin traitant", "set 1001 Dr House", "press 1"}))
-        << m_failure << "\n" << Log();
+        << m_failure << "\n"
+        << Log();
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("Médecin traitant", "Adresse", ""));
-    EXPECT_THAT(Stored(), ::testing::ElementsAre("adresse=1 rue Haute\r\nParis", "medecin=Dr House"));
+    EXPECT_THAT(Stored(),
+                ::testing::ElementsAre("adresse=1 rue Haute\r\nParis", "medecin=Dr House"));
     // Shown again on two lines; "tel" has no label and no value: no record.
     ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "select 1100 Adresse",
                      "grab-text DLGDATACOMP 1001", "press 2"}))
@@ -428,7 +435,7 @@ TEST_F(DialogTags, AbandonLeavesTheFileAsItWas) {
 TEST_F(DialogTags, NoFieldConfiguredShowsMessage68) {
     m_cfg.Write("zelmora.cfg", "[DATABASECONDARY]\nlistfield=\n");
     ASSERT_TRUE(Run({"command 40328", "sleep 20"})) << m_failure;
-    EXPECT_EQ(Codes(), (std::vector<std::string> {"PAT.SEC.TAG.000"}));
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.SEC.TAG.000"}));
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("DLGDATACOMP")));
 }
 

@@ -1,5 +1,5 @@
-#include "fixture.h"
 #include "patients/export.h"
+#include "fixture.h"
 #include "patients/patientfiles.h"
 #include "platform/files.h"
 
@@ -80,15 +80,17 @@ TEST_F(Export, SecondExportAppendsAgainAndReportsEveryExistingFile) {
 TEST_F(Export, NeverWritesThroughASymbolicLink) {
     m_dir.Write("elsewhere/secret", "secret");
     ASSERT_EQ(::symlink(m_dir.File("elsewhere/secret").c_str(),
-                        m_dir.File("out/PPPPPPPPPPPPPPP.cmt").c_str()), 0);
+                        m_dir.File("out/PPPPPPPPPPPPPPP.cmt").c_str()),
+              0);
     ASSERT_EQ(::symlink(m_dir.File("elsewhere/none").c_str(),
-                        m_dir.File("out/PPPPPPPPPPPPPPP.TAG").c_str()), 0);
+                        m_dir.File("out/PPPPPPPPPPPPPPP.TAG").c_str()),
+              0);
     Recorder rec;
     ASSERT_EQ(ExportPatient(m_db, m_p.position, m_target, rec, kNow), FileStatus::Ok);
     EXPECT_EQ(Bytes("elsewhere/secret"), "secret");
     EXPECT_FALSE(zel::platform::FileExists(m_dir.File("elsewhere/none")));
-    EXPECT_THAT(rec.failed, ::testing::ElementsAre("PPPPPPPPPPPPPPP.TAG 001",
-                                                   "PPPPPPPPPPPPPPP.cmt 001"));
+    EXPECT_THAT(rec.failed,
+                ::testing::ElementsAre("PPPPPPPPPPPPPPP.TAG 001", "PPPPPPPPPPPPPPP.cmt 001"));
 }
 
 TEST_F(Export, SymbolicLinkAsTargetDatabaseIsRefused) {

@@ -3,9 +3,9 @@
 
 #include <gmock/gmock.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstring>
 
 using namespace zel::patients;
 using zel::patients::testing::DbFixture;
@@ -184,10 +184,9 @@ TEST(DatabasePath, Split) {
         const char* dir;
         const char* name;
     };
-    for (const Case& c : {Case {"/zelmora/data/patients.bdm", "/zelmora/data/", "patients"},
-                          Case {"patients.bdm", "", "patients"},
-                          Case {"/a/b.c/x", "/a/b.c/", "x"},
-                          Case {"/a/x.tar.bdm", "/a/", "x.tar"}, Case {"", "", ""}}) {
+    for (const Case& c : {Case{"/zelmora/data/patients.bdm", "/zelmora/data/", "patients"},
+                          Case{"patients.bdm", "", "patients"}, Case{"/a/b.c/x", "/a/b.c/", "x"},
+                          Case{"/a/x.tar.bdm", "/a/", "x.tar"}, Case{"", "", ""}}) {
         DatabaseLocation db = SplitDatabasePath(c.path);
         EXPECT_EQ(db.path, c.path);
         EXPECT_EQ(db.directory, c.dir) << c.path;
@@ -209,12 +208,12 @@ TEST_P(Markers, ListLine) {
     EXPECT_EQ(ListLine(r), GetParam().line);
 }
 INSTANTIATE_TEST_SUITE_P(States, Markers,
-                         ::testing::Values(MarkerCase {1, "DUPONT, Jean  "},
-                                           MarkerCase {2, "DUPONT, Jean  [D] "},
-                                           MarkerCase {4, "DUPONT, Jean  [A] "},
-                                           MarkerCase {9, "DUPONT, Jean  [X] "},
-                                           MarkerCase {10, "DUPONT, Jean  [D] [X] "},
-                                           MarkerCase {14, "DUPONT, Jean  [D] [A] [X] "}));
+                         ::testing::Values(MarkerCase{1, "DUPONT, Jean  "},
+                                           MarkerCase{2, "DUPONT, Jean  [D] "},
+                                           MarkerCase{4, "DUPONT, Jean  [A] "},
+                                           MarkerCase{9, "DUPONT, Jean  [X] "},
+                                           MarkerCase{10, "DUPONT, Jean  [D] [X] "},
+                                           MarkerCase{14, "DUPONT, Jean  [D] [A] [X] "}));
 
 struct CutCase {
     const char* text;
@@ -232,21 +231,22 @@ TEST_P(NameField, CutAtTheCharacterLimitInsideTheField) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Texts, NameField,
-    ::testing::Values(CutCase {"DUPONT", "DUPONT"},
-                      CutCase {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                               "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL"},
+    ::testing::Values(CutCase{"DUPONT", "DUPONT"},
+                      CutCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                              "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL"},
                       // two-byte UTF-8 letters: one byte each in the code page
-                      CutCase {"ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ", std::string(38, '\xC9')},
-                      CutCase {"€uro", "\x80uro"}, CutCase {"日本", "??"}));
+                      CutCase{"ÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉÉ",
+                              std::string(38, '\xC9')},
+                      CutCase{"€uro", "\x80uro"}, CutCase{"日本", "??"}));
 
 TEST(Capitals, TurnsLettersIntoCapitals) {
     struct Case {
         const char* in;
         const char* out;
     };
-    for (const Case& c : {Case {"dupont", "DUPONT"}, Case {"émile à l'œuvre", "ÉMILE À L'ŒUVRE"},
-                          Case {"ÿ š ž", "Ÿ Š Ž"}, Case {"straße 12-b", "STRAßE 12-B"},
-                          Case {"÷", "÷"}, Case {"日本x", "日本X"}})
+    for (const Case& c : {Case{"dupont", "DUPONT"}, Case{"émile à l'œuvre", "ÉMILE À L'ŒUVRE"},
+                          Case{"ÿ š ž", "Ÿ Š Ž"}, Case{"straße 12-b", "STRAßE 12-B"},
+                          Case{"÷", "÷"}, Case{"日本x", "日本X"}})
         EXPECT_EQ(ToCapitals(c.in), c.out) << c.in;
 }
 
@@ -264,24 +264,25 @@ TEST(Title, NameAndFirstName) {
 }
 
 TEST(List, SortedByNameWithoutRegardToCaseOrAccents) {
-    std::vector<ListEntry> list = {{"MARTIN, Paul  ", 0},   {"ÉMILE, Zoé  ", 256},
+    std::vector<ListEntry> list = {{"MARTIN, Paul  ", 0},       {"ÉMILE, Zoé  ", 256},
                                    {"DUPONT, Jean  [D] ", 512}, {"dupont, Anne  ", 768},
-                                   {"EMMA, Léa  ", 1024},   {"DUPONT, Jean  ", 1280}};
+                                   {"EMMA, Léa  ", 1024},       {"DUPONT, Jean  ", 1280}};
     SortList(list);
     std::vector<std::uint32_t> order;
     for (const ListEntry& e : list) order.push_back(e.position);
-    EXPECT_EQ(order, (std::vector<std::uint32_t> {768, 1280, 512, 256, 1024, 0}));
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{768, 1280, 512, 256, 1024, 0}));
 }
 
 TEST(List, PrefixSearchWithoutRegardToCase) {
-    std::vector<ListEntry> list = {{"DUPONT, Jean  ", 0}, {"DURAND, Luc  ", 256}, {"ÉMILE, x  ", 512}};
+    std::vector<ListEntry> list = {
+        {"DUPONT, Jean  ", 0}, {"DURAND, Luc  ", 256}, {"ÉMILE, x  ", 512}};
     struct Case {
         const char* prefix;
         int index;
     };
-    for (const Case& c : {Case {"", 0}, Case {"du", 0}, Case {"dur", 1}, Case {"DURAND, L", 1},
-                          Case {"émi", 2}, Case {"emi", -1}, Case {"x", -1},
-                          Case {"DUPONT, Jean  and more", -1}})
+    for (const Case& c :
+         {Case{"", 0}, Case{"du", 0}, Case{"dur", 1}, Case{"DURAND, L", 1}, Case{"émi", 2},
+          Case{"emi", -1}, Case{"x", -1}, Case{"DUPONT, Jean  and more", -1}})
         EXPECT_EQ(FindPrefix(list, c.prefix), c.index) << c.prefix;
 }
 

@@ -1,5 +1,5 @@
-#include "fixture.h"
 #include "patients/tags.h"
+#include "fixture.h"
 
 #include <gmock/gmock.h>
 
@@ -37,8 +37,9 @@ protected:
 };
 
 TEST_F(Tags, FieldsInListOrderWithTheirLabels) {
-    Config("[DATABASECONDARY]\nlistfield=medecin, adresse,,tel  profession\nmedecin=Médecin\n"
-           "adresse=Adresse\ntel=Téléphone\n");
+    Config(
+        "[DATABASECONDARY]\nlistfield=medecin, adresse,,tel  profession\nmedecin=Médecin\n"
+        "adresse=Adresse\ntel=Téléphone\n");
     std::vector<TagField> f = ListTagFields(m_cfg);
     ASSERT_EQ(f.size(), 4u);
     EXPECT_EQ(f[0].key, "medecin");
@@ -60,7 +61,7 @@ TEST_F(Tags, NoFieldWithoutListfield) {
 TEST_F(Tags, RecordsStandInTheOrderValuesWereFirstGiven) {
     TagEntry first = Entry("first"), second = Entry("second");
     EXPECT_EQ(LoadTag(m_tag, first), FileStatus::Ok);
-    EXPECT_EQ(Bytes("TTTTTTTTTTTTTTT.TAG"), "");  // created empty
+    EXPECT_EQ(Bytes("TTTTTTTTTTTTTTT.TAG"), "");       // created empty
     ASSERT_EQ(SaveTag(m_tag, first), FileStatus::Ok);  // empty value: nothing stored
     EXPECT_TRUE(Records().empty());
     second.SetValue("deux");
@@ -113,7 +114,8 @@ TEST_F(Tags, TwoLineValueAndLongValues) {
 
 TEST_F(Tags, PartialTailIsIgnored) {
     ASSERT_EQ(SaveTag(m_tag, Entry("a", "1")), FileStatus::Ok);
-    m_dir.Write("TTTTTTTTTTTTTTT.TAG", Bytes("TTTTTTTTTTTTTTT.TAG") + std::string("b\0\0\0\0\0\0\0xx", 10));
+    m_dir.Write("TTTTTTTTTTTTTTT.TAG",
+                Bytes("TTTTTTTTTTTTTTT.TAG") + std::string("b\0\0\0\0\0\0\0xx", 10));
     TagEntry b = Entry("b");
     ASSERT_EQ(LoadTag(m_tag, b), FileStatus::Ok);
     EXPECT_EQ(b.Value(), "");

@@ -12,8 +12,11 @@ namespace st = zel::ui;
 namespace {
 
 DialogTemplate PatientForm(const char* name, const char* caption) {
-    return DialogTemplate {
-        name, caption, 380, 230,
+    return DialogTemplate{
+        name,
+        caption,
+        380,
+        230,
         {
             {ControlKind::Label, IdStatic, "Nom", 12, 14, 120, 20},
             {ControlKind::Edit, IdName, "", 140, 12, 228, 22},
@@ -34,8 +37,11 @@ DialogTemplate PatientForm(const char* name, const char* caption) {
 const DialogTemplate kDlgNewPat = PatientForm("DLGNEWPAT", "Nouveau Patient");
 const DialogTemplate kDlgModPat = PatientForm("DLGMODPAT", "Modifier Patient");
 
-const DialogTemplate kDlgLoadPat {
-    "DLGLOADPAT", "Ouvrir Patient", 420, 400,
+const DialogTemplate kDlgLoadPat{
+    "DLGLOADPAT",
+    "Ouvrir Patient",
+    420,
+    400,
     {
         {ControlKind::Label, IdStatic, "Classeur utilisé", 12, 12, 130, 20},
         {ControlKind::Edit, IdDatabase, "", 150, 10, 258, 22, st::ReadOnly},
@@ -47,8 +53,11 @@ const DialogTemplate kDlgLoadPat {
         {ControlKind::Button, IdCancel, "Abandonner", 220, 354, 110, 28},
     }};
 
-const DialogTemplate kDlgDelPat {
-    "DLGDELPAT", "Suppression de patients", 420, 370,
+const DialogTemplate kDlgDelPat{
+    "DLGDELPAT",
+    "Suppression de patients",
+    420,
+    370,
     {
         {ControlKind::Label, IdStatic, "Classeur utilisé", 12, 12, 130, 20},
         {ControlKind::Edit, IdDatabase, "", 150, 10, 258, 22, st::ReadOnly},
@@ -58,8 +67,11 @@ const DialogTemplate kDlgDelPat {
         {ControlKind::DefaultButton, IdCancel, "Abandonner", 220, 324, 110, 28},
     }};
 
-const DialogTemplate kDlgDbCompact {
-    "DLGDBCOMPACT", "Choix du Classeur", 420, 140,
+const DialogTemplate kDlgDbCompact{
+    "DLGDBCOMPACT",
+    "Choix du Classeur",
+    420,
+    140,
     {
         {ControlKind::Label, IdStatic, "Classeur utilisé", 12, 12, 130, 20},
         {ControlKind::Edit, IdDatabase, "", 150, 10, 258, 22, st::ReadOnly},
@@ -68,8 +80,11 @@ const DialogTemplate kDlgDbCompact {
         {ControlKind::Button, IdCancel, "Abandonner", 220, 80, 110, 28},
     }};
 
-const DialogTemplate kDlgExport {
-    "DLGEXPORT", "Export de dossier patients", 460, 450,
+const DialogTemplate kDlgExport{
+    "DLGEXPORT",
+    "Export de dossier patients",
+    460,
+    450,
     {
         {ControlKind::Label, IdStatic, "Classeur utilisé", 12, 12, 130, 20},
         {ControlKind::Edit, IdDatabase, "", 150, 10, 298, 22, st::ReadOnly},
@@ -82,8 +97,11 @@ const DialogTemplate kDlgExport {
         {ControlKind::DefaultButton, IdCancel, "Abandonner", 240, 404, 110, 28},
     }};
 
-const DialogTemplate kDlgDataComp {
-    "DLGDATACOMP", "Informations complémentaire", 480, 300,
+const DialogTemplate kDlgDataComp{
+    "DLGDATACOMP",
+    "Informations complémentaire",
+    480,
+    300,
     {
         {ControlKind::Label, IdStatic, "Nom du champ", 12, 12, 170, 20},
         {ControlKind::ListBox, IdTagList, "", 12, 34, 170, 206},

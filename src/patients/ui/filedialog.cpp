@@ -13,7 +13,9 @@
 namespace zel::patients::ui {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -38,8 +40,8 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileRequest& r) {
         }
         if (!platform::FileExists(path) &&
             zel::ui::MessageBox(owner, path + "\nCe fichier n'existe pas.\nVoulez-vous le créer ?",
-                                r.title, zel::ui::MbYesNo | zel::ui::MbIconExclamation) !=
-                zel::ui::IdYes)
+                                r.title,
+                                zel::ui::MbYesNo | zel::ui::MbIconExclamation) != zel::ui::IdYes)
             continue;
         return path;
     }

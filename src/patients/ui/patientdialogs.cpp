@@ -84,7 +84,8 @@ ModifyPatientDialog::ModifyPatientDialog(QWidget* owner, const PatientRecord& r)
 
 LoadPatientDialog::LoadPatientDialog(QWidget* owner, std::string databaseName,
                                      std::vector<ListEntry> sorted)
-    : Dialog(kDlgLoadPat, owner), m_databaseName(std::move(databaseName)),
+    : Dialog(kDlgLoadPat, owner),
+      m_databaseName(std::move(databaseName)),
       m_list(std::move(sorted)) {}
 
 void LoadPatientDialog::OnInit() {
@@ -148,12 +149,17 @@ void DeletePatientsDialog::OnCommand(int id, Notify what) {
 CompactDialog::CompactDialog(QWidget* owner, std::string databasePath)
     : Dialog(kDlgDbCompact, owner), m_path(std::move(databasePath)) {}
 
-void CompactDialog::OnInit() { SetItemText(IdDatabase, m_path); }
+void CompactDialog::OnInit() {
+    SetItemText(IdDatabase, m_path);
+}
 
 ExportDialog::ExportDialog(QWidget* owner, std::string databasePath, std::vector<ListEntry> sorted,
                            std::string initialDirectory, ExportOne exportOne)
-    : Dialog(kDlgExport, owner), m_path(std::move(databasePath)), m_list(std::move(sorted)),
-      m_initialDirectory(std::move(initialDirectory)), m_exportOne(std::move(exportOne)) {}
+    : Dialog(kDlgExport, owner),
+      m_path(std::move(databasePath)),
+      m_list(std::move(sorted)),
+      m_initialDirectory(std::move(initialDirectory)),
+      m_exportOne(std::move(exportOne)) {}
 
 void ExportDialog::OnInit() {
     SetItemText(IdDatabase, m_path);

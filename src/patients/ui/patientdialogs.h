@@ -91,8 +91,8 @@ class ExportDialog : public zel::ui::Dialog {
 public:
     // exportOne runs one export; it receives the record's position and the target path, and
     // writes its status lines through the dialog.
-    using ExportOne = std::function<void(ExportDialog&, std::uint32_t position,
-                                         const std::string& target)>;
+    using ExportOne =
+        std::function<void(ExportDialog&, std::uint32_t position, const std::string& target)>;
     ExportDialog(QWidget* owner, std::string databasePath, std::vector<ListEntry> sorted,
                  std::string initialDirectory, ExportOne exportOne);
 

@@ -83,10 +83,13 @@ private:
 
 PatientManagement::PatientManagement(PatientUiHost host) : m_host(std::move(host)) {}
 
-QWidget* PatientManagement::Main() const { return m_host.mainWindow ? m_host.mainWindow() : nullptr; }
+QWidget* PatientManagement::Main() const {
+    return m_host.mainWindow ? m_host.mainWindow() : nullptr;
+}
 
 std::string PatientManagement::ConfigFile() const {
-    return m_host.configPath.empty() ? shell::ConfigPath(shell::kMainConfigFile) : m_host.configPath;
+    return m_host.configPath.empty() ? shell::ConfigPath(shell::kMainConfigFile)
+                                     : m_host.configPath;
 }
 
 bool PatientManagement::Check(FileStatus status, const std::string& path) {
@@ -118,23 +121,44 @@ void PatientManagement::PatientCommand(std::uint32_t word) {
         if (path != CurrentDatabase().path) SetCurrentDatabase(path);
     }
     switch (word & 0xFFFFu) {
-        case kCmdCreate: CreatePatient(); break;
-        case kCmdOpen: LoadPatient(); break;
-        case kCmdClose: ClosePatient(); break;
-        case kCmdModify: ModifyPatient(); break;
-        case kCmdDelete: DeletePatients(); break;
-        case kCmdExport: ExportPatients(); break;
-        case kCmdSelectDatabase: SelectDatabase(); break;
-        case kCmdCompact: CompactDatabase(); break;
-        case kCmdComment: CommentPatient(); break;
-        case kCmdDataComp: EditAdditionalInformation(); break;
+        case kCmdCreate:
+            CreatePatient();
+            break;
+        case kCmdOpen:
+            LoadPatient();
+            break;
+        case kCmdClose:
+            ClosePatient();
+            break;
+        case kCmdModify:
+            ModifyPatient();
+            break;
+        case kCmdDelete:
+            DeletePatients();
+            break;
+        case kCmdExport:
+            ExportPatients();
+            break;
+        case kCmdSelectDatabase:
+            SelectDatabase();
+            break;
+        case kCmdCompact:
+            CompactDatabase();
+            break;
+        case kCmdComment:
+            CommentPatient();
+            break;
+        case kCmdDataComp:
+            EditAdditionalInformation();
+            break;
         case kCmdPrintAll:
             if (m_host.printAll) m_host.printAll();
             break;
         case kCmdPrintConfig:
             if (m_host.printConfig) m_host.printConfig();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -274,13 +298,14 @@ void PatientManagement::ExportPatients() {
     }
     const std::string cfg = ConfigFile();
     const DatabaseLocation db = CurrentDatabase();
-    ExportDialog dlg(Main(), db.path, std::move(list),
-                     ExistingDirectoryOr(shell::ReadStringKey("DIRECTORY", "export", "", 79, cfg), ""),
-                     [this, db](ExportDialog& d, std::uint32_t position, const std::string& target) {
-                         ExportStatus status(d);
-                         FileStatus st = ExportPatient(db, position, target, status);
-                         Check(st, st == FileStatus::Busy ? db.path + " / " + target : db.path);
-                     });
+    ExportDialog dlg(
+        Main(), db.path, std::move(list),
+        ExistingDirectoryOr(shell::ReadStringKey("DIRECTORY", "export", "", 79, cfg), ""),
+        [this, db](ExportDialog& d, std::uint32_t position, const std::string& target) {
+            ExportStatus status(d);
+            FileStatus st = ExportPatient(db, position, target, status);
+            Check(st, st == FileStatus::Busy ? db.path + " / " + target : db.path);
+        });
     dlg.Exec();
 }
 

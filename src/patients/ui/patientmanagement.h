@@ -30,18 +30,18 @@ enum PatientCommandId : std::uint32_t {
 struct PatientUiHost {
     std::function<QWidget*()> mainWindow;
     std::function<void(const std::string&)> setTitle;  // empty: the main window's title
-    std::function<void(const Patient&)> showPatient;    // information window
-    std::function<void()> resetPatient;                 // information window
+    std::function<void(const Patient&)> showPatient;   // information window
+    std::function<void()> resetPatient;                // information window
     std::function<void()> applyPatientMenuState;
-    std::function<void()> closeResults;       // close the open results of every examination
+    std::function<void()> closeResults;  // close the open results of every examination
     // The workstation's current database, followed before each command; empty: the one set
     // with SetCurrentDatabase.
     std::function<std::string()> databasePath;
     // A database chosen by "S&electionner Classeur...": the workstation takes it and shows its
     // start-up dialog with the new name and directory.
     std::function<void(const std::string&)> databaseSelected;
-    std::function<void()> printAll;           // DLGPRINTALL and the print-all job
-    std::function<void()> printConfig;        // DLGPRINTCONFIG
+    std::function<void()> printAll;     // DLGPRINTALL and the print-all job
+    std::function<void()> printConfig;  // DLGPRINTCONFIG
     // Starts the text editor on a file without waiting; empty: the platform's editor.
     std::function<bool(const std::string&)> startEditor;
     std::string configPath;  // the main configuration file; empty: the instance's

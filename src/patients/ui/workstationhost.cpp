@@ -18,7 +18,9 @@ std::vector<std::function<void()>>& Closers() {
 
 }  // namespace
 
-void AddResultCloser(std::function<void()> closer) { Closers().push_back(std::move(closer)); }
+void AddResultCloser(std::function<void()> closer) {
+    Closers().push_back(std::move(closer));
+}
 
 PatientUiHost WorkstationPatientHost() {
     PatientUiHost host;
@@ -38,7 +40,8 @@ PatientUiHost WorkstationPatientHost() {
     host.databaseSelected = [](const std::string& path) {
         shell::SetCurrentDatabase(path);
         const shell::CurrentDatabase& db = shell::TheCurrentDatabase();
-        const bool makeDefault = shell::RunIntroDialog(shell::MainWindowWidget(), db.name, db.directory);
+        const bool makeDefault =
+            shell::RunIntroDialog(shell::MainWindowWidget(), db.name, db.directory);
         shell::ShowDatabase(db.directory, db.name);
         if (makeDefault)
             shell::WriteStringKey("DATABASE", "current", db.path,
@@ -52,7 +55,9 @@ PatientManagement& WorkstationPatients() {
     return management;
 }
 
-void PatientCommand(std::uint32_t word) { WorkstationPatients().PatientCommand(word); }
+void PatientCommand(std::uint32_t word) {
+    WorkstationPatients().PatientCommand(word);
+}
 
 void ClosePatient() {
     // The workstation's database may have changed since the last command.
