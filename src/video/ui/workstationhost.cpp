@@ -1,0 +1,87 @@
+#include "video/ui/workstationhost.h"
+
+#include "patients/database.h"
+#include "shell/commands.h"
+#include "shell/workstation.h"
+#include "ui/childwindow.h"
+#include "ui/menu.h"
+#include "video/grabber.h"
+#include "video/ui/controlwindow.h"
+#include "video/ui/tracewindow.h"
+
+#include <QMdiSubWindow>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zel::video::ui {
+
+bool WorkstationHost::LoadVideoSettings(VideoSettings& s) {
+    std::string dir = patients::CurrentDatabase().directory;
+    if (dir.empty()) dir = shell::TheCurrentDatabase().directory;
+    const std::string unique = patients::CurrentPatient().record.Unique();
+    return LoadVideoSettingsFile(s, VideoSettingsPath(dir, unique, s.eye, s.system));
+}
+
+void WorkstationHost::GreyMenus() { shell::GreyMenusForAcquisition(); }
+void WorkstationHost::RestoreMenus() { shell::RestoreMenusAfterAcquisition(); }
+
+void WorkstationHost::CreateViews(const std::string& traceTitle, const VideoSettings& box) {
+    zel::ui::ClientArea* area = shell::ChildWindowParent();
+    if (!area) return;
+    zel::ui::WindowClasses().Register("ACQVIEW");
+    zel::ui::WindowClasses().Register("TRACE");
+    const int w = std::abs(box.boxRight - box.boxLeft), h = std::abs(box.boxBottom - box.boxTop);
+    const int cw = area->width(), ch = area->height();
+    m_trace = new TraceWindow(w, h);
+    m_control = new ControlWindow(box);
+    m_traceSub = area->CreateChild({"TRACE", traceTitle, 0, 64, cw - w / 2, ch - 64}, m_trace);
+    m_controlSub = area->CreateChild({"ACQVIEW", "Control", cw - w / 2, 64, w / 2, h / 2 + 32}, m_control);
+    if (m_controlSub) area->ActivateChild(m_controlSub);
+    if (m_traceSub) area->ActivateChild(m_traceSub);
+}
+
+void WorkstationHost::DestroyViews() {
+    // The threads are gone: nothing reaches the windows any more.
+    delete m_traceSub;
+    delete m_controlSub;
+    m_traceSub = m_controlSub = nullptr;
+    m_trace = nullptr;
+    m_control = nullptr;
+    zel::ui::WindowClasses().Unregister("ACQVIEW");
+    zel::ui::WindowClasses().Unregister("TRACE");
+}
+
+void WorkstationHost::PostCommand(std::uint32_t command) { shell::PostCommand(command); }
+
+void WorkstationHost::InvalidateTrace() {
+    if (m_trace) m_trace->Invalidate();
+}
+
+OverlaySink* WorkstationHost::Overlay() { return m_control; }
+
+void WorkstationHost::DrawLiveImage(const std::uint8_t* field, const VideoSettings&) {
+    if (m_control) m_control->ShowField(field);
+}
+
+WorkstationHost& Host() {
+    static WorkstationHost host;
+    return host;
+}
+
+void StartAcquisition(std::uint32_t eyes, std::uint32_t system, std::uint32_t stopCommand,
+                      std::int32_t maximumSamples, const std::string& titleSuffix) {
+    video::StartAcquisition(Host(), eyes, system, stopCommand, maximumSamples, titleSuffix);
+}
+
+void InstallGrabberHooks() {
+    shell::Hooks().startGrabbers = [] {
+        StartGrabberBoards();
+        if (!Grabber().started[0])
+            if (zel::ui::MenuBar* menu = shell::MainMenu())
+                for (unsigned id : kCommandsNeedingVideo) menu->EnableItem(static_cast<int>(id), false);
+    };
+    shell::Hooks().stopGrabbers = [] { StopGrabberBoards(); };
+}
+
+}  // namespace zel::video::ui

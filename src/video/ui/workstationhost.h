@@ -1,0 +1,50 @@
+#pragma once
+// The acquisition in the workstation: the patient's video settings, the main window's menus
+// and commands, and the two live windows as children of the main window.
+
+#include "video/acquisition.h"
+
+#include <cstdint>
+#include <string>
+
+class QMdiSubWindow;
+
+namespace zel::video::ui {
+
+class TraceWindow;
+class ControlWindow;
+
+class WorkstationHost : public AcquisitionHost {
+public:
+    bool LoadVideoSettings(VideoSettings& settings) override;
+    void GreyMenus() override;
+    void RestoreMenus() override;
+    void CreateViews(const std::string& traceTitle, const VideoSettings& box) override;
+    void DestroyViews() override;
+    void PostCommand(std::uint32_t command) override;
+    void InvalidateTrace() override;
+    OverlaySink* Overlay() override;
+    void DrawLiveImage(const std::uint8_t* field, const VideoSettings& box) override;
+
+    TraceWindow* Trace() const { return m_trace; }
+    ControlWindow* Control() const { return m_control; }
+
+private:
+    QMdiSubWindow* m_traceSub = nullptr;
+    QMdiSubWindow* m_controlSub = nullptr;
+    TraceWindow* m_trace = nullptr;
+    ControlWindow* m_control = nullptr;
+};
+
+// The host of the workstation's one acquisition.
+WorkstationHost& Host();
+
+// What the examinations call on the user-interface thread.
+void StartAcquisition(std::uint32_t eyes, std::uint32_t system, std::uint32_t stopCommand,
+                      std::int32_t maximumSamples, const std::string& titleSuffix);
+
+// Start-up and shutdown of the boards as the shell's hooks; a missing board 0 greys the
+// commands that need video.
+void InstallGrabberHooks();
+
+}  // namespace zel::video::ui
