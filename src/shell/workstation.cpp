@@ -19,12 +19,15 @@
 #include <QScreen>
 #include <QThread>
 
+#include <atomic>
+
 #include <sys/resource.h>
 
 namespace zel::shell {
 namespace {
 
-MainWindow* g_window = nullptr;
+// Read by worker threads (ResultCounter, PostCommand); set before they exist.
+std::atomic<MainWindow*> g_window{nullptr};
 GrabberTables g_grabbers;
 CurrentDatabase g_database;
 
@@ -32,9 +35,18 @@ CurrentDatabase g_database;
 
 MainWindow* TheMainWindow() { return g_window; }
 QWidget* MainWindowWidget() { return g_window; }
-ui::ClientArea* ChildWindowParent() { return g_window ? g_window->Client() : nullptr; }
-ui::MenuBar* MainMenu() { return g_window ? g_window->Menu() : nullptr; }
-InfoTree* TheInfoTree() { return g_window ? g_window->Info() : nullptr; }
+ui::ClientArea* ChildWindowParent() {
+    MainWindow* w = g_window;
+    return w ? w->Client() : nullptr;
+}
+ui::MenuBar* MainMenu() {
+    MainWindow* w = g_window;
+    return w ? w->Menu() : nullptr;
+}
+InfoTree* TheInfoTree() {
+    MainWindow* w = g_window;
+    return w ? w->Info() : nullptr;
+}
 
 void PostCommand(std::uint32_t word) {
     MainWindow* w = g_window;
@@ -44,19 +56,25 @@ void PostCommand(std::uint32_t word) {
 }
 
 void ApplyPatientMenuState() {
-    if (g_window) g_window->ApplyPatientMenuState();
+    if (MainWindow* w = g_window) w->ApplyPatientMenuState();
 }
 void GreyMenusForAcquisition() {
-    if (g_window) g_window->GreyMenusForAcquisition();
+    if (MainWindow* w = g_window) w->GreyMenusForAcquisition();
 }
 void RestoreMenusAfterAcquisition() {
-    if (g_window) g_window->RestoreMenusAfterAcquisition();
+    if (MainWindow* w = g_window) w->RestoreMenusAfterAcquisition();
 }
-int ResultCounter(char sign) { return g_window ? g_window->ResultCounter(sign) : 0; }
+int ResultCounter(char sign) {
+    MainWindow* w = g_window;
+    return w ? w->ResultCounter(sign) : 0;
+}
 void HideInfoWindow() {
-    if (g_window) g_window->HideInfoWindow();
+    if (MainWindow* w = g_window) w->HideInfoWindow();
 }
-int ActivateChild(QMdiSubWindow* child) { return g_window ? g_window->ActivateChild(child) : 1; }
+int ActivateChild(QMdiSubWindow* child) {
+    MainWindow* w = g_window;
+    return w ? w->ActivateChild(child) : 1;
+}
 void ShowPatient(const PatientSummary& patient) {
     if (InfoTree* t = TheInfoTree()) t->ShowPatient(patient);
 }
@@ -90,7 +108,7 @@ Workstation::~Workstation() {
     QObject::disconnect(m_idle);
     m_presenter->Detach();
     SetErrorPresenter(nullptr);
-    if (g_window == m_window.get()) g_window = nullptr;
+    if (g_window.load() == m_window.get()) g_window = nullptr;
     m_window.reset();
     ui::WindowClasses().Unregister("orv205");
     ui::WindowClasses().Unregister("View");
