@@ -109,6 +109,8 @@ float EstimateBeatFrequency(const std::int32_t* starts, const std::int32_t* ends
     while (total < high90 && idx < kBins) total += bins[static_cast<std::size_t>(idx++)];
     const std::int64_t highBound = 4 * idx;
 
+    // The two bands around the integer mean are real-valued (m / 5 is not an integer
+    // division), and the weighted mean is taken in double, rounded to single at the end.
     const double md = static_cast<double>(m);
     const double wide = md / 2.5, narrow = md / 5;
     double added = 0.0;
