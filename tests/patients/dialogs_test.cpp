@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 using namespace zel::patients;
@@ -307,6 +308,24 @@ INSTANTIATE_TEST_SUITE_P(
         CompactCase{"OnlyDeleted", {true}, "Nombre de patients effacés : 1", 0},
         CompactCase{"NoneDeleted", {false, false}, "Nombre de patients effacés : 0", 2}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Dialogs, UndeletableFilesAreReportedAsErrorThenCritical) {
+    Make("A", "x", "AAAAAAAAAAAAAAA");
+    Patient b = Make("B", "x", "BBBBBBBBBBBBBBB");
+    MarkDeleted(CurrentDatabase().path, b.position);
+    // Entries that cannot be deleted as files: the first and a later one of the patient.
+    std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.A"));
+    std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.Z"));
+    m_dir.Write("BBBBBBBBBBBBBBB.CAL", "c");
+    ASSERT_TRUE(Run({"command 40232", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
+        << m_failure << "\n"
+        << Log();
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.COM.DEL.000", "PAT.COM.DEL.001"}));
+    EXPECT_EQ(m_reports.Reports().at(0).severity, 4);
+    EXPECT_EQ(m_reports.Reports().at(1).severity, 8);
+    EXPECT_THAT(Log(), HasSubstr("Nombre de patients effacés : 1"));
+    EXPECT_EQ(Records().size(), 1u);
+}
 
 TEST_F(Dialogs, ExportTwiceReportsTheFilesThatExist) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstring>
 
@@ -164,6 +165,39 @@ TEST_F(Records, LockedDatabaseIsReportedBusyAndLeftAlone) {
     EXPECT_EQ(Bytes("patients.bdt").find("\n \r\n"), Bytes("patients.bdt").size() - 4);
     other.Close();
     EXPECT_EQ(ReadRecord(m_db.path, p), FileStatus::Ok);
+}
+
+TEST_F(Records, AnotherProcessHoldingTheDatabaseMakesUsWaitThenGiveUp) {
+    Create("DUPONT", "Jean");
+    LockWaitMs() = 10;
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A second workstation: holds the file until told to let go.
+        LockedFile mine;
+        char c = mine.Open(m_db.path) == FileStatus::Ok ? 'L' : 'F';
+        if (::write(toParent[1], &c, 1) != 1) ::_exit(2);
+        if (::read(toChild[0], &c, 1) != 1) ::_exit(3);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+    Patient p;
+    p.record.SetName("MARTIN");
+    EXPECT_EQ(AppendNewRecord(m_db, p, kNow), FileStatus::Busy);
+    EXPECT_EQ(Bytes("patients.bdm").size(), 256u);
+    c = 'x';
+    ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(AppendNewRecord(m_db, p, kNow), FileStatus::Ok);
+    EXPECT_EQ(Bytes("patients.bdm").size(), 512u);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) ::close(fd);
 }
 
 TEST_F(Records, AppendRecordToNeverFollowsASymbolicLink) {
