@@ -2,6 +2,9 @@
 #include "nystagmus/detect.h"
 #include "shell/config.h"
 #include "shell/errors.h"
+#include "sim/control.h"
+#include "sim/patient.h"
+#include "video/acquisition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +44,33 @@ std::vector<std::int16_t> Recording(std::size_t n, double beatsPerSecond) {
     return x;
 }
 
+// The virtual patient's spontaneous nystagmus in darkness, sampled at 50 per second as the
+// virtual camera films it (8 ms exposure, 6 pixels a degree, eighths of a pixel, straight ahead
+// 2120 units from the tracking box's edge) and smoothed as the acquisition smooths it; a blink
+// is no measurement, held by the smoothing.
+std::vector<std::int16_t> VirtualPatientRecording(std::size_t n, double spv) {
+    zel::sim::PatientParameters p;
+    p.spontaneousSpv = spv;
+    zel::sim::LabControl control;
+    zel::sim::VirtualPatient patient(p, control);
+    std::vector<std::int16_t> x(n);
+    std::int32_t published = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // The camera's 8 ms exposure before the field's time.
+        double h = 0.0;
+        bool blink = false;
+        for (int k = 8; k >= 0; --k) {
+            const zel::sim::EyeState e = patient.EyeAt(static_cast<double>(i) * 0.020 - k * 0.001);
+            h += e.horizontalDeg / 9.0;
+            blink = blink || e.blink;
+        }
+        const auto raw = blink ? 0 : static_cast<std::int32_t>(std::lround(2120.0 + 48.0 * h));
+        published = zel::video::SmoothAxis(published, raw);
+        x[i] = static_cast<std::int16_t>(published);
+    }
+    return x;
+}
+
 class Silent : public zel::shell::ErrorPresenter {
 public:
     void Present(const zel::shell::ErrorReport&) override { ++reports; }
@@ -60,9 +90,8 @@ struct Quiet {
     Silent presenter;
 };
 
-void Detect(benchmark::State& state, double beatsPerSecond, std::uint32_t fusion) {
+void Run(benchmark::State& state, const std::vector<std::int16_t>& x, std::uint32_t fusion) {
     static Quiet quiet;
-    const std::vector<std::int16_t> x = Recording(180000, beatsPerSecond);
     ToleranceSettings s;
     s.fusion = fusion;
     NystagmusList list;
@@ -75,11 +104,21 @@ void Detect(benchmark::State& state, double beatsPerSecond, std::uint32_t fusion
         static_cast<double>(x.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void Detect(benchmark::State& state, double beatsPerSecond, std::uint32_t fusion) {
+    Run(state, Recording(180000, beatsPerSecond), fusion);
+}
+
+void DetectVirtualPatient(benchmark::State& state, double spv) {
+    Run(state, VirtualPatientRecording(180000, spv), 1);
+}
+
 // 0.25 beat a second stays within the list's 1024 beats over the hour; 2.5 a second (a strong
 // caloric response) fills it, and the call then includes the one overflow report.
 BENCHMARK_CAPTURE(Detect, Hour_0_25Hz, 0.25, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Detect, Hour_2_5Hz, 2.5, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Detect, Hour_2_5Hz_FusionOff, 2.5, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DetectVirtualPatient, Hour_5DegPerSecond, 5.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DetectVirtualPatient, Hour_30DegPerSecond, 30.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
