@@ -19,6 +19,7 @@
 
 namespace zel::cli {
 std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& error);
+int RecordWithStimulus(const Args& args);  // cmd_virtualrecord.cpp: the VIRTUAL stimulator drives the target
 }
 
 namespace {
@@ -82,6 +83,7 @@ bool ParseInts(const std::string& text, int* out, int n) {
 }
 
 int Record(const Args& args) {
+    if (args.Has("stimulus")) return zel::cli::RecordWithStimulus(args);
     const std::string usage =
         "usage: record --seconds S --out samples.csv [--source simulated|replay:FILE] "
         "[--pacing fast|realtime] [--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | "
@@ -190,7 +192,8 @@ const zel::cli::Registration reg(
     "record",
     "record --seconds S --out samples.csv [--source simulated|replay:FILE] [--pacing fast|realtime] "
     "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE] "
-    "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle]",
+    "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle] | "
+    "record --stimulus calib|saccade|pursuit|chair ... (see record-virtual)",
     Record);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "video/sources.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -27,7 +28,7 @@ using zel::cli::JsonObject;
 namespace stim = zel::stimulation;
 
 const char* kUsage =
-    "record-virtual --stimulus calib|saccade|pursuit|chair [--virtual-patient FILE] [--samples N] "
+    "record-virtual --stimulus calib|saccade|pursuit|chair [--virtual-patient FILE] [--samples N | --seconds S] "
     "[--period S] [--amplitude DEG] [--movement sin|lin|saw] [--vertical] [--device NAME] "
     "[--ear right|left] [--temperature C] [--irrigate] [--head-position P] [--chair-amplitude DEG] "
     "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]";
@@ -59,16 +60,17 @@ int RecordVirtual(const Args& args) {
     auto kind = stim::ParseStimulusKind(args.Get("stimulus", ""));
     if (!kind) return Fail(std::string("usage: ") + kUsage, {}, 2);
     stim::StimulusOptions o;
-    float samples = 500.0f, temperature = 44.0f, chairAmp = 60.0f, chairPeriod = 10.0f, threshold = 65.0f;
+    float samples = 500.0f, seconds = 0.0f, temperature = 44.0f, chairAmp = 60.0f, chairPeriod = 10.0f, threshold = 65.0f;
     if (!Number(args, "period", o.period) || !Number(args, "amplitude", o.amplitude) ||
         !Number(args, "samples", samples) || !Number(args, "temperature", temperature) ||
         !Number(args, "chair-amplitude", chairAmp) || !Number(args, "chair-period", chairPeriod) ||
-        !Number(args, "threshold", threshold))
+        !Number(args, "threshold", threshold) || !Number(args, "seconds", seconds))
         return Fail("not a number in the options", {}, 2);
     const std::string movement = args.Get("movement", "sin");
     o.movement = movement == "lin" ? stim::kLinear : movement == "saw" ? stim::kSawtooth : stim::kSine;
     o.vertical = args.Has("vertical");
-    const int n = static_cast<int>(samples);
+    // --seconds, as record takes it, counts 50 samples a second.
+    const int n = seconds > 0.0f ? static_cast<int>(std::lround(seconds * 50.0f)) : static_cast<int>(samples);
     if (n < 1 || o.period <= 0.0f) return Fail("samples and period must be positive", {}, 2);
 
     Host host;
@@ -168,3 +170,8 @@ int RecordVirtual(const Args& args) {
 const zel::cli::Registration reg("record-virtual", kUsage, RecordVirtual);
 
 }  // namespace
+
+namespace zel::cli {
+// record --stimulus ... comes here.
+int RecordWithStimulus(const Args& args) { return RecordVirtual(args); }
+}  // namespace zel::cli

@@ -113,3 +113,24 @@ TEST(CliRecordVirtual, UnknownStimulusIsAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliRecordVirtual, RecordWithAStimulusLogsTheSaccadeCalls) {
+    TempDir dir;
+    dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
+                                 "/plugins\n[SYSTEM]\nsizebufferinpoint=500\nglasses=on\n"
+                                 "[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
+    auto r = RunCommand("'" + zel::testing::BinaryDir() + "/bin/zelmora-cli' --config-dir '" + dir.Path() +
+                        "' record --seconds 2 --stimulus saccade --period 1 --amplitude 16 --out '" +
+                        dir.File("s.csv") + "' 2>/dev/null");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"entry\":\"initsaccade\",\"args\":[0,0,0,0]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"entry\":\"saccade\",\"args\":[-8,8,0,0]"), std::string::npos);
+    EXPECT_NE(r.out.find("\"entry\":\"saccade\",\"args\":[8,-8,0,0]"), std::string::npos);
+    EXPECT_NE(r.out.find("\"samples\":100"), std::string::npos);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'),
+              static_cast<long>(std::count(r.out.begin(), r.out.end(), '{')));
+}
+
+}  // namespace
