@@ -100,8 +100,8 @@ void Run(benchmark::State& state, const std::vector<std::int16_t>& x, std::uint3
         benchmark::DoNotOptimize(list.count);
     }
     state.counters["beats"] = list.count;
-    state.counters["samples/s"] = benchmark::Counter(
-        static_cast<double>(x.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["samples/s"] = benchmark::Counter(static_cast<double>(x.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Detect(benchmark::State& state, double beatsPerSecond, std::uint32_t fusion) {

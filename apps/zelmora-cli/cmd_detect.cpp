@@ -24,7 +24,8 @@ namespace nys = zel::nystagmus;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -134,16 +135,23 @@ bool ApplySetting(const std::string& kv, nys::ToleranceSettings& s, std::string&
     }
     const std::string key = kv.substr(0, eq);
     auto is = [&](const char* k) { return zel::shell::EqualsNoCase(key, k); };
-    if (is("fusion")) s.fusion = static_cast<std::uint32_t>(v);
-    else if (is("extraplat")) s.extraLinearity = static_cast<std::uint32_t>(v);
-    else if (is("o")) s.flatTops = static_cast<std::uint32_t>(v);
-    else if (is("mwhard")) s.pointedTops = static_cast<std::uint32_t>(v);
-    else if (is("distinct")) s.distinctSlopes = static_cast<std::uint32_t>(v);
-    else if (is("retry")) s.tolerance = v;
-    else if (is("r")) s.linearity = static_cast<float>(v / 100.0);
+    if (is("fusion"))
+        s.fusion = static_cast<std::uint32_t>(v);
+    else if (is("extraplat"))
+        s.extraLinearity = static_cast<std::uint32_t>(v);
+    else if (is("o"))
+        s.flatTops = static_cast<std::uint32_t>(v);
+    else if (is("mwhard"))
+        s.pointedTops = static_cast<std::uint32_t>(v);
+    else if (is("distinct"))
+        s.distinctSlopes = static_cast<std::uint32_t>(v);
+    else if (is("retry"))
+        s.tolerance = v;
+    else if (is("r"))
+        s.linearity = static_cast<float>(v / 100.0);
     else {
-        error = "unknown tolerance key " + key +
-                " (fusion, extraplat, o, mwhard, distinct, retry, r)";
+        error =
+            "unknown tolerance key " + key + " (fusion, extraplat, o, mwhard, distinct, retry, r)";
         return false;
     }
     return true;
@@ -203,9 +211,14 @@ int Detect(const Args& args) {
 
     for (int i = 0; i < list.count; ++i) {
         const nys::NystagmusBeat b = list.Beat(i);
-        JsonObject().Add("start", b.start).Add("startValue", b.startValue).Add("end", b.end)
-            .Add("endValue", b.endValue).Add("slope", static_cast<double>(b.slope))
-            .Add("flags", b.flags).Print();
+        JsonObject()
+            .Add("start", b.start)
+            .Add("startValue", b.startValue)
+            .Add("end", b.end)
+            .Add("endValue", b.endValue)
+            .Add("slope", static_cast<double>(b.slope))
+            .Add("flags", b.flags)
+            .Print();
     }
     if (!measure) return 0;
 
@@ -241,9 +254,16 @@ int Detect(const Args& args) {
     const double velocity = k ? nys::SlowPhaseVelocity(1.0f, factor) * (slopes / k) : 0.0;
     const double amplitude = k ? amplitudes / k * factor : 0.0;
     const float frequency = nys::EstimateBeatFrequency(starts.data(), ends.data(), k, unit);
-    JsonObject().Add("from", from).Add("to", to).Add("factor", static_cast<double>(factor))
-        .Add("beats", k).Add("velocity", velocity).Add("amplitude", amplitude)
-        .Add("frequency", static_cast<double>(frequency)).Add("unit", unit).Print();
+    JsonObject()
+        .Add("from", from)
+        .Add("to", to)
+        .Add("factor", static_cast<double>(factor))
+        .Add("beats", k)
+        .Add("velocity", velocity)
+        .Add("amplitude", amplitude)
+        .Add("frequency", static_cast<double>(frequency))
+        .Add("unit", unit)
+        .Print();
     return 0;
 }
 

@@ -13,11 +13,17 @@ std::int32_t TruncToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::int32_t TruncToInt(float v) { return TruncToInt(static_cast<double>(v)); }
+std::int32_t TruncToInt(float v) {
+    return TruncToInt(static_cast<double>(v));
+}
 
-void ReportSlopeNan() { shell::ReportError(shell::kError, 66, "SYS.NYS.SLP.NAN"); }
+void ReportSlopeNan() {
+    shell::ReportError(shell::kError, 66, "SYS.NYS.SLP.NAN");
+}
 
-void ReportListOverflow() { shell::ReportError(shell::kCritical, 67, "SYS.NYS.OVR.000"); }
+void ReportListOverflow() {
+    shell::ReportError(shell::kCritical, 67, "SYS.NYS.OVR.000");
+}
 
 AddResult InsertBeat(NystagmusList& list, std::uint32_t flags, float slope, std::int32_t start,
                      std::int32_t startValue, std::int32_t end, std::int32_t endValue) {
@@ -33,10 +39,12 @@ AddResult InsertBeat(NystagmusList& list, std::uint32_t flags, float slope, std:
     }
     const int n = list.count;
     // First beat whose start is >= the new one: among equal starts the newest comes first.
-    const int at = static_cast<int>(
-        std::lower_bound(list.starts.begin(), list.starts.begin() + n, start) -
-        list.starts.begin());
-    auto shift = [&](auto& a) { std::copy_backward(a.begin() + at, a.begin() + n, a.begin() + n + 1); };
+    const int at =
+        static_cast<int>(std::lower_bound(list.starts.begin(), list.starts.begin() + n, start) -
+                         list.starts.begin());
+    auto shift = [&](auto& a) {
+        std::copy_backward(a.begin() + at, a.begin() + n, a.begin() + n + 1);
+    };
     shift(list.slopes);
     shift(list.flags);
     shift(list.starts);
@@ -63,7 +71,9 @@ AddResult AddBeat(NystagmusList& list, std::uint32_t flags, float slope, std::in
 
 void RemoveBeat(NystagmusList& list, int i) {
     if (i < 0 || i >= list.count) return;
-    auto pull = [&](auto& a) { std::copy(a.begin() + i + 1, a.begin() + list.count, a.begin() + i); };
+    auto pull = [&](auto& a) {
+        std::copy(a.begin() + i + 1, a.begin() + list.count, a.begin() + i);
+    };
     pull(list.slopes);
     pull(list.flags);
     pull(list.starts);

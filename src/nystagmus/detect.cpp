@@ -63,7 +63,10 @@ namespace {
 class Detector {
 public:
     Detector(const std::int16_t* samples, std::int32_t n, const ToleranceSettings& s)
-        : m_samples(samples), m_n(n), m_settings(s), m_linearity(LinearityThreshold(s)),
+        : m_samples(samples),
+          m_n(n),
+          m_settings(s),
+          m_linearity(LinearityThreshold(s)),
           m_allowed(AllowedExceptions(s)) {
         // Padded with a zero difference on each side: a run that reaches the first or the last
         // sample ends there instead of reading outside the signal.
@@ -78,15 +81,15 @@ public:
 
     void Add(NystagmusList& list, const NystagmusBeat& t) {
         switch (InsertBeat(list, t.flags, t.slope, t.start, t.startValue, t.end, t.endValue)) {
-        case AddResult::Full:
-            if (!m_overflowReported) ReportListOverflow();
-            m_overflowReported = true;
-            break;
-        case AddResult::AddedNan:
-            ReportSlopeNan();
-            break;
-        case AddResult::Added:
-            break;
+            case AddResult::Full:
+                if (!m_overflowReported) ReportListOverflow();
+                m_overflowReported = true;
+                break;
+            case AddResult::AddedNan:
+                ReportSlopeNan();
+                break;
+            case AddResult::Added:
+                break;
         }
     }
 

@@ -11,7 +11,9 @@ using display::Rgb;
 namespace {
 
 // Width 0 is the thin pen: one device pixel whatever the mapping.
-Pen Solid(int width, display::Color c) { return Pen{PenStyle::Solid, width, c}; }
+Pen Solid(int width, display::Color c) {
+    return Pen{PenStyle::Solid, width, c};
+}
 
 int Scaled(std::int32_t v, std::int32_t scale) {
     return static_cast<int>(static_cast<std::int64_t>(v) * scale / 1000);

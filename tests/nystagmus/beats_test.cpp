@@ -23,7 +23,9 @@ struct HandBeatCase {
     float wantSlope;
 };
 
-void PrintTo(const HandBeatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HandBeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const HandBeatCase kHandBeats[] = {
     {"ZeroSlopeTakesTheLine", 100, 10, 150, 50, 0.0f, 100, 10, 150, 50, 0.8f},
@@ -93,7 +95,8 @@ TEST_F(WithReports, FullListDropsTheBeatAndReportsCritical) {
     ASSERT_EQ(m_rec.reports.size(), 1u);
     EXPECT_EQ(m_rec.reports[0].severity, 8);
     EXPECT_EQ(m_rec.reports[0].code, "SYS.NYS.OVR.000");
-    EXPECT_EQ(m_rec.reports[0].text, "Capacité du tableau de nystagmus dépassée.\n\nSYS.NYS.OVR.000");
+    EXPECT_EQ(m_rec.reports[0].text,
+              "Capacité du tableau de nystagmus dépassée.\n\nSYS.NYS.OVR.000");
 }
 
 TEST(NewList, StartsEmptyAtUnitScales) {
@@ -120,7 +123,9 @@ struct FitCase {
     int originValue, farIndex, farValue;
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FitCase kFits[] = {
     {"RiseForward", {0, 2, 4, 6, 8, 10}, 0, 5, +1, 2.0f, 0, 5, 10},

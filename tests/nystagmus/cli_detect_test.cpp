@@ -26,15 +26,15 @@ class DetectCli : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string csv = "position\n";
-        for (std::int16_t v : zel::nystagmus::testing::SawTooth(
-                 zel::nystagmus::testing::RiseByTwo(), 6, 20))
+        for (std::int16_t v :
+             zel::nystagmus::testing::SawTooth(zel::nystagmus::testing::RiseByTwo(), 6, 20))
             csv += std::to_string(v) + "\n";
         m_dir.Write("saw.csv", csv);
     }
     ProgramResult Run(const std::string& args, bool withErrors = false) {
-        return zel::testing::RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli --config-dir " +
-                                        m_dir.Path() + " detect " + args +
-                                        (withErrors ? " 2>&1" : " 2>/dev/null"));
+        return zel::testing::RunCommand(
+            zel::testing::BinaryDir() + "/bin/zelmora-cli --config-dir " + m_dir.Path() +
+            " detect " + args + (withErrors ? " 2>&1" : " 2>/dev/null"));
     }
     std::string File(const char* name) { return m_dir.File(name); }
     TempDir m_dir;
@@ -54,8 +54,13 @@ TEST_F(DetectCli, SettingsFromTheFileThenFromTheCommandLine) {
     m_dir.Write("zelmora.cfg", "[TOLERANCE]\nfusion=0\n");
     EXPECT_EQ(Lines(Run("--input " + File("saw.csv")).out).size(), 8u);
     EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set FUSION=1").out).size(), 6u);
-    EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set retry=0 --set fusion=1").out).size(), 6u);
-    EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set extraplat=1 --set r=100 --set fusion=1").out).size(), 6u);
+    EXPECT_EQ(Lines(Run("--input " + File("saw.csv") + " --set retry=0 --set fusion=1").out).size(),
+              6u);
+    EXPECT_EQ(
+        Lines(
+            Run("--input " + File("saw.csv") + " --set extraplat=1 --set r=100 --set fusion=1").out)
+            .size(),
+        6u);
 }
 
 TEST_F(DetectCli, ZonesFromTextOrFromAZoneFile) {
@@ -83,7 +88,8 @@ TEST_F(DetectCli, MeasuresAWindow) {
     // 0.5 degree a unit is 50 degrees per second, 40 units are 20 degrees, and one beat every
     // 23 samples is 65.2 per 30 seconds.
     EXPECT_NE(lines[6].find(R"("beats":4,"velocity":50,)"), std::string::npos) << lines[6];
-    EXPECT_NE(lines[6].find(R"("amplitude":20,"frequency":65.2173)"), std::string::npos) << lines[6];
+    EXPECT_NE(lines[6].find(R"("amplitude":20,"frequency":65.2173)"), std::string::npos)
+        << lines[6];
 }
 
 TEST_F(DetectCli, RejectsBadInput) {

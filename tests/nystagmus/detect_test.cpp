@@ -58,13 +58,14 @@ struct DetectCase {
     std::vector<Span> beats;
 };
 
-void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DetectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Tooth kKinked{{2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {-13, -13, -14}};
 const Tooth kCounterStep{{2, 2, 2, 2, 2, 2, 2, 2, 2, -1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
                          {-12, -12, -13}};
-const Tooth kFlatTop{{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0},
-                     {-13, -13, -12}};
+const Tooth kFlatTop{{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0}, {-13, -13, -12}};
 
 Signal FirstSamples(Signal x, std::size_t n) {
     x.resize(n);
@@ -92,8 +93,10 @@ const DetectCase kCases[] = {
     {"SawFallsByTwo", Mirrored(SawTooth(RiseByTwo(), 4)), Defaults, TeethSpans(RiseByTwo(), 4)},
     {"SawAtAnOffset", SawTooth(RiseByTwo(), 4, 1000), Defaults, TeethSpans(RiseByTwo(), 4)},
     {"HalfUnitTwelveSamples", SawTooth({Ramp(12, 6), Ramp(3, -6)}, 4), Defaults, {}},
-    {"HalfUnitFortySamplesTruncatesToZero", SawTooth({Ramp(40, 20), Ramp(3, -20)}, 4),
-     [](ToleranceSettings& s) { s.tolerance = 20; }, {}},
+    {"HalfUnitFortySamplesTruncatesToZero",
+     SawTooth({Ramp(40, 20), Ramp(3, -20)}, 4),
+     [](ToleranceSettings& s) { s.tolerance = 20; },
+     {}},
     {"OneAndAHalfFortySamples", SawTooth({Ramp(40, 60), Ramp(3, -60)}, 4),
      [](ToleranceSettings& s) { s.tolerance = 20; }, TeethSpans({Ramp(40, 60), Ramp(3, -60)}, 4)},
     {"AmplitudeEight", SawTooth({Ramp(4, 8), {-4, -4}}, 4), Defaults, {}},
@@ -110,13 +113,19 @@ const DetectCase kCases[] = {
     {"FlatTopsRefusedFusionOff", SawTooth(kFlatTop, 4),
      [](ToleranceSettings& s) { s.flatTops = 0, s.fusion = 0; }, FlatTopSpans(true)},
     {"CounterStepTolerated", SawTooth(kCounterStep, 4), Defaults, TeethSpans(kCounterStep, 4)},
-    {"CounterStepToleranceZero", SawTooth(kCounterStep, 4),
-     [](ToleranceSettings& s) { s.tolerance = 0; }, {}},
-    {"KinkedLinearity97", SawTooth(kKinked, 4), Defaults, TeethSpans(kKinked, 4)},
-    {"KinkedLinearity100", SawTooth(kKinked, 4), [](ToleranceSettings& s) { s.linearity = 1.0f; },
+    {"CounterStepToleranceZero",
+     SawTooth(kCounterStep, 4),
+     [](ToleranceSettings& s) { s.tolerance = 0; },
      {}},
-    {"PerfectLineLinearity100", SawTooth(RiseByTwo(), 4),
-     [](ToleranceSettings& s) { s.linearity = 1.0f; }, {}},
+    {"KinkedLinearity97", SawTooth(kKinked, 4), Defaults, TeethSpans(kKinked, 4)},
+    {"KinkedLinearity100",
+     SawTooth(kKinked, 4),
+     [](ToleranceSettings& s) { s.linearity = 1.0f; },
+     {}},
+    {"PerfectLineLinearity100",
+     SawTooth(RiseByTwo(), 4),
+     [](ToleranceSettings& s) { s.linearity = 1.0f; },
+     {}},
     // At this offset the single-precision correlation of a perfect line rounds above 1, so a
     // threshold of 1.00 lets it through.
     {"PerfectLineAt20Linearity100", SawTooth(RiseByTwo(), 4, 20),
@@ -126,12 +135,16 @@ const DetectCase kCases[] = {
      TeethSpans(kKinked, 4)},
     {"DistinctSlopesSaw", SawTooth(RiseByTwo(), 4),
      [](ToleranceSettings& s) { s.distinctSlopes = 1; }, TeethSpans(RiseByTwo(), 4)},
-    {"DistinctSlopesTriangle", SawTooth({Ramp(20, 40), Ramp(20, -40)}, 3),
-     [](ToleranceSettings& s) { s.distinctSlopes = 1, s.fusion = 0; }, {}},
+    {"DistinctSlopesTriangle",
+     SawTooth({Ramp(20, 40), Ramp(20, -40)}, 3),
+     [](ToleranceSettings& s) { s.distinctSlopes = 1, s.fusion = 0; },
+     {}},
     {"PointedTopsSaw", SawTooth(RiseByTwo(), 4), [](ToleranceSettings& s) { s.pointedTops = 1; },
      TeethSpans(RiseByTwo(), 4)},
-    {"SixteenSamples", FirstSamples(SawTooth(RiseByTwo(), 4), 16),
-     [](ToleranceSettings& s) { s.fusion = 0; }, {}},
+    {"SixteenSamples",
+     FirstSamples(SawTooth(RiseByTwo(), 4), 16),
+     [](ToleranceSettings& s) { s.fusion = 0; },
+     {}},
 };
 
 class Detect : public WithReports, public ::testing::WithParamInterface<DetectCase> {};
@@ -227,7 +240,7 @@ TEST_F(WithReports, DifferencesBeyondSixteenBitsCountAsZero) {
 TEST_F(WithReports, RunsReachingTheEndsOfTheSignalStayInside) {
     // The slow phase of the last beat runs to the last sample: the forward run must stop there.
     Signal x(40, 0);
-    for (int i = 0; i < 20; ++i) x[i] = static_cast<std::int16_t>(60 - 3 * i);  // falls to the
+    for (int i = 0; i < 20; ++i) x[i] = static_cast<std::int16_t>(60 - 3 * i);     // falls to the
     for (int i = 20; i < 40; ++i) x[i] = static_cast<std::int16_t>(2 * (i - 20));  // minimum 20
     ToleranceSettings s;
     s.fusion = 0;
@@ -258,7 +271,9 @@ struct MatchCase {
     bool match;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const MatchCase kMatchCases[] = {
     {"Same", {2, 0, 10, 0, 30, 40}, {2, 0, 10, 0, 30, 40}, true},

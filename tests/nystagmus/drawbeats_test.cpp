@@ -23,7 +23,9 @@ struct PenCase {
     Pen trace, velocity;
 };
 
-void PrintTo(const PenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Pen kYellow2{PenStyle::Solid, 2, Rgb(255, 255, 0)};
 const Pen kBlack0{PenStyle::Solid, 0, Rgb(0, 0, 0)};

@@ -46,7 +46,9 @@ struct ZoneCase {
     bool inZone;
 };
 
-void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ZoneCase kZoneCases[] = {
     {"Inside", {{100, 300}}, 1000, 150, 200, true},
@@ -56,7 +58,7 @@ const ZoneCase kZoneCases[] = {
     {"BoundsReversed", {{300, 100}}, 1000, 100, 300, true},
     {"AcrossTwoZones", {{100, 200}, {201, 300}}, 1000, 150, 250, false},
     {"SecondZone", {{100, 200}, {400, 600}}, 1000, 450, 500, true},
-    {"DisplayScaleTwice", {{200, 600}}, 2000, 100, 300, true},   // zones at 2 units a sample
+    {"DisplayScaleTwice", {{200, 600}}, 2000, 100, 300, true},  // zones at 2 units a sample
     {"DisplayScaleTwiceOut", {{200, 600}}, 2000, 100, 301, false},
     {"NoZone", {}, 1000, 100, 300, false},
 };
@@ -87,7 +89,9 @@ struct IsolatedCase {
     std::vector<std::uint32_t> want;
 };
 
-void PrintTo(const IsolatedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IsolatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const IsolatedCase kIsolated[] = {
     {"FourAlternatingUntouched", {1, -1, 1, -1}, {0, 0, 0, 0}, {0, 0, 0, 0}},
@@ -115,8 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Beats, Isolated, ::testing::ValuesIn(kIsolated),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Classify, WrongDirectionSparesExcludedAndZeroSlopes) {
-    const std::vector<NystagmusBeat> beats{
-        {2, 0, 0, 0, 10, 20}, {-2, 0, 20, 0, 30, -20}, {0, 0, 40, 5, 50, 5}, {-2, 8, 60, 0, 70, -20}};
+    const std::vector<NystagmusBeat> beats{{2, 0, 0, 0, 10, 20},
+                                           {-2, 0, 20, 0, 30, -20},
+                                           {0, 0, 40, 5, 50, 5},
+                                           {-2, 8, 60, 0, 70, -20}};
     NystagmusList l = ListOf(beats);
     MarkWrongDirection(l, +1);
     EXPECT_EQ(FlagsOf(l), (std::vector<std::uint32_t>{0, 16, 0, 8}));
@@ -126,7 +132,8 @@ TEST(Classify, WrongDirectionSparesExcludedAndZeroSlopes) {
 }
 
 TEST(Classify, ExcludeBeforeLooksAtStarts) {
-    NystagmusList l = ListOf({{2, 0, 90, 0, 120, 60}, {2, 0, 100, 0, 130, 60}, {2, 1, 99, 0, 99, 0}});
+    NystagmusList l =
+        ListOf({{2, 0, 90, 0, 120, 60}, {2, 0, 100, 0, 130, 60}, {2, 1, 99, 0, 99, 0}});
     ExcludeBefore(l, 100);
     EXPECT_EQ(FlagsOf(l), (std::vector<std::uint32_t>{8, 0, 9}));
 }
@@ -176,12 +183,15 @@ struct FrequencyCase {
     float want;
 };
 
-void PrintTo(const FrequencyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FrequencyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Beats starting every `step` samples, each ending `gap` samples before the next start.
 FrequencyCase Regular(const char* name, int count, int step, int gap, int unit, float want) {
     FrequencyCase c{name, {}, {}, unit, want};
-    for (int i = 0; i < count; ++i) c.starts.push_back(i * step), c.ends.push_back(i * step + step - gap);
+    for (int i = 0; i < count; ++i)
+        c.starts.push_back(i * step), c.ends.push_back(i * step + step - gap);
     return c;
 }
 
@@ -193,11 +203,17 @@ const FrequencyCase kFrequencies[] = {
     Regular("TwoBeats", 2, 100, 10, 30, 0.0f),
     Regular("ThreeBeatsTwoIntervals", 3, 100, 10, 30, 0.0f),
     // The 150-sample interval across the pause would pull the mean towards it.
-    {"PauseRemovesOneInterval", {0, 100, 200, 300, 450, 550, 650},
-     {90, 190, 290, 380, 540, 640, 740}, 30, 15.0f},
+    {"PauseRemovesOneInterval",
+     {0, 100, 200, 300, 450, 550, 650},
+     {90, 190, 290, 380, 540, 640, 740},
+     30,
+     15.0f},
     // m = 120: the outlier 300 is in no range; the nine 100s count three times each.
-    {"OutlierOutsideEveryRange", {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1200},
-     {95, 195, 295, 395, 495, 595, 695, 795, 895, 1195, 1295}, 30, 15.0f},
+    {"OutlierOutsideEveryRange",
+     {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1200},
+     {95, 195, 295, 395, 495, 595, 695, 795, 895, 1195, 1295},
+     30,
+     15.0f},
     // Intervals of 1000 samples and more share the last bin and still count near the mean.
     {"LongIntervals", {0, 1200, 2400, 3600}, {1190, 2390, 3590, 4790}, 30, 1.25f},
     // No interval lies in any range: no mean, no frequency.
@@ -218,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Beats, Frequency, ::testing::ValuesIn(kFrequencies),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Units, VelocityAmplitudeTime) {
-    EXPECT_DOUBLE_EQ(SlowPhaseVelocity(2.0f, 0.1), 10.0);   // degrees per second
-    EXPECT_DOUBLE_EQ(BeatAmplitude(40, 0, 0.1), 4.0);       // degrees
+    EXPECT_DOUBLE_EQ(SlowPhaseVelocity(2.0f, 0.1), 10.0);  // degrees per second
+    EXPECT_DOUBLE_EQ(BeatAmplitude(40, 0, 0.1), 4.0);      // degrees
     EXPECT_DOUBLE_EQ(BeatAmplitude(0, 40, 0.1), 4.0);
     EXPECT_DOUBLE_EQ(SampleSeconds(1500), 30.0);
 }

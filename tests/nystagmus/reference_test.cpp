@@ -75,7 +75,10 @@ struct RefDetector {
             if (ok && !s.flatTops) ok = d(i - 1) != 0 && d(i) != 0;
             if (ok && s.pointedTops)
                 ok = x[i] >= x[i - 2] && x[i] >= x[i + 2] && x[i] >= x[i - 1] && x[i] >= x[i + 1];
-            if (!ok) { ++i; continue; }
+            if (!ok) {
+                ++i;
+                continue;
+            }
             int p = i, j = p - 1, c = -1;
             while (true) {
                 if (d(j) <= 0 && d(j - 1) <= 0) break;
@@ -85,7 +88,10 @@ struct RefDetector {
                 if (j < 0) break;
             }
             int a = j + 1;
-            if (c >= T) { i = p + 2; continue; }
+            if (c >= T) {
+                i = p + 2;
+                continue;
+            }
             j = p + 1;
             c = -1;
             while ((d(j) < 0 || d(j + 1) < 0) && c < T) {
@@ -93,7 +99,10 @@ struct RefDetector {
                 j = j + 1;
             }
             int b = j;
-            if (c >= T) { i = b + 3; continue; }
+            if (c >= T) {
+                i = b + 3;
+                continue;
+            }
             i = b + 2;
             Finish(out, p, a, b);
         }
@@ -109,7 +118,10 @@ struct RefDetector {
             if (ok && !s.flatTops) ok = d(i - 1) != 0 && d(i) != 0;
             if (ok && s.pointedTops)
                 ok = x[i] <= x[i - 2] && x[i] <= x[i + 2] && x[i] <= x[i - 1] && x[i] <= x[i + 1];
-            if (!ok) { ++i; continue; }
+            if (!ok) {
+                ++i;
+                continue;
+            }
             int p = i, j = p - 1, c = -1;
             while (true) {
                 if (d(j) >= 0 && d(j - 1) >= 0) break;
@@ -119,7 +131,10 @@ struct RefDetector {
                 if (j < 0) break;
             }
             int a = j + 1;
-            if (c >= T) { i = p + 2; continue; }
+            if (c >= T) {
+                i = p + 2;
+                continue;
+            }
             j = p + 1;
             c = -1;
             while ((d(j) > 0 || d(j + 1) > 0) && c < T) {
@@ -127,7 +142,10 @@ struct RefDetector {
                 j = j + 1;
             }
             int b = j;
-            if (c >= T) { i = b + 3; continue; }
+            if (c >= T) {
+                i = b + 3;
+                continue;
+            }
             i = b + 2;
             Finish(out, p, a, b);
         }
@@ -139,8 +157,12 @@ struct RefDetector {
         if (x.size() < 17) return out;
         std::vector<RefBeat> A = PassA(), B = PassB();
         std::size_t a = 0, b = 0;
-        auto nb = [](const RefBeat& r) { return NystagmusBeat{r.slope, 0, r.start, r.startValue, r.end, r.endValue}; };
-        auto add = [&](const RefBeat& r) { RefAdd(out, r.slope, r.start, r.startValue, r.end, r.endValue); };
+        auto nb = [](const RefBeat& r) {
+            return NystagmusBeat{r.slope, 0, r.start, r.startValue, r.end, r.endValue};
+        };
+        auto add = [&](const RefBeat& r) {
+            RefAdd(out, r.slope, r.start, r.startValue, r.end, r.endValue);
+        };
         while (a < A.size() && b < B.size()) {
             if (BeatsMatch(nb(A[a]), nb(B[b]))) {
                 RefAdd(out, (A[a].slope + B[b].slope) / 2, (A[a].start + B[b].start) / 2,
@@ -176,7 +198,7 @@ std::vector<std::int16_t> RandomSignal(std::mt19937& rng, int n) {
         const double speed = (u(rng) < 0.7 ? 1 : -1) * 6.0 * u(rng);
         auto put = [&](double v) {
             double w = level + v + noise * (u(rng) - 0.5) * 2;
-            if (u(rng) < 0.003) w = 0;  // blink
+            if (u(rng) < 0.003) w = 0;                      // blink
             if (u(rng) < 0.05 && !x.empty()) w = x.back();  // flat sample
             w = std::max(-32768.0, std::min(32767.0, w));
             x.push_back(static_cast<std::int16_t>(std::lround(w)));
@@ -207,7 +229,8 @@ TEST_F(Reference, SameBeatsOnRandomSignals) {
         DetectNystagmus(x.data(), int(x.size()), got, s);
         ASSERT_EQ(got.count, int(want.size())) << "round " << round;
         for (int i = 0; i < got.count; ++i) {
-            EXPECT_EQ(std::memcmp(&got.slopes[i], &want[i].slope, sizeof(float)), 0) << round << ":" << i;
+            EXPECT_EQ(std::memcmp(&got.slopes[i], &want[i].slope, sizeof(float)), 0)
+                << round << ":" << i;
             EXPECT_EQ(got.starts[i], want[i].start) << round << ":" << i;
             EXPECT_EQ(got.startValues[i], want[i].startValue) << round << ":" << i;
             EXPECT_EQ(got.ends[i], want[i].end) << round << ":" << i;

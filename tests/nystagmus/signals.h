@@ -51,6 +51,8 @@ inline std::vector<std::int16_t> Mirrored(std::vector<std::int16_t> s) {
 }
 
 // The classic tooth: slow rise of 20 samples by 2 units per sample, return in 3 samples.
-inline Tooth RiseByTwo() { return {std::vector<int>(20, 2), {-13, -13, -14}}; }
+inline Tooth RiseByTwo() {
+    return {std::vector<int>(20, 2), {-13, -13, -14}};
+}
 
 }  // namespace zel::nystagmus::testing

@@ -19,17 +19,24 @@ struct LoadCase {
     float threshold;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const LoadCase kLoads[] = {
     {"NoFile", nullptr, {1, 0, 1, 0, 0, 4, 0.97f}, 6, 0.97f},
     {"NoSection", "[SYSTEM]\nretry=9\nr=80\n", {1, 0, 1, 0, 0, 4, 0.97f}, 6, 0.97f},
     {"EveryKey",
      "[TOLERANCE]\nfusion=0\nextraplat=1\no=0\nmwhard=1\ndistinct=1\nretry=10\nr=85\n",
-     {0, 1, 0, 1, 1, 10, 0.85f}, 19, 0.995f},
+     {0, 1, 0, 1, 1, 10, 0.85f},
+     19,
+     0.995f},
     {"KeysIgnoreCase", "[tolerance]\nFUSION=0\nR=75\n", {0, 0, 1, 0, 0, 4, 0.75f}, 6, 0.75f},
     {"RHundred", "[TOLERANCE]\nr=100\n", {1, 0, 1, 0, 0, 4, 1.0f}, 6, 1.0f},
-    {"RHundredExtraLinearity", "[TOLERANCE]\nr=100\nextraplat=1\n", {1, 1, 1, 0, 0, 4, 1.0f}, 6,
+    {"RHundredExtraLinearity",
+     "[TOLERANCE]\nr=100\nextraplat=1\n",
+     {1, 1, 1, 0, 0, 4, 1.0f},
+     6,
      0.995f},
     {"ToleranceZero", "[TOLERANCE]\nretry=0\n", {1, 0, 1, 0, 0, 0, 0.97f}, 0, 0.97f},
     {"ToleranceTwenty", "[TOLERANCE]\nretry=20\n", {1, 0, 1, 0, 0, 20, 0.97f}, 49, 0.97f},

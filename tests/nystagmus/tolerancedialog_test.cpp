@@ -34,7 +34,9 @@ struct DialogCase {
     ToleranceSettings want;
 };
 
-void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DialogCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The settings as the dialog opens on them, and as the file has them.
 const ToleranceSettings kOpen{1, 0, 1, 0, 0, 12, 0.81f};
@@ -54,7 +56,8 @@ const DialogCase kCases[] = {
          Change(d);
          d.UserPress(kIdOk);
      },
-     0, {0, 0, 1, 0, 1, 0, 1.0f}},
+     0,
+     {0, 0, 1, 0, 1, 0, 1.0f}},
     {"DefaultDiscardsTheControls",
      [](ToleranceDialog& d) {
          Change(d);
@@ -85,7 +88,8 @@ TEST_P(TolNyst, Results) {
     dir.Write("zelmora.cfg", file);
     ToleranceSettings s = kOpen;
     ToleranceDialog d(s, nullptr, dir.File("zelmora.cfg"));
-    QMetaObject::invokeMethod(&d, [&d] { GetParam().act(d); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &d, [&d] { GetParam().act(d); }, Qt::QueuedConnection);
     EXPECT_EQ(d.Run(), GetParam().result);
     const ToleranceSettings& w = GetParam().want;
     EXPECT_EQ(s.fusion, w.fusion);
@@ -105,22 +109,25 @@ TEST(TolNystOpen, ControlsShowTheSettings) {
     App();
     ToleranceSettings s{0, 1, 0, 1, 1, 25, 0.77f};
     ToleranceDialog d(s);
-    QMetaObject::invokeMethod(&d, [&d] {
-        EXPECT_EQ(d.objectName(), "DLGTOLNYST");
-        EXPECT_EQ(d.Caption(), "Tolérance de la recherche du nystagmus");
-        EXPECT_FALSE(d.IsItemChecked(kIdFusion));
-        EXPECT_TRUE(d.IsItemChecked(kIdExtraLinearity));
-        EXPECT_FALSE(d.IsItemChecked(kIdFlatTops));
-        EXPECT_TRUE(d.IsItemChecked(kIdPointedTops));
-        EXPECT_TRUE(d.IsItemChecked(kIdDistinct));
-        EXPECT_EQ(d.SliderPos(kIdTolerance), 20);  // held in the track bar's range
-        EXPECT_EQ(d.SliderPos(kIdLinearity), 77);
-        EXPECT_EQ(d.ItemAs<QSlider>(kIdTolerance)->maximum(), 20);
-        EXPECT_EQ(d.ItemAs<QSlider>(kIdLinearity)->minimum(), 75);
-        EXPECT_EQ(d.ItemText(kIdDefault), "Défaut");
-        EXPECT_EQ(d.ItemText(kIdAbandon), "Abandonner");
-        d.UserPress(kIdAbandon);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &d,
+        [&d] {
+            EXPECT_EQ(d.objectName(), "DLGTOLNYST");
+            EXPECT_EQ(d.Caption(), "Tolérance de la recherche du nystagmus");
+            EXPECT_FALSE(d.IsItemChecked(kIdFusion));
+            EXPECT_TRUE(d.IsItemChecked(kIdExtraLinearity));
+            EXPECT_FALSE(d.IsItemChecked(kIdFlatTops));
+            EXPECT_TRUE(d.IsItemChecked(kIdPointedTops));
+            EXPECT_TRUE(d.IsItemChecked(kIdDistinct));
+            EXPECT_EQ(d.SliderPos(kIdTolerance), 20);  // held in the track bar's range
+            EXPECT_EQ(d.SliderPos(kIdLinearity), 77);
+            EXPECT_EQ(d.ItemAs<QSlider>(kIdTolerance)->maximum(), 20);
+            EXPECT_EQ(d.ItemAs<QSlider>(kIdLinearity)->minimum(), 75);
+            EXPECT_EQ(d.ItemText(kIdDefault), "Défaut");
+            EXPECT_EQ(d.ItemText(kIdAbandon), "Abandonner");
+            d.UserPress(kIdAbandon);
+        },
+        Qt::QueuedConnection);
     EXPECT_EQ(d.Run(), 1);
 }
 

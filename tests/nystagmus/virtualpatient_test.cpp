@@ -52,8 +52,9 @@ protected:
         shell::SetConfigDirectory(m_dir.Path());
         shell::SetErrorPresenter(&m_reports);
         shell::ContinueSwitch() = 1;
-        m_dir.Write("zelmora.cfg", "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n"
-                                   "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=0\n");
+        m_dir.Write("zelmora.cfg",
+                    "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n"
+                    "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=0\n");
         shell::ResetAppState();
         video::ResetDominoLibrary();
         video::ResetGrabber();
@@ -83,7 +84,8 @@ protected:
         auto& st = video::Stream();
         // The thread clears the recording flag as it starts: switch it on after its first
         // field. A stalled acquisition ends the loop instead of hanging the test.
-        while (!m_host.posted.load() && st.sampleIndex.load() < n && st.frameCounter.load() < 4 * n) {
+        while (!m_host.posted.load() && st.sampleIndex.load() < n &&
+               st.frameCounter.load() < 4 * n) {
             frameEvent->Wait(50);
             if (st.frameCounter.load() > 0 && !st.recording.load()) st.recording.store(1);
         }

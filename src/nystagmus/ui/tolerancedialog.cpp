@@ -5,7 +5,10 @@ namespace zel::nystagmus {
 using ui::ControlKind;
 
 const ui::DialogTemplate kDlgTolNyst{
-    "DLGTOLNYST", "Tolérance de la recherche du nystagmus", 380, 270,
+    "DLGTOLNYST",
+    "Tolérance de la recherche du nystagmus",
+    380,
+    270,
     {
         {ControlKind::CheckBox, kIdFusion, "Fusion des passes", 16, 12, 170, 22},
         {ControlKind::CheckBox, kIdExtraLinearity, "Extra linéarité", 196, 12, 170, 22},
@@ -41,32 +44,34 @@ void ToleranceDialog::OnInit() {
 void ToleranceDialog::OnCommand(int id, ui::Notify what) {
     if (what != ui::Notify::Clicked) return;
     switch (id) {
-    case kIdOk: {
-        ToleranceDialogState st;
-        st.fusion = IsItemChecked(kIdFusion);
-        st.extraLinearity = IsItemChecked(kIdExtraLinearity);
-        st.flatTops = IsItemChecked(kIdFlatTops);
-        st.pointedTops = IsItemChecked(kIdPointedTops);
-        st.distinctSlopes = IsItemChecked(kIdDistinct);
-        st.tolerancePos = SliderPos(kIdTolerance);
-        st.linearityPos = SliderPos(kIdLinearity);
-        AcceptToleranceDialog(st, m_settings);
-        EndDialog(kChanged);
-        return;
-    }
-    case kIdDefault:
-        DefaultToleranceDialog(m_settings, m_configPath);
-        EndDialog(kChanged);
-        return;
-    case kIdAbandon:
-        EndDialog(kAbandoned);
-        return;
-    default:
-        return;
+        case kIdOk: {
+            ToleranceDialogState st;
+            st.fusion = IsItemChecked(kIdFusion);
+            st.extraLinearity = IsItemChecked(kIdExtraLinearity);
+            st.flatTops = IsItemChecked(kIdFlatTops);
+            st.pointedTops = IsItemChecked(kIdPointedTops);
+            st.distinctSlopes = IsItemChecked(kIdDistinct);
+            st.tolerancePos = SliderPos(kIdTolerance);
+            st.linearityPos = SliderPos(kIdLinearity);
+            AcceptToleranceDialog(st, m_settings);
+            EndDialog(kChanged);
+            return;
+        }
+        case kIdDefault:
+            DefaultToleranceDialog(m_settings, m_configPath);
+            EndDialog(kChanged);
+            return;
+        case kIdAbandon:
+            EndDialog(kAbandoned);
+            return;
+        default:
+            return;
     }
 }
 
-int ToleranceDialog::Run() { return Exec() == kChanged ? kChanged : kAbandoned; }
+int ToleranceDialog::Run() {
+    return Exec() == kChanged ? kChanged : kAbandoned;
+}
 
 int RunToleranceDialog(QWidget* owner, ToleranceSettings& settings) {
     ToleranceDialog dialog(settings, owner);
