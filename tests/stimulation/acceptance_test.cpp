@@ -149,6 +149,11 @@ TEST_F(Acceptance, SaccadeLatencyOfThePatientWithinAField) {
         }
     }
     ASSERT_GE(latencies.size(), 5u);
+    // Gaze towards positive degrees is towards increasing tracker X. The tops alternate +10
+    // and -10 degrees from the first: just before top 3 the eye is at +10, before top 4 at -10.
+    const double atPlus = m_x[static_cast<std::size_t>(tops[3]) - 1];
+    const double atMinus = m_x[static_cast<std::size_t>(tops[4]) - 1];
+    EXPECT_NEAR(atPlus - atMinus, 20.0 * kUnitsPerDegree, 2.0 * kUnitsPerDegree);
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2];
     EXPECT_NEAR(median, 0.250, 0.020) << "median of " << latencies.size();

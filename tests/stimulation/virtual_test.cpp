@@ -169,3 +169,44 @@ TEST_F(Virtual, FixationIrrigationAndDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+struct IrrigationCase {
+    zel::sim::Ear ear;
+    float temperature;
+    double sign;  // of the slow phases in tracker X
+};
+
+class VirtualIrrigation : public Virtual, public ::testing::WithParamInterface<IrrigationCase> {};
+
+// irrigationon through the plug-in starts the patient's caloric response for the ear and
+// temperature the irrigator holds.
+TEST_P(VirtualIrrigation, SlowPhasesFollowTheCaloricSign) {
+    zel::sim::PatientParameters pp;
+    pp.blinkRate = 0.0;
+    zel::sim::SeatPatient(pp);
+    zel::sim::Control().SetIrrigator(GetParam().ear, GetParam().temperature);
+    m_dev->InitDevice();
+    m_dev->Call(Entry::fixationoff);
+    Field(0);
+    m_dev->Call(Entry::irrigationon);
+    std::vector<double> v;
+    double last = Field(1).horizontalDeg;
+    for (int k = 2; k < 4500; ++k) {  // 90 s
+        double x = Field(k).horizontalDeg;
+        if (k > 3000) v.push_back((x - last) / kField);
+        last = x;
+        if (k == 2000) m_dev->Call(Entry::irrigationoff);
+    }
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    EXPECT_GT(v[v.size() / 2] * GetParam().sign, 15.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Irrigations, VirtualIrrigation,
+                         ::testing::Values(IrrigationCase{zel::sim::Ear::Right, 44.0f, 1.0},
+                                           IrrigationCase{zel::sim::Ear::Left, 30.0f, 1.0},
+                                           IrrigationCase{zel::sim::Ear::Right, 30.0f, -1.0},
+                                           IrrigationCase{zel::sim::Ear::Left, 44.0f, -1.0}));
+
+}  // namespace
