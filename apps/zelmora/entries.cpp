@@ -7,7 +7,9 @@
 #include "shell/commands.h"
 #include "shell/workstation.h"
 #include "stimulation/chaircalibdialog.h"
+#include "stimulation/virtuallabdock.h"
 #include "ui/automation.h"
+#include "video/ui/workstationhost.h"
 
 namespace zel::app {
 
@@ -20,6 +22,8 @@ void RegisterCommandEntries() {
     SetCommandEntry(CommandOwner::ChairCalibration, [](std::uint32_t) {
         stimulation::ChairCalibrationCommand(shell::MainWindowWidget());
     });
+    stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
+    video::ui::InstallGrabberHooks();
 }
 
 void RegisterAutomationVerbs(ui::Automation& automation) {

@@ -30,6 +30,11 @@ struct Registered {
     std::uint32_t size = 0;
 };
 
+// Left open: the library's inner working, its timing files and the meaning of the modes and
+// flags. Our driver serves the calls with frame sources: any mode other than (0, 0) starts a
+// continuous acquisition into the buffer list, the timing's name chooses fields or frames,
+// and the buffer format flag is not examined.
+
 // One started board of our driver.
 struct Board {
     std::shared_ptr<FrameSource> source;

@@ -86,6 +86,9 @@ std::int32_t TruncToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
+// Left open: no menu command of the workstation changes the tracking method; the byte keeps
+// its initial contour method unless a program (the console, a test, zelmora-cli --method)
+// sets it.
 std::atomic<std::uint8_t>& TrackingMethod() {
     static std::atomic<std::uint8_t> method{kContourMethod};
     return method;

@@ -1,6 +1,5 @@
 #include "video/ui/controlwindow.h"
 
-#include <QMetaObject>
 #include <QPainter>
 
 #include <cstdlib>
@@ -22,6 +21,11 @@ ControlWindow::ControlWindow(const VideoSettings& box, QWidget* parent) : QWidge
     m_overlay.fill(Qt::transparent);
     m_drawing = m_overlay;
     setAutoFillBackground(false);
+    // Looked at once per field period, so that the drawing threads never post events.
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_pending.exchange(false)) update();
+    });
+    m_timer.start(20);
 }
 
 // The picture is shown upright: memory line 0, the top of the camera's image, at the top.
@@ -42,11 +46,7 @@ void ControlWindow::ShowField(const std::uint8_t* field) {
         std::swap(m_overlay, m_drawing);
         m_drawing.fill(Qt::transparent);
     }
-    if (!m_pending.exchange(true))
-        QMetaObject::invokeMethod(this, [this] {
-            m_pending.store(false);
-            update();
-        }, Qt::QueuedConnection);
+    m_pending.store(true, std::memory_order_relaxed);
 }
 
 void ControlWindow::SetPixel(int x, int y, std::uint32_t rgb) {

@@ -6,6 +6,7 @@
 #include "video/videosettings.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -33,6 +34,7 @@ private:
     QImage m_overlay;  // overlay pixels of the fields tracked before the picture shown
     QImage m_drawing;  // overlay pixels being drawn by the tracker
     std::atomic<bool> m_pending{false};
+    QTimer m_timer;
 };
 
 }  // namespace zel::video::ui

@@ -3,7 +3,6 @@
 #include "display/graph.h"
 #include "video/acquisition.h"
 
-#include <QMetaObject>
 #include <QPaintEvent>
 #include <QResizeEvent>
 
@@ -14,15 +13,19 @@ TraceWindow::TraceWindow(int boxWidth, int boxHeight, QWidget* parent)
     setObjectName("TRACE");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(60, 40);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TraceWindow::Poll);
+    m_timer.start(20);
 }
 
-void TraceWindow::Invalidate() {
-    if (m_pending.exchange(true)) return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_pending.store(false);
-        Draw();
-        update();
-    }, Qt::QueuedConnection);
+// The acquisition thread only sets a flag: posting an event would allocate on it at every
+// field. The window looks at the flag once per field period.
+void TraceWindow::Invalidate() { m_pending.store(true, std::memory_order_relaxed); }
+
+void TraceWindow::Poll() {
+    if (!m_pending.exchange(false)) return;
+    Draw();
+    update();
 }
 
 void TraceWindow::resizeEvent(QResizeEvent* event) {

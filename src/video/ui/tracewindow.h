@@ -6,6 +6,7 @@
 #include "display/qt/imagecanvas.h"
 #include "video/tracepainter.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -26,11 +27,13 @@ protected:
 
 private:
     void Draw();
+    void Poll();
 
     int m_boxWidth, m_boxHeight;
     display::ImageCanvas m_canvas;
     TracePainter m_painter;
     std::atomic<bool> m_pending{false};
+    QTimer m_timer;
 };
 
 }  // namespace zel::video::ui
