@@ -28,7 +28,7 @@ std::string Quote(const std::string& s) {
     return "'" + s + "'";
 }
 
-class CliFiles : public ::testing::Test {
+class PatientCli : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("TZ", "UTC0", 1);
@@ -61,7 +61,7 @@ protected:
     DatabaseLocation m_cliDb, m_libDb;
 };
 
-TEST_F(CliFiles, RecordOperationsMatchTheLibrary) {
+TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     const std::string a = Create("dupont", "Jean", "", 1000);
     const std::string b = Create("Émile", "Zoé", "Féminin", 1001);
     const std::string c = Create("martin", "Paul", "Masculin", 1002);
@@ -115,7 +115,7 @@ TEST_F(CliFiles, RecordOperationsMatchTheLibrary) {
     EXPECT_EQ(m_cli.Read(a + ".CAL"), "");  // deleted with its patient
 }
 
-TEST_F(CliFiles, CurrentDatabaseOfTheInstanceAndErrors) {
+TEST_F(PatientCli, CurrentDatabaseOfTheInstanceAndErrors) {
     TempDir cfg;
     cfg.Write("zelmora.cfg", "[DATABASE]\ncurrent=" + m_cliDb.path + "\n");
     zel::testing::ProgramResult r =

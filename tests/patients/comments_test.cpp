@@ -9,7 +9,7 @@ using zel::patients::testing::kNow;
 
 namespace {
 
-class Comments : public DbFixture {
+class PatientComments : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
@@ -28,7 +28,7 @@ protected:
 const std::string kHeader = "Zelmora - Fichier de Commentaires\r\nDUPONT\r\nH\xE9l\xE8ne\r\n" +
                             std::string(50, '-') + "\r\n\r\n";
 
-TEST_F(Comments, FirstUseWritesHeaderThenEachUseAStamp) {
+TEST_F(PatientComments, FirstUseWritesHeaderThenEachUseAStamp) {
     const std::string path = m_dir.File("KQWMRTZBALXHPEN.cmt");
     EXPECT_EQ(CommentPath(m_db, m_p.record), path);
     ASSERT_EQ(OpenCommentEditor(m_db, m_p.record, kGeneralComment, true, Starter(), kNow),
@@ -48,7 +48,7 @@ TEST_F(Comments, FirstUseWritesHeaderThenEachUseAStamp) {
     EXPECT_EQ(m_started.size(), 2u);
 }
 
-TEST_F(Comments, EnsureAndStampSeparately) {
+TEST_F(PatientComments, EnsureAndStampSeparately) {
     const std::string path = CommentPath(m_db, m_p.record);
     ASSERT_EQ(EnsureCommentFile(path, m_p.record), FileStatus::Ok);
     ASSERT_EQ(EnsureCommentFile(path, m_p.record), FileStatus::Ok);
@@ -57,14 +57,14 @@ TEST_F(Comments, EnsureAndStampSeparately) {
     EXPECT_EQ(Bytes("KQWMRTZBALXHPEN.cmt"), kHeader + "\r\nThu Jan 01 00:00:00 1970\r\n");
 }
 
-TEST_F(Comments, EditorStartsEvenWhenTheFileCannotBeWritten) {
+TEST_F(PatientComments, EditorStartsEvenWhenTheFileCannotBeWritten) {
     DatabaseLocation gone = SplitDatabasePath(m_dir.File("no/such/patients.bdm"));
     EXPECT_EQ(OpenCommentEditor(gone, m_p.record, kGeneralComment, true, Starter(), kNow),
               FileStatus::Failed);
     EXPECT_EQ(m_started.size(), 1u);
 }
 
-TEST_F(Comments, BusyCommentFileIsNotWritten) {
+TEST_F(PatientComments, BusyCommentFileIsNotWritten) {
     m_dir.Write("KQWMRTZBALXHPEN.cmt", "theirs");
     LockWaitMs() = 10;
     LockedFile other;

@@ -35,7 +35,7 @@ public:
     std::vector<std::pair<std::string, bool>> failed;
 };
 
-class Compaction : public DbFixture {
+class PatientCompaction : public DbFixture {
 protected:
     // One patient per letter of states' order: 'A', 'B', ... with the given states.
     void Build(const std::vector<std::uint32_t>& states) {
@@ -75,9 +75,9 @@ struct CompactCase {
     int removed;
 };
 
-class CompactionCases : public Compaction, public ::testing::WithParamInterface<CompactCase> {};
+class PatientCompactionCases : public PatientCompaction, public ::testing::WithParamInterface<CompactCase> {};
 
-TEST_P(CompactionCases, RemovesDeletedRecordsAndTheirFiles) {
+TEST_P(PatientCompactionCases, RemovesDeletedRecordsAndTheirFiles) {
     const CompactCase& c = GetParam();
     Build(c.states);
     const std::string before = Bytes("patients.bdm");
@@ -100,7 +100,7 @@ TEST_P(CompactionCases, RemovesDeletedRecordsAndTheirFiles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, CompactionCases,
+INSTANTIATE_TEST_SUITE_P(Databases, PatientCompactionCases,
                          ::testing::Values(CompactCase{"ABCD", {1, 2, 1, 2}, "AC", 2},
                                            CompactCase{"OnlyDeleted", {2}, "", 1},
                                            CompactCase{"NoneDeleted", {1, 1, 10}, "ABC", 0},
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, CompactionCases,
                                            CompactCase{"Mixed", {1, 2, 10, 1, 2, 2, 1}, "AGCD", 3}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Compaction, MovedRecordKeepsItsContentWithANewModificationTime) {
+TEST_F(PatientCompaction, MovedRecordKeepsItsContentWithANewModificationTime) {
     Build({1, 2, 1, 2});
     Patient c;
     c.position = 512;
@@ -134,7 +134,7 @@ TEST_F(Compaction, MovedRecordKeepsItsContentWithANewModificationTime) {
                     m_dir.File(UniqueOf('D') + ".TAG"), m_dir.File(UniqueOf('D') + ".cmt")));
 }
 
-TEST_F(Compaction, UndeletableFileIsReportedFirstThenOthers) {
+TEST_F(PatientCompaction, UndeletableFileIsReportedFirstThenOthers) {
     Build({1, 2});
     // Entries that cannot be deleted as files, sorted first and among the others.
     ASSERT_EQ(::mkdir(m_dir.File(UniqueOf('B') + ".A").c_str(), 0755), 0);
@@ -149,7 +149,7 @@ TEST_F(Compaction, UndeletableFileIsReportedFirstThenOthers) {
     EXPECT_EQ(Letters(), "A");
 }
 
-TEST_F(Compaction, DuplicateLeftByAnInterruptedRunIsRemovedWithoutItsFiles) {
+TEST_F(PatientCompaction, DuplicateLeftByAnInterruptedRunIsRemovedWithoutItsFiles) {
     Build({1, 1});
     // A, B, and a second copy of B written as a move would leave it.
     std::string f = Bytes("patients.bdm");
@@ -162,7 +162,7 @@ TEST_F(Compaction, DuplicateLeftByAnInterruptedRunIsRemovedWithoutItsFiles) {
     EXPECT_TRUE(rec.deleting.empty());
 }
 
-TEST_F(Compaction, BusyDatabaseIsLeftAlone) {
+TEST_F(PatientCompaction, BusyDatabaseIsLeftAlone) {
     Build({1, 2});
     LockWaitMs() = 10;
     LockedFile other;
@@ -186,7 +186,7 @@ private:
     int m_n;
 };
 
-TEST_F(Compaction, KilledAtAnyPointLosesNoLivePatient) {
+TEST_F(PatientCompaction, KilledAtAnyPointLosesNoLivePatient) {
     const std::vector<std::uint32_t> states = {1, 2, 1, 2, 2, 1, 1, 2, 1, 2};
     const std::string live = "ACFGI";
     const std::string deleted = "BDEHJ";

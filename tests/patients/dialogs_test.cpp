@@ -40,7 +40,7 @@ QApplication& App() {
     return *app;
 }
 
-class Dialogs : public ::testing::Test {
+class PatientDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
@@ -173,7 +173,7 @@ std::vector<std::string> NewPatient(const std::string& name, const std::string& 
             "select 1002 Masculin", "set 1003 01/02/1950", "press 1"};
 }
 
-TEST_F(Dialogs, CreatingThreePatientsOpensEachInCapitals) {
+TEST_F(PatientDialogs, CreatingThreePatientsOpensEachInCapitals) {
     std::vector<std::string> script;
     for (auto [n, f] : {std::pair{"dupont", "Jean"}, {"Martin", "Paul"}, {"émile", "Zoé"}}) {
         auto s = NewPatient(n, f);
@@ -198,13 +198,13 @@ TEST_F(Dialogs, CreatingThreePatientsOpensEachInCapitals) {
     EXPECT_EQ(m_menuStates, 3);
 }
 
-TEST_F(Dialogs, AbandonCreatesNothing) {
+TEST_F(PatientDialogs, AbandonCreatesNothing) {
     ASSERT_TRUE(Run({"command 40004", "dialog DLGNEWPAT", "set 1000 x", "press 2"})) << m_failure;
     EXPECT_EQ(m_dir.Read("patients.bdm"), "");
     EXPECT_FALSE(zel::shell::TestFlag(zel::shell::PatientOpen));
 }
 
-TEST_F(Dialogs, DeletedPatientIsListedAndCanBeOpened) {
+TEST_F(PatientDialogs, DeletedPatientIsListedAndCanBeOpened) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Patient m = Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.position), FileStatus::Ok);
@@ -216,7 +216,7 @@ TEST_F(Dialogs, DeletedPatientIsListedAndCanBeOpened) {
     EXPECT_EQ(CurrentPatient().record.Unique(), "MMMMMMMMMMMMMMM");
 }
 
-TEST_F(Dialogs, OpenShowsTheDatabaseNameInCapitalsAndSearchesAPrefix) {
+TEST_F(PatientDialogs, OpenShowsTheDatabaseNameInCapitalsAndSearchesAPrefix) {
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
@@ -226,7 +226,7 @@ TEST_F(Dialogs, OpenShowsTheDatabaseNameInCapitalsAndSearchesAPrefix) {
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("PATIENTS"));
 }
 
-TEST_F(Dialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
+TEST_F(PatientDialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
     for (const char* cmd : {"command 40003", "command 40231"})
         ASSERT_TRUE(Run({cmd, "msgbox OK"})) << m_failure;
     EXPECT_THAT(Log(), HasSubstr("msgbox \"Error 000\" \"Fichier vide ! Le système ne connaît "
@@ -234,7 +234,7 @@ TEST_F(Dialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
 }
 
-TEST_F(Dialogs, DeleteAsksAndMarksOnlyAfterYes) {
+TEST_F(PatientDialogs, DeleteAsksAndMarksOnlyAfterYes) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
@@ -250,7 +250,7 @@ TEST_F(Dialogs, DeleteAsksAndMarksOnlyAfterYes) {
     EXPECT_EQ(all[2].record.state, 1u);
 }
 
-TEST_F(Dialogs, ModifyKeepsCapitalsAndRetitles) {
+TEST_F(PatientDialogs, ModifyKeepsCapitalsAndRetitles) {
     Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     m_mgr->OpenPatient(p.position);
     ASSERT_TRUE(Run({"command 40230", "dialog DLGMODPAT", "grab-text DLGMODPAT 1002",
@@ -262,7 +262,7 @@ TEST_F(Dialogs, ModifyKeepsCapitalsAndRetitles) {
     EXPECT_EQ(Records()[0].record.Unique(), "AAAAAAAAAAAAAAA");
 }
 
-TEST_F(Dialogs, CloseResetsTitleAndFlag) {
+TEST_F(PatientDialogs, CloseResetsTitleAndFlag) {
     Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     m_mgr->OpenPatient(p.position);
     zel::shell::ClearFlags(zel::shell::MenuRefresh);
@@ -278,9 +278,9 @@ struct CompactCase {
     const char* message;
     std::size_t left;
 };
-class DialogCompaction : public Dialogs, public ::testing::WithParamInterface<CompactCase> {};
+class PatientDialogCompaction : public PatientDialogs, public ::testing::WithParamInterface<CompactCase> {};
 
-TEST_P(DialogCompaction, ShowsTheNumberRemoved) {
+TEST_P(PatientDialogCompaction, ShowsTheNumberRemoved) {
     const CompactCase& c = GetParam();
     for (std::size_t i = 0; i < c.deleted.size(); ++i) {
         const std::string unique(15, static_cast<char>('A' + i));
@@ -302,14 +302,14 @@ TEST_P(DialogCompaction, ShowsTheNumberRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Databases, DialogCompaction,
+    Databases, PatientDialogCompaction,
     ::testing::Values(
         CompactCase{"ABCD", {false, true, false, true}, "Nombre de patients effacés : 2", 2},
         CompactCase{"OnlyDeleted", {true}, "Nombre de patients effacés : 1", 0},
         CompactCase{"NoneDeleted", {false, false}, "Nombre de patients effacés : 0", 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(Dialogs, UndeletableFilesAreReportedAsErrorThenCritical) {
+TEST_F(PatientDialogs, UndeletableFilesAreReportedAsErrorThenCritical) {
     Make("A", "x", "AAAAAAAAAAAAAAA");
     Patient b = Make("B", "x", "BBBBBBBBBBBBBBB");
     MarkDeleted(CurrentDatabase().path, b.position);
@@ -327,7 +327,7 @@ TEST_F(Dialogs, UndeletableFilesAreReportedAsErrorThenCritical) {
     EXPECT_EQ(Records().size(), 1u);
 }
 
-TEST_F(Dialogs, ExportTwiceReportsTheFilesThatExist) {
+TEST_F(PatientDialogs, ExportTwiceReportsTheFilesThatExist) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     m_dir.Write("AAAAAAAAAAAAAAA.CAL", "c");
     m_dir.Write("AAAAAAAAAAAAAAA.cmt", "c");
@@ -349,7 +349,7 @@ TEST_F(Dialogs, ExportTwiceReportsTheFilesThatExist) {
     EXPECT_EQ(m_dir.Read("out/AAAAAAAAAAAAAAA.cmt"), "c");
 }
 
-TEST_F(Dialogs, ExportListsEveryoneButTheCurrentPatient) {
+TEST_F(PatientDialogs, ExportListsEveryoneButTheCurrentPatient) {
     Patient d = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     m_mgr->OpenPatient(d.position);
@@ -365,7 +365,7 @@ TEST_F(Dialogs, ExportListsEveryoneButTheCurrentPatient) {
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.EXP.EMT.000"}));
 }
 
-TEST_F(Dialogs, CancelledDatabaseSelectionChangesNothing) {
+TEST_F(PatientDialogs, CancelledDatabaseSelectionChangesNothing) {
     const std::string before = CurrentDatabase().path;
     ASSERT_TRUE(Run({"command 40100", "file-dialog CANCEL", "sleep 20"})) << m_failure;
     EXPECT_EQ(CurrentDatabase().path, before);
@@ -379,7 +379,7 @@ TEST_F(Dialogs, CancelledDatabaseSelectionChangesNothing) {
     EXPECT_EQ(m_selected, m_dir.File("base/autre.bdm"));
 }
 
-TEST_F(Dialogs, CommentWritesHeaderOnceAndAStampEachTime) {
+TEST_F(PatientDialogs, CommentWritesHeaderOnceAndAStampEachTime) {
     Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     m_mgr->OpenPatient(p.position);
     ASSERT_TRUE(Run({"command 40326", "command 40326", "sleep 20"})) << m_failure;
@@ -392,10 +392,10 @@ TEST_F(Dialogs, CommentWritesHeaderOnceAndAStampEachTime) {
                           "#Commentaire g\xE9n\xE9ral\r\n){2}"));
 }
 
-class DialogTags : public Dialogs {
+class PatientDialogTags : public PatientDialogs {
 protected:
     void SetUp() override {
-        Dialogs::SetUp();
+        PatientDialogs::SetUp();
         m_cfg.Write("zelmora.cfg",
                     "[DATABASECONDARY]\nlistfield=medecin,adresse tel\n"
                     "medecin=Médecin traitant\nadresse=Adresse\n");
@@ -414,7 +414,7 @@ protected:
     std::string m_tag;
 };
 
-TEST_F(DialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
+TEST_F(PatientDialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
     // The second field first, then the first one at the next opening.
     ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "grab-list DLGDATACOMP 1100",
                      "select 1100 Adresse", "set-lines DLGDATACOMP 1001 1 rue Haute|Paris",
@@ -432,7 +432,7 @@ TEST_F(DialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1 rue Haute\nParis"));
 }
 
-TEST_F(DialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
+TEST_F(PatientDialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
     TagEntry e;
     e.SetKey("MEDECIN");
     e.SetValue("Dr Who");
@@ -444,21 +444,21 @@ TEST_F(DialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
     EXPECT_THAT(Stored(), ::testing::ElementsAre("MEDECIN=Dr Who"));
 }
 
-TEST_F(DialogTags, AbandonLeavesTheFileAsItWas) {
+TEST_F(PatientDialogTags, AbandonLeavesTheFileAsItWas) {
     ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "set 1001 Dr House",
                      "select 1100 Adresse", "set 1001 ici", "press 2"}))
         << m_failure;
     EXPECT_TRUE(Stored().empty());
 }
 
-TEST_F(DialogTags, NoFieldConfiguredShowsMessage68) {
+TEST_F(PatientDialogTags, NoFieldConfiguredShowsMessage68) {
     m_cfg.Write("zelmora.cfg", "[DATABASECONDARY]\nlistfield=\n");
     ASSERT_TRUE(Run({"command 40328", "sleep 20"})) << m_failure;
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.SEC.TAG.000"}));
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("DLGDATACOMP")));
 }
 
-TEST_F(Dialogs, OtherCommandsAreIgnored) {
+TEST_F(PatientDialogs, OtherCommandsAreIgnored) {
     ASSERT_TRUE(Run({"command 40327", "command 40005", "sleep 20"})) << m_failure;
     EXPECT_EQ(m_dir.Read("patients.bdm"), "");
     EXPECT_TRUE(m_shown.empty());

@@ -26,7 +26,7 @@ public:
     std::vector<std::string> lines, copied, failed;
 };
 
-class Export : public DbFixture {
+class PatientExport : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
@@ -43,7 +43,7 @@ protected:
     std::string m_target;
 };
 
-TEST_F(Export, MarksTheRecordAppendsItAndCopiesThePatientsFiles) {
+TEST_F(PatientExport, MarksTheRecordAppendsItAndCopiesThePatientsFiles) {
     Recorder rec;
     ASSERT_EQ(ExportPatient(m_db, m_p.position, m_target, rec, kNow + 10), FileStatus::Ok);
     Patient src;
@@ -64,7 +64,7 @@ TEST_F(Export, MarksTheRecordAppendsItAndCopiesThePatientsFiles) {
     EXPECT_FALSE(zel::platform::FileExists(m_dir.File("out/export.bdt")));
 }
 
-TEST_F(Export, SecondExportAppendsAgainAndReportsEveryExistingFile) {
+TEST_F(PatientExport, SecondExportAppendsAgainAndReportsEveryExistingFile) {
     Recorder first, second;
     ASSERT_EQ(ExportPatient(m_db, m_p.position, m_target, first, kNow), FileStatus::Ok);
     m_dir.Write("out/PPPPPPPPPPPPPPP.cmt", "changed at the destination");
@@ -77,7 +77,7 @@ TEST_F(Export, SecondExportAppendsAgainAndReportsEveryExistingFile) {
     EXPECT_EQ(Bytes("out/PPPPPPPPPPPPPPP.cmt"), "changed at the destination");
 }
 
-TEST_F(Export, NeverWritesThroughASymbolicLink) {
+TEST_F(PatientExport, NeverWritesThroughASymbolicLink) {
     m_dir.Write("elsewhere/secret", "secret");
     ASSERT_EQ(::symlink(m_dir.File("elsewhere/secret").c_str(),
                         m_dir.File("out/PPPPPPPPPPPPPPP.cmt").c_str()),
@@ -93,7 +93,7 @@ TEST_F(Export, NeverWritesThroughASymbolicLink) {
                 ::testing::ElementsAre("PPPPPPPPPPPPPPP.TAG 001", "PPPPPPPPPPPPPPP.cmt 001"));
 }
 
-TEST_F(Export, SymbolicLinkAsTargetDatabaseIsRefused) {
+TEST_F(PatientExport, SymbolicLinkAsTargetDatabaseIsRefused) {
     m_dir.Write("elsewhere/x.bdm", "x");
     ASSERT_EQ(::symlink(m_dir.File("elsewhere/x.bdm").c_str(), m_target.c_str()), 0);
     const std::string before = Bytes("patients.bdm");
@@ -104,7 +104,7 @@ TEST_F(Export, SymbolicLinkAsTargetDatabaseIsRefused) {
     EXPECT_FALSE(zel::platform::FileExists(m_dir.File("out/PPPPPPPPPPPPPPP.CAL")));
 }
 
-TEST_F(Export, IntoItsOwnDirectoryCopiesNothing) {
+TEST_F(PatientExport, IntoItsOwnDirectoryCopiesNothing) {
     Recorder rec;
     ASSERT_EQ(ExportPatient(m_db, m_p.position, m_dir.File("again.bdm"), rec, kNow),
               FileStatus::Ok);

@@ -14,9 +14,9 @@ using zel::patients::testing::kNow;
 
 namespace {
 
-using Records = DbFixture;
+using PatientRecords = DbFixture;
 
-TEST_F(Records, ThreePatientsGiveThreeRecordsAndThreeLogLines) {
+TEST_F(PatientRecords, ThreePatientsGiveThreeRecordsAndThreeLogLines) {
     Patient a = Create("DUPONT", "Jean", kNow, Names({"AAAAAAAAAAAAAAA"}));
     Patient b = Create("MARTIN", "Zoé", kNow + 1, Names({"BBBBBBBBBBBBBBB"}));
     Patient c = Create("DURAND", "Luc", kNow + 2, Names({"CCCCCCCCCCCCCCC"}));
@@ -30,7 +30,7 @@ TEST_F(Records, ThreePatientsGiveThreeRecordsAndThreeLogLines) {
               "DURAND\tLuc\tCCCCCCCCCCCCCCC\tFri Dec 18 11:42:22 2026\n \r\n");
 }
 
-TEST_F(Records, CreatedRecordLayout) {
+TEST_F(PatientRecords, CreatedRecordLayout) {
     Patient p;
     p.record.SetName("DUPONT");
     p.record.SetFirstName("Hélène");
@@ -60,7 +60,7 @@ TEST_F(Records, CreatedRecordLayout) {
     EXPECT_EQ(f.substr(144), std::string(112, '\0'));
 }
 
-TEST_F(Records, RewriteChangesOnlyTheEditedFieldsAndTheModificationTime) {
+TEST_F(PatientRecords, RewriteChangesOnlyTheEditedFieldsAndTheModificationTime) {
     Patient p = Create("DUPONT", "Jean");
     Create("MARTIN", "Paul");
     const std::string before = Bytes("patients.bdm");
@@ -81,7 +81,7 @@ TEST_F(Records, RewriteChangesOnlyTheEditedFieldsAndTheModificationTime) {
     EXPECT_EQ(back.record.created, static_cast<std::uint32_t>(kNow));
 }
 
-TEST_F(Records, UnreadableRecordLeavesTheObject) {
+TEST_F(PatientRecords, UnreadableRecordLeavesTheObject) {
     Create("DUPONT", "Jean");
     Patient p;
     p.position = 256;  // past the end
@@ -90,7 +90,7 @@ TEST_F(Records, UnreadableRecordLeavesTheObject) {
     EXPECT_EQ(p.record.Name(), "KEPT");
 }
 
-TEST_F(Records, CollidingUniqueNameIsDrawnAgain) {
+TEST_F(PatientRecords, CollidingUniqueNameIsDrawnAgain) {
     Create("A", "a", kNow, Names({"QQQQQQQQQQQQQQQ"}));
     // The same name twice, an invalid draw, then a free name.
     Patient p = Create("B", "b", kNow,
@@ -102,13 +102,13 @@ TEST_F(Records, CollidingUniqueNameIsDrawnAgain) {
     EXPECT_EQ(Bytes("patients.bdm").size(), 512u);
 }
 
-TEST(UniqueNames, DrawnNamesAreFifteenCapitalsAndDiffer) {
+TEST(PatientUniqueNames, DrawnNamesAreFifteenCapitalsAndDiffer) {
     std::string a = DrawUniqueName(), b = DrawUniqueName();
     EXPECT_THAT(a, ::testing::MatchesRegex("[A-Z]{15}"));
     EXPECT_NE(a, b);
 }
 
-TEST_F(Records, PartialTailIsIgnoredAndOverwrittenByTheNextRecord) {
+TEST_F(PatientRecords, PartialTailIsIgnoredAndOverwrittenByTheNextRecord) {
     Create("DUPONT", "Jean");
     Create("MARTIN", "Paul");
     {
@@ -126,7 +126,7 @@ TEST_F(Records, PartialTailIsIgnoredAndOverwrittenByTheNextRecord) {
     EXPECT_EQ(list[2].line, "DURAND, Luc  ");
 }
 
-TEST_F(Records, MissingDatabaseListsNothing) {
+TEST_F(PatientRecords, MissingDatabaseListsNothing) {
     std::vector<ListEntry> list;
     EXPECT_EQ(ListPatients(m_db.path, list), FileStatus::Ok);
     EXPECT_TRUE(list.empty());
@@ -134,7 +134,7 @@ TEST_F(Records, MissingDatabaseListsNothing) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(Records, DeletedPatientIsListedAndStillReadable) {
+TEST_F(PatientRecords, DeletedPatientIsListedAndStillReadable) {
     Create("DUPONT", "Jean");
     Patient p = Create("MARTIN", "Paul");
     ASSERT_EQ(MarkDeleted(m_db.path, p.position, kNow + 5), FileStatus::Ok);
@@ -148,7 +148,7 @@ TEST_F(Records, DeletedPatientIsListedAndStillReadable) {
     EXPECT_EQ(back.record.modified, static_cast<std::uint32_t>(kNow + 5));
 }
 
-TEST_F(Records, LockedDatabaseIsReportedBusyAndLeftAlone) {
+TEST_F(PatientRecords, LockedDatabaseIsReportedBusyAndLeftAlone) {
     Create("DUPONT", "Jean");
     const std::string before = Bytes("patients.bdm");
     LockWaitMs() = 10;
@@ -167,7 +167,7 @@ TEST_F(Records, LockedDatabaseIsReportedBusyAndLeftAlone) {
     EXPECT_EQ(ReadRecord(m_db.path, p), FileStatus::Ok);
 }
 
-TEST_F(Records, AnotherProcessHoldingTheDatabaseMakesUsWaitThenGiveUp) {
+TEST_F(PatientRecords, AnotherProcessHoldingTheDatabaseMakesUsWaitThenGiveUp) {
     Create("DUPONT", "Jean");
     LockWaitMs() = 10;
     int toChild[2], toParent[2];
@@ -200,7 +200,7 @@ TEST_F(Records, AnotherProcessHoldingTheDatabaseMakesUsWaitThenGiveUp) {
     for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) ::close(fd);
 }
 
-TEST_F(Records, AppendRecordToNeverFollowsASymbolicLink) {
+TEST_F(PatientRecords, AppendRecordToNeverFollowsASymbolicLink) {
     Patient p = Create("DUPONT", "Jean");
     m_dir.Write("victim.bdm", "keep");
     ASSERT_EQ(::symlink(m_dir.File("victim.bdm").c_str(), m_dir.File("link.bdm").c_str()), 0);
@@ -212,7 +212,7 @@ TEST_F(Records, AppendRecordToNeverFollowsASymbolicLink) {
     EXPECT_EQ(Bytes("other.bdm").substr(256), Bytes("patients.bdm"));
 }
 
-TEST(DatabasePath, Split) {
+TEST(PatientDatabasePath, Split) {
     struct Case {
         const char* path;
         const char* dir;
@@ -233,15 +233,15 @@ struct MarkerCase {
     std::uint32_t state;
     const char* line;
 };
-class Markers : public ::testing::TestWithParam<MarkerCase> {};
-TEST_P(Markers, ListLine) {
+class PatientMarkers : public ::testing::TestWithParam<MarkerCase> {};
+TEST_P(PatientMarkers, ListLine) {
     PatientRecord r;
     r.SetName("DUPONT");
     r.SetFirstName("Jean");
     r.state = GetParam().state;
     EXPECT_EQ(ListLine(r), GetParam().line);
 }
-INSTANTIATE_TEST_SUITE_P(States, Markers,
+INSTANTIATE_TEST_SUITE_P(States, PatientMarkers,
                          ::testing::Values(MarkerCase{1, "DUPONT, Jean  "},
                                            MarkerCase{2, "DUPONT, Jean  [D] "},
                                            MarkerCase{4, "DUPONT, Jean  [A] "},
@@ -253,8 +253,8 @@ struct CutCase {
     const char* text;
     std::string stored;  // code page 1252 bytes kept in the name field
 };
-class NameField : public ::testing::TestWithParam<CutCase> {};
-TEST_P(NameField, CutAtTheCharacterLimitInsideTheField) {
+class PatientNameField : public ::testing::TestWithParam<CutCase> {};
+TEST_P(PatientNameField, CutAtTheCharacterLimitInsideTheField) {
     PatientRecord r;
     std::memset(r.firstName, 'z', sizeof r.firstName);
     r.SetName(GetParam().text);
@@ -264,7 +264,7 @@ TEST_P(NameField, CutAtTheCharacterLimitInsideTheField) {
     EXPECT_EQ(r.firstName[0], 'z');  // the next field is never touched
 }
 INSTANTIATE_TEST_SUITE_P(
-    Texts, NameField,
+    Texts, PatientNameField,
     ::testing::Values(CutCase{"DUPONT", "DUPONT"},
                       CutCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ",
                               "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL"},
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                               std::string(38, '\xC9')},
                       CutCase{"€uro", "\x80uro"}, CutCase{"日本", "??"}));
 
-TEST(Capitals, TurnsLettersIntoCapitals) {
+TEST(PatientCapitals, TurnsLettersIntoCapitals) {
     struct Case {
         const char* in;
         const char* out;
@@ -284,20 +284,20 @@ TEST(Capitals, TurnsLettersIntoCapitals) {
         EXPECT_EQ(ToCapitals(c.in), c.out) << c.in;
 }
 
-TEST_F(Records, TimeText) {
+TEST_F(PatientRecords, TimeText) {
     EXPECT_EQ(TimeText(0), "Thu Jan 01 00:00:00 1970\n");
     EXPECT_EQ(TimeText(315626635), "Wed Jan 02 02:03:55 1980\n");
     EXPECT_EQ(TimeText(kNow).size(), 25u);
 }
 
-TEST(Title, NameAndFirstName) {
+TEST(PatientTitleText, NameAndFirstName) {
     PatientRecord r;
     r.SetName("DUPONT");
     r.SetFirstName("Jean");
     EXPECT_EQ(PatientTitle(r), "Zelmora - DUPONT Jean");
 }
 
-TEST(List, SortedByNameWithoutRegardToCaseOrAccents) {
+TEST(PatientList, SortedByNameWithoutRegardToCaseOrAccents) {
     std::vector<ListEntry> list = {{"MARTIN, Paul  ", 0},       {"ÉMILE, Zoé  ", 256},
                                    {"DUPONT, Jean  [D] ", 512}, {"dupont, Anne  ", 768},
                                    {"EMMA, Léa  ", 1024},       {"DUPONT, Jean  ", 1280}};
@@ -307,7 +307,7 @@ TEST(List, SortedByNameWithoutRegardToCaseOrAccents) {
     EXPECT_EQ(order, (std::vector<std::uint32_t>{768, 1280, 512, 256, 1024, 0}));
 }
 
-TEST(List, PrefixSearchWithoutRegardToCase) {
+TEST(PatientList, PrefixSearchWithoutRegardToCase) {
     std::vector<ListEntry> list = {
         {"DUPONT, Jean  ", 0}, {"DURAND, Luc  ", 256}, {"ÉMILE, x  ", 512}};
     struct Case {
@@ -320,7 +320,7 @@ TEST(List, PrefixSearchWithoutRegardToCase) {
         EXPECT_EQ(FindPrefix(list, c.prefix), c.index) << c.prefix;
 }
 
-TEST_F(Records, CurrentDatabaseIsSplit) {
+TEST_F(PatientRecords, CurrentDatabaseIsSplit) {
     SetCurrentDatabase("/zelmora/data/patients.bdm");
     EXPECT_EQ(CurrentDatabase().directory, "/zelmora/data/");
     EXPECT_EQ(CurrentDatabase().name, "patients");

@@ -9,7 +9,7 @@ using zel::patients::testing::kNow;
 
 namespace {
 
-class Tags : public DbFixture {
+class PatientTags : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
@@ -36,7 +36,7 @@ protected:
     std::string m_cfg, m_tag;
 };
 
-TEST_F(Tags, FieldsInListOrderWithTheirLabels) {
+TEST_F(PatientTags, FieldsInListOrderWithTheirLabels) {
     Config(
         "[DATABASECONDARY]\nlistfield=medecin, adresse,,tel  profession\nmedecin=Médecin\n"
         "adresse=Adresse\ntel=Téléphone\n");
@@ -52,13 +52,13 @@ TEST_F(Tags, FieldsInListOrderWithTheirLabels) {
     EXPECT_EQ(e[3].Key(), "profess");  // cut to the key's 7 characters
 }
 
-TEST_F(Tags, NoFieldWithoutListfield) {
+TEST_F(PatientTags, NoFieldWithoutListfield) {
     EXPECT_TRUE(ListTagFields(m_cfg).empty());
     Config("[DATABASECONDARY]\nlistfield=\n");
     EXPECT_TRUE(ListTagFields(m_cfg).empty());
 }
 
-TEST_F(Tags, RecordsStandInTheOrderValuesWereFirstGiven) {
+TEST_F(PatientTags, RecordsStandInTheOrderValuesWereFirstGiven) {
     TagEntry first = Entry("first"), second = Entry("second");
     EXPECT_EQ(LoadTag(m_tag, first), FileStatus::Ok);
     EXPECT_EQ(Bytes("TTTTTTTTTTTTTTT.TAG"), "");       // created empty
@@ -75,7 +75,7 @@ TEST_F(Tags, RecordsStandInTheOrderValuesWereFirstGiven) {
     EXPECT_EQ(Bytes("TTTTTTTTTTTTTTT.TAG").size(), 272u);
 }
 
-TEST_F(Tags, EmptiedValueKeepsTheStoredOne) {
+TEST_F(PatientTags, EmptiedValueKeepsTheStoredOne) {
     TagEntry e = Entry("medecin", "Dr House");
     ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
     e.SetValue("");
@@ -85,7 +85,7 @@ TEST_F(Tags, EmptiedValueKeepsTheStoredOne) {
     EXPECT_EQ(again.Value(), "Dr House");
 }
 
-TEST_F(Tags, KeysMatchWithoutRegardToCase) {
+TEST_F(PatientTags, KeysMatchWithoutRegardToCase) {
     ASSERT_EQ(SaveTag(m_tag, Entry("MEDECIN", "Dr House")), FileStatus::Ok);
     ASSERT_EQ(SaveTag(m_tag, Entry("tel", "0102")), FileStatus::Ok);
     TagEntry e = Entry("medecin");
@@ -100,7 +100,7 @@ TEST_F(Tags, KeysMatchWithoutRegardToCase) {
     EXPECT_THAT(Records(), ::testing::ElementsAre("medecin=Dr Who", "tel=0102"));
 }
 
-TEST_F(Tags, TwoLineValueAndLongValues) {
+TEST_F(PatientTags, TwoLineValueAndLongValues) {
     ASSERT_EQ(SaveTag(m_tag, Entry("adresse", "1 rue Haute\r\n75001 Paris")), FileStatus::Ok);
     TagEntry e = Entry("adresse");
     ASSERT_EQ(LoadTag(m_tag, e), FileStatus::Ok);
@@ -112,7 +112,7 @@ TEST_F(Tags, TwoLineValueAndLongValues) {
     EXPECT_EQ(lng.Value(), cut);
 }
 
-TEST_F(Tags, PartialTailIsIgnored) {
+TEST_F(PatientTags, PartialTailIsIgnored) {
     ASSERT_EQ(SaveTag(m_tag, Entry("a", "1")), FileStatus::Ok);
     m_dir.Write("TTTTTTTTTTTTTTT.TAG",
                 Bytes("TTTTTTTTTTTTTTT.TAG") + std::string("b\0\0\0\0\0\0\0xx", 10));
@@ -125,7 +125,7 @@ TEST_F(Tags, PartialTailIsIgnored) {
     EXPECT_EQ(Bytes("TTTTTTTTTTTTTTT.TAG").size(), 272u);
 }
 
-TEST_F(Tags, BusyTagFileIsNeitherReadNorWritten) {
+TEST_F(PatientTags, BusyTagFileIsNeitherReadNorWritten) {
     ASSERT_EQ(SaveTag(m_tag, Entry("a", "1")), FileStatus::Ok);
     LockWaitMs() = 10;
     LockedFile other;
