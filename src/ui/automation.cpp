@@ -31,6 +31,15 @@ std::string Quoted(const QString& text) {
 
 long long NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+QMessageBox::StandardButton StandardButtonNamed(const QString& name) {
+    QString which = name.toUpper();
+    return which == "OK"       ? QMessageBox::Ok
+           : which == "YES"    ? QMessageBox::Yes
+           : which == "NO"     ? QMessageBox::No
+           : which == "CANCEL" ? QMessageBox::Cancel
+                               : QMessageBox::NoButton;
+}
+
 int ButtonCode(QMessageBox* box) {
     QAbstractButton* b = box->clickedButton();
     if (!b) return 0;
@@ -159,9 +168,28 @@ void Automation::Done() {
     emit finished(true);
 }
 
+void Automation::AnswerStandingBoxes() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible() || box->property("zelAnswered").toBool()) continue;
+        for (const auto& [caption, button] : m_autoAnswers) {
+            if (box->windowTitle() != caption) continue;
+            QAbstractButton* b = box->button(StandardButtonNamed(button));
+            if (!b) continue;
+            box->setProperty("zelAnswered", true);
+            QPointer<QAbstractButton> guard(b);
+            QTimer::singleShot(0, this, [guard] {
+                if (guard) guard->click();
+            });
+            break;
+        }
+    }
+}
+
 void Automation::Tick() {
     if (m_finished || m_inTick) return;
     m_inTick = true;
+    AnswerStandingBoxes();
     while (!m_finished && m_next < m_lines.size()) {
         if (m_actionPosted && !m_actionStarted) break;
         m_actionPosted = false;
@@ -264,12 +292,7 @@ bool Automation::Step(const QString& line, std::string* error) {
     if (verb == "msgbox") {
         auto* box = qobject_cast<QMessageBox*>(FindMessageBox());
         if (!box) return false;
-        QString which = rest.toUpper();
-        QMessageBox::StandardButton sb = which == "OK"       ? QMessageBox::Ok
-                                         : which == "YES"    ? QMessageBox::Yes
-                                         : which == "NO"     ? QMessageBox::No
-                                         : which == "CANCEL" ? QMessageBox::Cancel
-                                                             : QMessageBox::NoButton;
+        QMessageBox::StandardButton sb = StandardButtonNamed(rest);
         QAbstractButton* b = sb == QMessageBox::NoButton ? nullptr : box->button(sb);
         if (!b) {
             *error = "the message box has no button " + rest.toStdString();
@@ -279,6 +302,16 @@ bool Automation::Step(const QString& line, std::string* error) {
         Post([guard] {
             if (guard) guard->click();
         });
+        return true;
+    }
+    if (verb == "auto-msgbox") {
+        QString button = words.value(words.size() - 1);
+        QString caption = rest.left(rest.size() - button.size()).trimmed();
+        if (words.size() < 2 || StandardButtonNamed(button) == QMessageBox::NoButton) {
+            *error = "auto-msgbox needs a caption and OK, YES, NO or CANCEL";
+            return false;
+        }
+        m_autoAnswers.push_back({caption, button});
         return true;
     }
     if (verb == "wait-title") return FindWindowTitled(rest, false) != nullptr;

@@ -11,6 +11,7 @@
 //   slider ID VALUE         moves the slider ID to VALUE
 //   press ID                presses the button ID (1 OK and 2 Cancel also without a button)
 //   msgbox OK|YES|NO|CANCEL waits for a message box and presses that button
+//   auto-msgbox CAPTION BUTTON  from now on answers every box of that caption with BUTTON
 //   wait-title TEXT         waits for a window, child window or dialog whose title holds TEXT
 //   wait-window TITLE       waits for a window, child window or dialog titled exactly TITLE
 //   sleep MS                lets MS milliseconds pass
@@ -99,6 +100,7 @@ private:
     void Fail(const std::string& why);
     void Done();
     void Post(std::function<void()> action);
+    void AnswerStandingBoxes();
 
     AutomationHost m_host;
     WindowLog m_log;
@@ -113,6 +115,7 @@ private:
     bool m_inTick = false;
     std::string m_failure;
     QPointer<Dialog> m_dialog;
+    std::vector<std::pair<QString, QString>> m_autoAnswers;  // caption, button
     QTimer* m_timer = nullptr;
     std::map<std::string, AutomationVerb> m_verbs;
 };

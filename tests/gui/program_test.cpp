@@ -41,7 +41,7 @@ protected:
 
 TEST_F(Program, AboutBoxScreenshot) {
     m_dir.Write("about.zs",
-                "dialog DLGINTRO\npress 1\ncommand 40082\ndialog DLGABOUT\nscreenshot " +
+                "auto-msgbox Warning OK\ndialog DLGINTRO\npress 1\ncommand 40082\ndialog DLGABOUT\nscreenshot " +
                     m_dir.File("about.png") + "\nscreenshot A propos de Zelmora " +
                     m_dir.File("box.png") + "\npress 1\nquit\n");
     auto r = RunCommand(Env() + Zelmora() + " -i lab --automation " + m_dir.File("about.zs"));
@@ -62,10 +62,10 @@ TEST_F(Program, QuitAtOnceCreatesNothing) {
 }
 
 TEST_F(Program, FailingScriptEndsWithCodeOne) {
-    m_dir.Write("bad.zs", "dialog DLGINTRO\npress 4242\n");
+    m_dir.Write("bad.zs", "auto-msgbox Warning OK\ndialog DLGINTRO\npress 4242\n");
     auto r = RunCommand(Env() + Zelmora() + " --automation " + m_dir.File("bad.zs"));
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("automation: line 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("automation: line 3"), std::string::npos) << r.out;
 }
 
 // This process plays the first copy: the second one asks it to come forward and ends with 0.

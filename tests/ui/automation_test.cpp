@@ -103,6 +103,16 @@ TEST_F(AutomationFixture, AnswersAMessageBoxAndLogsIt) {
     EXPECT_NE(m_log.str().find("msgbox-closed \"Question\" 7"), std::string::npos);
 }
 
+TEST_F(AutomationFixture, StandingAnswerForACaption) {
+    Automation a(m_host, m_log);
+    a.AddVerb("answered", [this](const QStringList&, std::string*) { return m_answer != 0; });
+    a.SetScript({"auto-msgbox Question NO", "command 2", "answered"});
+    a.Start();
+    a.RunUntilFinished();
+    ASSERT_FALSE(a.Failed()) << a.Failure();
+    EXPECT_EQ(m_answer, IdNo);
+}
+
 TEST_F(AutomationFixture, QuitEndsWithCodeZero) {
     ASSERT_TRUE(Run({"# nothing else", "", "quit"}));
     QApplication::processEvents();
