@@ -70,6 +70,7 @@ protected:
         m_mgr = std::make_unique<PatientManagement>(host);
     }
     void TearDown() override {
+        LockWaitMs() = kDefaultLockWaitMs;
         zel::shell::SetErrorPresenter(nullptr);
         zel::shell::ContinueSwitch() = 0;
         zel::shell::SetConfigDirectory("/etc/zelmora");
@@ -278,7 +279,8 @@ struct CompactCase {
     const char* message;
     std::size_t left;
 };
-class PatientDialogCompaction : public PatientDialogs, public ::testing::WithParamInterface<CompactCase> {};
+class PatientDialogCompaction : public PatientDialogs,
+                                public ::testing::WithParamInterface<CompactCase> {};
 
 TEST_P(PatientDialogCompaction, ShowsTheNumberRemoved) {
     const CompactCase& c = GetParam();
@@ -456,6 +458,22 @@ TEST_F(PatientDialogTags, NoFieldConfiguredShowsMessage68) {
     ASSERT_TRUE(Run({"command 40328", "sleep 20"})) << m_failure;
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.SEC.TAG.000"}));
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("DLGDATACOMP")));
+}
+
+TEST_F(PatientDialogs, DatabaseBusyInAnotherWorkstationIsSaid) {
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    LockWaitMs() = 10;
+    LockedFile other;
+    ASSERT_EQ(other.Open(CurrentDatabase().path), FileStatus::Ok);
+    ASSERT_TRUE(Run({"command 40003", "msgbox OK", "command 40004", "dialog DLGNEWPAT",
+                     "set 1000 martin", "press 1", "msgbox OK"}))
+        << m_failure << "\n"
+        << Log();
+    EXPECT_THAT(Log(), HasSubstr("est utilisé par un autre poste de travail"));
+    EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
+    other.Close();
+    EXPECT_EQ(Records().size(), 1u);
+    EXPECT_FALSE(zel::shell::TestFlag(zel::shell::PatientOpen));
 }
 
 TEST_F(PatientDialogs, OtherCommandsAreIgnored) {
