@@ -33,7 +33,7 @@ float LinearityThreshold(const ToleranceSettings& s) {
 
 std::int32_t AllowedExceptions(const ToleranceSettings& s) {
     // A negative tolerance (only from a hand-edited file) gives no number here: INT32_MIN, so
-    // that every run is rejected, as the original conversion does.
+    // that every run is rejected, as the x86 conversion gives it.
     return TruncToInt(std::pow(static_cast<double>(s.tolerance), 1.3));
 }
 
