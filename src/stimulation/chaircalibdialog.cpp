@@ -29,25 +29,25 @@ std::unique_ptr<StimulatorDevice>& DialogDevice() {
 using ui::ControlKind;
 
 const ui::DialogTemplate kDlgCalChair{
-    "DLGCALCHAIR", "Calibrage du fauteuil", 420, 300,
+    "DLGCALCHAIR", "Calibrage du fauteuil", 470, 300,
     {
-        {ControlKind::GroupBox, ui::IdStatic, "", 10, 6, 195, 196},
-        {ControlKind::Picture, 154, "bitmap154.png", 75, 20, 64, 64},
-        {ControlKind::Label, ui::IdStatic, "Valeur lue", 20, 92, 175, 18},
-        {ControlKind::Edit, kValueLeft, "", 20, 110, 175, 22, ui::ReadOnly},
-        {ControlKind::Label, ui::IdStatic, "Angle correspondant", 20, 140, 110, 22},
-        {ControlKind::Edit, kAngleLeft, "", 135, 140, 60, 22},
-        {ControlKind::Button, kReadLeft, "Lire", 20, 168, 175, 26},
-        {ControlKind::GroupBox, ui::IdStatic, "", 215, 6, 195, 196},
-        {ControlKind::Picture, 155, "bitmap155.png", 280, 20, 64, 64},
-        {ControlKind::Label, ui::IdStatic, "Valeur lue", 225, 92, 175, 18},
-        {ControlKind::Edit, kValueRight, "", 225, 110, 175, 22, ui::ReadOnly},
-        {ControlKind::Label, ui::IdStatic, "Angle correspondant", 225, 140, 110, 22},
-        {ControlKind::Edit, kAngleRight, "", 340, 140, 60, 22},
-        {ControlKind::Button, kReadRight, "Lire", 225, 168, 175, 26},
+        {ControlKind::GroupBox, ui::IdStatic, "", 10, 6, 220, 196},
+        {ControlKind::Picture, 154, "bitmap154.png", 88, 20, 64, 64},
+        {ControlKind::Label, ui::IdStatic, "Valeur lue", 20, 92, 200, 18},
+        {ControlKind::Edit, kValueLeft, "", 20, 110, 200, 22, ui::ReadOnly},
+        {ControlKind::Label, ui::IdStatic, "Angle correspondant", 20, 140, 135, 22},
+        {ControlKind::Edit, kAngleLeft, "", 160, 140, 60, 22},
+        {ControlKind::Button, kReadLeft, "Lire", 20, 168, 200, 26},
+        {ControlKind::GroupBox, ui::IdStatic, "", 240, 6, 220, 196},
+        {ControlKind::Picture, 155, "bitmap155.png", 318, 20, 64, 64},
+        {ControlKind::Label, ui::IdStatic, "Valeur lue", 250, 92, 200, 18},
+        {ControlKind::Edit, kValueRight, "", 250, 110, 200, 22, ui::ReadOnly},
+        {ControlKind::Label, ui::IdStatic, "Angle correspondant", 250, 140, 135, 22},
+        {ControlKind::Edit, kAngleRight, "", 390, 140, 60, 22},
+        {ControlKind::Button, kReadRight, "Lire", 250, 168, 200, 26},
         {ControlKind::Button, kHelp, "Aide", 10, 214, 90, 26},
-        {ControlKind::Button, ui::IdCancel, "Abandonner", 220, 262, 90, 28},
-        {ControlKind::DefaultButton, ui::IdOk, "OK", 320, 262, 90, 28},
+        {ControlKind::Button, ui::IdCancel, "Abandonner", 270, 262, 90, 28},
+        {ControlKind::DefaultButton, ui::IdOk, "OK", 370, 262, 90, 28},
     }};
 
 ChairCalibrationDialog::ChairCalibrationDialog(QWidget* owner)

@@ -13,9 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zel::stimulation {
@@ -138,6 +140,20 @@ void VirtualLabDock::ApplyChair() {
     c.period = static_cast<float>(m_chairPeriod->value());
     c.velocity = static_cast<float>(m_chairVelocity->value());
     sim::Control().SetChair(c);
+}
+
+bool SimulatedSourceConfigured() {
+    return shell::EqualsNoCase(shell::ReadStringKey("GRABBER", "board0", "simulated", 255,
+                                                    shell::ConfigPath(shell::kMainConfigFile)),
+                               "simulated");
+}
+
+void InstallVirtualLabDock(std::function<QWidget*()> mainWindow) {
+    QTimer::singleShot(0, [mainWindow = std::move(mainWindow)] {
+        auto* window = qobject_cast<QMainWindow*>(mainWindow ? mainWindow() : nullptr);
+        if (!window || !SimulatedSourceConfigured() || window->findChild<VirtualLabDock*>()) return;
+        window->addDockWidget(Qt::RightDockWidgetArea, new VirtualLabDock(window));
+    });
 }
 
 }  // namespace zel::stimulation

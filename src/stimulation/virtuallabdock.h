@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 
+#include <functional>
+
 namespace zel::stimulation {
 
 class VirtualLabDock : public QDockWidget {
@@ -55,5 +57,12 @@ private:
     QDoubleSpinBox* m_chairPeriod = nullptr;
     QDoubleSpinBox* m_chairVelocity = nullptr;
 };
+
+// True when board 0 renders the virtual camera ([GRABBER] board0, default "simulated").
+bool SimulatedSourceConfigured();
+
+// Once the event loop runs, docks the panel in the main window (a QMainWindow) when a simulated
+// source is configured. mainWindow is asked then, so it may be called before the window exists.
+void InstallVirtualLabDock(std::function<QWidget*()> mainWindow);
 
 }  // namespace zel::stimulation

@@ -250,3 +250,27 @@ TEST_F(ChairDialog, VirtualLabPanelSetsTheLab) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DockCase {
+    const char* grabber;
+    bool docked;
+};
+
+class VirtualLabInstall : public ChairDialog, public ::testing::WithParamInterface<DockCase> {};
+
+TEST_P(VirtualLabInstall, DocksOnlyWithASimulatedSource) {
+    m_dir.Write("zelmora.cfg", GetParam().grabber);
+    QMainWindow window;
+    zel::stimulation::InstallVirtualLabDock([&window] { return &window; });
+    QApplication::processEvents();
+    EXPECT_EQ(window.findChild<zel::stimulation::VirtualLabDock*>() != nullptr, GetParam().docked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, VirtualLabInstall,
+                         ::testing::Values(DockCase{"", true}, DockCase{"[GRABBER]\nboard0=Simulated\n", true},
+                                           DockCase{"[GRABBER]\nboard0=replay:x.zv\n", false},
+                                           DockCase{"[GRABBER]\nboard0=none\n", false}));
+
+}  // namespace
