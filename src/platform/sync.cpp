@@ -76,7 +76,12 @@ SystemMutex::~SystemMutex() {
 
 bool SystemMutex::Lock(int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!m_local.try_lock_until(deadline)) return false;
+    // Polled rather than try_lock_until: ThreadSanitizer does not see the clocked lock that
+    // libstdc++ uses for it and then reports every unlock as an unlock of an unlocked mutex.
+    while (!m_local.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     if (m_fd < 0) {
         mode_t old = ::umask(0);
         m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
