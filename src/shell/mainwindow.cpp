@@ -39,7 +39,8 @@ MainWindow::MainWindow() {
     if (!bg.empty()) m_client->SetBackground(QPixmap(QString::fromStdString(bg)));
     auto sink = [this](std::uint32_t word) { OnCommand(word); };
     m_menu = std::make_unique<ui::MenuBar>(MainMenuResource(), menuBar(), sink);
-    ui::InstallAccelerators(this, AcceleratorTable(), sink);
+    ui::InstallAccelerators(this, AcceleratorTable(),
+                            [this](std::uint32_t word) { Accelerate(word); });
 }
 
 MainWindow::~MainWindow() {
@@ -77,6 +78,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (Hooks().closePatient) Hooks().closePatient();
     PostQuit(0);
     QApplication::beep();
+}
+
+void MainWindow::Accelerate(std::uint32_t word) {
+    const int id = static_cast<int>(CommandId(word));
+    if (m_menu->HasItem(id) && !m_menu->IsReachable(id)) return;
+    OnCommand(word);
 }
 
 void MainWindow::OnCommand(std::uint32_t word) {

@@ -35,6 +35,9 @@ public:
 
     // The window procedure's command branch: the whole command word.
     void OnCommand(std::uint32_t word);
+    // An accelerator key: its command, unless it names a menu item that is grey (or under a
+    // grey menu), as the platform's accelerator translation does.
+    void Accelerate(std::uint32_t word);
 
     // Menu state.
     void ApplyPatientMenuState();

@@ -139,6 +139,11 @@ bool MenuBar::Reachable(QAction* a) const {
     return true;
 }
 
+bool MenuBar::IsReachable(int id) const {
+    QAction* a = Action(id);
+    return a && Reachable(a);
+}
+
 bool MenuBar::Trigger(int id) {
     QAction* a = Action(id);
     if (!a || !Reachable(a)) return false;

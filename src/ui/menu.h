@@ -77,6 +77,8 @@ public:
     void Redraw();
     // As if the user picked the item: false when it is absent, grey or under a grey popup.
     bool Trigger(int id);
+    // The item exists, is enabled and every popup above it is too.
+    bool IsReachable(int id) const;
 
 private:
     QAction* Action(int id) const;

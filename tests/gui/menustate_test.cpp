@@ -1,6 +1,7 @@
 #include "workstation_fixture.h"
 
 #include "shell/appstate.h"
+#include "shell/commands.h"
 #include "shell/errors.h"
 #include "shell/infotree.h"
 #include "shell/mainwindow.h"
@@ -123,6 +124,23 @@ TEST_F(MenuState, IdleUpdateFollowsTheFlagsOnlyWhenAsked) {
     Window().Menu()->EnablePosition(kMenuCalibrage, true);
     EXPECT_TRUE(m.Trigger(kCmdCalibHelmet));
     EXPECT_TRUE(m.IsItemChecked(kCmdCalibHelmet));
+}
+
+TEST_F(MenuState, AcceleratorsOfGreyItemsDoNothing) {
+    Start("[SYSTEM]\ntest=sac\n");
+    std::vector<std::uint32_t> video, patient, console;
+    SetCommandEntry(CommandOwner::VideoCalibration, [&video](std::uint32_t w) { video.push_back(w); });
+    SetCommandEntry(CommandOwner::Patient, [&patient](std::uint32_t w) { patient.push_back(w); });
+    SetCommandEntry(CommandOwner::Console, [&console](std::uint32_t w) { console.push_back(w); });
+    Window().Accelerate(40007);  // Ctrl+V under the grey Video menu
+    Window().Accelerate(40004);  // Ctrl+F1, "&Créer..." enabled
+    EXPECT_TRUE(video.empty());
+    EXPECT_EQ(patient.size(), 1u);
+    Window().GreyMenusForAcquisition();
+    Window().Accelerate(40004);
+    Window().Accelerate(40340);  // Ctrl+Enter: "Ou&tils" stays
+    EXPECT_EQ(patient.size(), 1u);
+    EXPECT_EQ(console.size(), 1u);
 }
 
 // The client area is made an exact size so that the arithmetic shows.
