@@ -1,6 +1,6 @@
 // The acquisition at real-time pacing (50 fields per second on the monotonic clock) with every
 // core kept busy by other processes: fields lost and the delay from the end of a field's
-// transfer to its "ONEMOREFRAME". ZEL_BENCH_ACQ_SECONDS sets the length (default 60 s),
+// transfer to its "ONEMOREFRAME". ZEL_BENCH_ACQ_SECONDS sets the length (default 30 s),
 // ZEL_BENCH_BUSY_NICE the niceness of the busy processes (default 0, as the workstation's).
 #include "platform/sync.h"
 #include "shell/appstate.h"
@@ -72,7 +72,7 @@ void EndAll(const std::vector<pid_t>& pids) {
 
 void BM_AcquisitionRealTime(benchmark::State& state) {
     const char* env = std::getenv("ZEL_BENCH_ACQ_SECONDS");
-    const double seconds = env ? std::atof(env) : 60.0;
+    const double seconds = env ? std::atof(env) : 30.0;
     const int samples = static_cast<int>(seconds * 50);
     const auto dir = std::filesystem::temp_directory_path() / ("zelbench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace zel::video {
@@ -229,7 +230,12 @@ std::int32_t DominoWaitTransferEnd(std::int32_t handle) {
     Driver& d = TheDriver();
     std::unique_lock lock(d.mutex);
     Board* b = Find(d, handle);
-    if (!b) return -1;
+    if (!b) {
+        // No such board: it never delivers, so a waiter waits a field period, never spins.
+        lock.unlock();
+        std::this_thread::sleep_for(kFieldPeriod);
+        return -1;
+    }
     if (!b->acquiring) {
         // Not started yet (the thread may run before DominoAcquire): wait one period for it.
         b->cv.wait_for(lock, kFieldPeriod);
