@@ -123,6 +123,12 @@ TEST_F(PatientCli, CurrentDatabaseOfTheInstanceAndErrors) {
                    Quote(cfg.Path()) + " patients create --name x --first-name y");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(m_cli.Read("p.bdm").size(), 256u);
+    Cli("create --name émile --first-name a" + Db());
+    Cli("create --name Dupont --first-name b" + Db());
+    const std::string sorted = Cli("list --sorted" + Db());
+    EXPECT_LT(sorted.find("\"DUPONT, b  \""), sorted.find("\"ÉMILE, a  \""));
+    EXPECT_LT(sorted.find("\"ÉMILE, a  \""), sorted.find("\"X, y  \""));
+    EXPECT_EQ(std::count(sorted.begin(), sorted.end(), '\n'), 3);
     r = RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients show NOSUCHPATIENTXX" +
                    Db() + " 2>/dev/null");
     EXPECT_NE(r.status, 0);
