@@ -59,9 +59,9 @@ struct SaccadeCase {
     bool vertical;
 };
 
-class SaccadeLatency : public ::testing::TestWithParam<SaccadeCase> {};
+class PatientSaccadeLatency : public ::testing::TestWithParam<SaccadeCase> {};
 
-TEST_P(SaccadeLatency, OnsetAfterTheLatencyThenUndershootAndCorrection) {
+TEST_P(PatientSaccadeLatency, OnsetAfterTheLatencyThenUndershootAndCorrection) {
     const SaccadeCase c = GetParam();
     LabControl lab;
     PatientParameters pp = Quiet();
@@ -91,13 +91,13 @@ TEST_P(SaccadeLatency, OnsetAfterTheLatencyThenUndershootAndCorrection) {
     EXPECT_NEAR(x.back(), c.step, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaccadeLatency,
+INSTANTIATE_TEST_SUITE_P(Cases, PatientSaccadeLatency,
                          ::testing::Values(SaccadeCase{0.200, 10.0f, false},
                                            SaccadeCase{0.150, -15.0f, false},
                                            SaccadeCase{0.300, 20.0f, false},
                                            SaccadeCase{0.250, 8.0f, true}));
 
-TEST(MainSequence, DurationAndPeakVelocityGrowWithAmplitude) {
+TEST(PatientMainSequence, DurationAndPeakVelocityGrowWithAmplitude) {
     double lastPeak = 0.0;
     for (float amp : {5.0f, 10.0f, 20.0f, 30.0f}) {
         LabControl lab;
@@ -129,7 +129,7 @@ TEST(MainSequence, DurationAndPeakVelocityGrowWithAmplitude) {
     }
 }
 
-TEST(Pursuit, GainBelowOneWithCatchUpSaccades) {
+TEST(PatientPursuit, GainBelowOneWithCatchUpSaccades) {
     for (double gain : {0.85, 0.7}) {
         LabControl lab;
         PatientParameters pp = Quiet();
@@ -170,7 +170,7 @@ struct CaloricCase {
     double sign;
 };
 
-class Caloric : public ::testing::TestWithParam<CaloricCase> {};
+class PatientCaloric : public ::testing::TestWithParam<CaloricCase> {};
 
 // Median velocity of 10-second windows: the slow phases outnumber the fast ones.
 std::vector<double> WindowSpv(VirtualPatient& p, double from, int windows) {
@@ -182,7 +182,7 @@ std::vector<double> WindowSpv(VirtualPatient& p, double from, int windows) {
     return spv;
 }
 
-TEST_P(Caloric, SlowPhaseSignCulminationAndPeak) {
+TEST_P(PatientCaloric, SlowPhaseSignCulminationAndPeak) {
     const CaloricCase c = GetParam();
     LabControl lab;
     PatientParameters pp = Quiet();
@@ -213,13 +213,13 @@ TEST_P(Caloric, SlowPhaseSignCulminationAndPeak) {
     EXPECT_LT(spv.back() * c.sign, 0.5 * expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Irrigations, Caloric,
+INSTANTIATE_TEST_SUITE_P(Irrigations, PatientCaloric,
                          ::testing::Values(CaloricCase{Ear::Right, 44.0f, 1.0},
                                            CaloricCase{Ear::Left, 30.0f, 1.0},
                                            CaloricCase{Ear::Right, 30.0f, -1.0},
                                            CaloricCase{Ear::Left, 44.0f, -1.0}));
 
-TEST(Fixation, LightSuppressesTheCaloricSlowPhase) {
+TEST(PatientFixation, LightSuppressesTheCaloricSlowPhase) {
     LabControl lab;
     PatientParameters pp = Quiet();
     pp.fixationIndex = 0.3;
@@ -237,7 +237,7 @@ TEST(Fixation, LightSuppressesTheCaloricSlowPhase) {
     EXPECT_GT(darkAgain, 2.0 * lit);
 }
 
-TEST(Spontaneous, SlowPhaseVelocityPerHeadPosition) {
+TEST(PatientSpontaneous, SlowPhaseVelocityPerHeadPosition) {
     LabControl lab;
     PatientParameters pp = Quiet();
     pp.spontaneousSpv = 3.0;
@@ -251,7 +251,7 @@ TEST(Spontaneous, SlowPhaseVelocityPerHeadPosition) {
     EXPECT_NEAR(WindowSpv(p, 23.0, 1)[0], 3.0, 0.3);
 }
 
-TEST(Vor, ChairSlowPhasesWithGainAsymmetryAndFastPhases) {
+TEST(PatientVor, ChairSlowPhasesWithGainAsymmetryAndFastPhases) {
     LabControl lab;
     PatientParameters pp = Quiet();
     pp.vorGain = 0.6;
@@ -278,7 +278,7 @@ TEST(Vor, ChairSlowPhasesWithGainAsymmetryAndFastPhases) {
     EXPECT_GT(fastPhases, 20);
 }
 
-TEST(Blinks, AtTheirRateAndLength) {
+TEST(PatientBlinks, AtTheirRateAndLength) {
     LabControl lab;
     PatientParameters pp = Quiet();
     pp.blinkRate = 30.0;
@@ -307,9 +307,9 @@ struct TargetCase {
     float expected;
 };
 
-class TargetShapes : public ::testing::TestWithParam<TargetCase> {};
+class LabTargetShapes : public ::testing::TestWithParam<TargetCase> {};
 
-TEST_P(TargetShapes, CycleStartsAtTheLowExtreme) {
+TEST_P(LabTargetShapes, CycleStartsAtTheLowExtreme) {
     TargetMotion m;
     m.kind = GetParam().kind;
     m.movement = GetParam().movement;
@@ -321,7 +321,7 @@ TEST_P(TargetShapes, CycleStartsAtTheLowExtreme) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TargetShapes,
+    Cases, LabTargetShapes,
     ::testing::Values(TargetCase{2, TargetKind::Pursuit, 0.0, -10.0f}, TargetCase{2, TargetKind::Pursuit, 0.25, 0.0f},
                       TargetCase{2, TargetKind::Pursuit, 0.5, 10.0f}, TargetCase{3, TargetKind::Pursuit, 0.25, 0.0f},
                       TargetCase{3, TargetKind::Pursuit, 0.75, 0.0f}, TargetCase{3, TargetKind::Pursuit, 0.5, 10.0f},

@@ -46,7 +46,7 @@ public:
     std::atomic<bool> posted{false};
 };
 
-class Acceptance : public ::testing::Test {
+class StimulationAcceptance : public ::testing::Test {
 protected:
     void SetUp() override {
         shell::SetConfigDirectory(m_dir.Path());
@@ -109,7 +109,7 @@ protected:
     std::vector<double> m_x;  // horizontal samples, tracker units
 };
 
-TEST_F(Acceptance, SaccadeLatencyOfThePatientWithinAField) {
+TEST_F(StimulationAcceptance, SaccadeLatencyOfThePatientWithinAField) {
     sim::PatientParameters pp;
     pp.saccadeLatency = 0.250;
     pp.saccadeLatencyJitter = 0.0;
@@ -160,7 +160,7 @@ TEST_F(Acceptance, SaccadeLatencyOfThePatientWithinAField) {
     for (const auto& r : m_reports.Reports()) ADD_FAILURE() << r.code << " " << r.text;
 }
 
-TEST_F(Acceptance, PursuitGainOfThePatientWithinFiveHundredths) {
+TEST_F(StimulationAcceptance, PursuitGainOfThePatientWithinFiveHundredths) {
     sim::PatientParameters pp;
     pp.pursuitGain = 0.80;
     pp.blinkRate = 0.0;

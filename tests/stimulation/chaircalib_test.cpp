@@ -191,13 +191,13 @@ struct FieldCase {
     std::int32_t stored;
 };
 
-class Fields : public ::testing::TestWithParam<FieldCase> {};
+class ChairFields : public ::testing::TestWithParam<FieldCase> {};
 
-TEST_P(Fields, StoreTheirThirtyTwoBits) {
+TEST_P(ChairFields, StoreTheirThirtyTwoBits) {
     EXPECT_EQ(FieldValue(GetParam().text, GetParam().isSigned), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Fields,
+INSTANTIATE_TEST_SUITE_P(Cases, ChairFields,
                          ::testing::Values(FieldCase{"-30", true, -30}, FieldCase{"", true, 0},
                                            FieldCase{"abc", true, 0}, FieldCase{"12x", true, 0},
                                            FieldCase{" 42 ", true, 42}, FieldCase{"-30", false, 0},

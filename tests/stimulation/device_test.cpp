@@ -19,7 +19,7 @@ namespace {
 
 std::string TestPluginDir() { return zel::testing::BinaryDir() + "/plugins/testing"; }
 
-class Devices : public ::testing::Test {
+class StimulatorDevices : public ::testing::Test {
 protected:
     void SetUp() override {
         zel::shell::SetConfigDirectory(m_dir.Path());
@@ -62,7 +62,7 @@ TEST(EntryTable, NamesInDeviceOrderAndBack) {
     EXPECT_FALSE(EntryByName("versioninfo").has_value());
 }
 
-TEST_F(Devices, MissingEntriesOfAPartialPluginAreNoOpsReturningZero) {
+TEST_F(StimulatorDevices, MissingEntriesOfAPartialPluginAreNoOpsReturningZero) {
     auto d = CreateStimulatorDevice("PARTIAL");
     ASSERT_TRUE(d->Loaded());
     EXPECT_TRUE(m_rec.Reports().empty());
@@ -85,7 +85,7 @@ TEST_F(Devices, MissingEntriesOfAPartialPluginAreNoOpsReturningZero) {
     EXPECT_TRUE(m_rec.Reports().empty());
 }
 
-TEST_F(Devices, LibraryWithoutAnyNameLoadsWithNoEntries) {
+TEST_F(StimulatorDevices, LibraryWithoutAnyNameLoadsWithNoEntries) {
     auto d = CreateStimulatorDevice("EMPTY");
     EXPECT_TRUE(d->Loaded());
     for (int i = 0; i < kEntryCount; ++i) EXPECT_FALSE(d->Has(static_cast<Entry>(i)));
@@ -93,7 +93,7 @@ TEST_F(Devices, LibraryWithoutAnyNameLoadsWithNoEntries) {
     DestroyStimulatorDevice(std::move(d));
 }
 
-TEST_F(Devices, UnloadablePluginIsReportedAndEveryCallDoesNothing) {
+TEST_F(StimulatorDevices, UnloadablePluginIsReportedAndEveryCallDoesNothing) {
     auto d = CreateStimulatorDevice("NOSUCHDEVICE");
     EXPECT_FALSE(d->Loaded());
     EXPECT_EQ(d->Name(), "NOSUCHDEVICE");
@@ -109,9 +109,9 @@ TEST_F(Devices, UnloadablePluginIsReportedAndEveryCallDoesNothing) {
 
 // Plug-ins load only from the configured directory, even where the name would reach an
 // existing library.
-class RefusedName : public Devices, public ::testing::WithParamInterface<const char*> {};
+class RefusedDeviceName : public StimulatorDevices, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(RefusedName, IsReportedLikeAnUnloadableLibrary) {
+TEST_P(RefusedDeviceName, IsReportedLikeAnUnloadableLibrary) {
     auto d = CreateStimulatorDevice(GetParam());
     EXPECT_FALSE(d->Loaded());
     EXPECT_EQ(d->ReadVal(), 0);
@@ -119,7 +119,7 @@ TEST_P(RefusedName, IsReportedLikeAnUnloadableLibrary) {
     EXPECT_EQ(Log(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
+INSTANTIATE_TEST_SUITE_P(Names, RefusedDeviceName,
                          ::testing::Values("../testing/RECORDER", "./RECORDER", "testing/../RECORDER",
                                            "..\\RECORDER", "RECORDER/", "..", "RECORDER..so", ""));
 
@@ -131,7 +131,7 @@ TEST(DeviceNames, PlainNamesAreAccepted) {
     EXPECT_FALSE(IsPlainDeviceName("a..b"));
 }
 
-TEST_F(Devices, RecorderSeesTheCallsAndArgumentsOfAPursuit) {
+TEST_F(StimulatorDevices, RecorderSeesTheCallsAndArgumentsOfAPursuit) {
     auto d = CreateStimulatorDevice("RECORDER");
     ASSERT_TRUE(d->Loaded());
     d->InitDevice();
@@ -157,7 +157,7 @@ struct ScaledCase {
     const char* line;
 };
 
-class CalibArguments : public Devices, public ::testing::WithParamInterface<ScaledCase> {};
+class CalibArguments : public StimulatorDevices, public ::testing::WithParamInterface<ScaledCase> {};
 
 // Periods and amplitudes are multiplied by 100 in single precision and truncated.
 TEST_P(CalibArguments, AreTruncatedHundredths) {
@@ -179,14 +179,14 @@ TEST(Hundredths, OutOfRangeGivesZero) {
     EXPECT_EQ(Hundredths(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
-TEST_F(Devices, DestroyingTheCurrentDeviceClearsTheReference) {
+TEST_F(StimulatorDevices, DestroyingTheCurrentDeviceClearsTheReference) {
     auto d = CreateStimulatorDevice("PARTIAL");
     CurrentDevice() = d.get();
     DestroyStimulatorDevice(std::move(d));
     EXPECT_EQ(CurrentDevice().load(), nullptr);
 }
 
-TEST_F(Devices, WithoutDirectoryKeyVirtualLoadsFromTheSystemDirectory) {
+TEST_F(StimulatorDevices, WithoutDirectoryKeyVirtualLoadsFromTheSystemDirectory) {
     TempDir sys;
     std::filesystem::create_directories(sys.File("system"));
     std::filesystem::copy_file(TestPluginDir() + "/PARTIAL.so", sys.File("system/VIRTUAL.so"));
@@ -200,7 +200,7 @@ TEST_F(Devices, WithoutDirectoryKeyVirtualLoadsFromTheSystemDirectory) {
     DestroyStimulatorDevice(std::move(d));
 }
 
-TEST_F(Devices, CapabilitiesReadFromTheDeviceSection) {
+TEST_F(StimulatorDevices, CapabilitiesReadFromTheDeviceSection) {
     m_dir.Write("zeldevice.cfg", "[VIRTUAL]\ncap_pur_type_sin=1\ncap_pur_amp_1=16\n[OTHER]\ncap_pur_type_lin=1\n");
     EXPECT_EQ(ReadCapability("VIRTUAL", "cap_pur_type_sin"), 1);
     EXPECT_EQ(ReadCapability("VIRTUAL", "cap_pur_type_lin"), 0);

@@ -21,7 +21,7 @@ struct LineCase {
     const char* report;  // code reported, or empty
 };
 
-class Lines : public ::testing::TestWithParam<LineCase> {
+class DigitalLines : public ::testing::TestWithParam<LineCase> {
 protected:
     void SetUp() override {
         zel::shell::SetConfigDirectory(m_dir.Path());
@@ -39,7 +39,7 @@ protected:
     zel::shell::RecordingPresenter m_rec;
 };
 
-TEST_P(Lines, AddressMaskAndReports) {
+TEST_P(DigitalLines, AddressMaskAndReports) {
     const LineCase& c = GetParam();
     m_dir.Write("zelmora.cfg", std::string("[SPOT]\n") + c.keys);
     DigitalLine l = CreateDigitalLine(m_dir.File("zelmora.cfg"), "SPOT", "0");
@@ -75,7 +75,7 @@ TEST_P(Lines, AddressMaskAndReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Lines,
+    Cases, DigitalLines,
     ::testing::Values(
         LineCase{"PclLowBit", "linedev0=PCL\nlineadr0=300\nlinenum0=3\n", kLinePcl, 0x300, 0x08, true, ""},
         LineCase{"PclLine7", "linedev0=pcl\nlineadr0=0x2A0\nlinenum0=7\n", kLinePcl, 0x2a0, 0x80, true, ""},
@@ -118,9 +118,9 @@ struct HexCase {
     unsigned value;
 };
 
-class Hex : public ::testing::TestWithParam<HexCase> {};
+class DigitalLineHex : public ::testing::TestWithParam<HexCase> {};
 
-TEST_P(Hex, ReadsLikeScanfX) {
+TEST_P(DigitalLineHex, ReadsLikeScanfX) {
     unsigned v = 12345;
     EXPECT_EQ(ScanHex(GetParam().text, v), GetParam().ok);
     if (GetParam().ok) {
@@ -128,7 +128,7 @@ TEST_P(Hex, ReadsLikeScanfX) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Hex,
+INSTANTIATE_TEST_SUITE_P(Cases, DigitalLineHex,
                          ::testing::Values(HexCase{"300", true, 0x300}, HexCase{"0X3fF", true, 0x3ff},
                                            HexCase{"2a0h", true, 0x2a0}, HexCase{" 10", true, 0x10},
                                            HexCase{"0x", true, 0}, HexCase{"zzz", false, 0},

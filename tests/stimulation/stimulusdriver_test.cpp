@@ -20,7 +20,7 @@ struct DriverCase {
     const char* log;  // what the recording plug-in saw
 };
 
-class Driver : public ::testing::TestWithParam<DriverCase> {
+class StimulusDriverCalls : public ::testing::TestWithParam<DriverCase> {
 protected:
     void SetUp() override {
         zel::shell::SetConfigDirectory(m_dir.Path());
@@ -37,7 +37,7 @@ protected:
     zel::shell::RecordingPresenter m_rec;
 };
 
-TEST_P(Driver, CallsTheExaminationsWould) {
+TEST_P(StimulusDriverCalls, CallsTheExaminationsWould) {
     auto kind = ParseStimulusKind(GetParam().stimulus);
     ASSERT_TRUE(kind.has_value());
     auto dev = CreateStimulatorDevice("RECORDER");
@@ -56,7 +56,7 @@ TEST_P(Driver, CallsTheExaminationsWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Stimuli, Driver,
+    Stimuli, StimulusDriverCalls,
     ::testing::Values(
         DriverCase{"calib", {2.0f, 30.0f, kSine, false, 50}, 3,
                    "initdevice 0 0 0 0\ninitcalib 200 50 1500 0\ncalib\nreadtop\ncalib\nreadtop\ncalib\n"

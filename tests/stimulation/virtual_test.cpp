@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kField = 0.020;
 
-class Virtual : public ::testing::Test {
+class VirtualPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
         zel::shell::SetConfigDirectory(m_dir.Path());
@@ -49,7 +49,7 @@ protected:
     std::unique_ptr<StimulatorDevice> m_dev;
 };
 
-TEST_F(Virtual, SaccadeSequenceMovesTheTargetAndTopsAtEachJump) {
+TEST_F(VirtualPlugin, SaccadeSequenceMovesTheTargetAndTopsAtEachJump) {
     zel::sim::PatientParameters pp;
     pp.saccadeLatency = 0.220;
     pp.saccadeLatencyJitter = 0.0;
@@ -86,7 +86,7 @@ TEST_F(Virtual, SaccadeSequenceMovesTheTargetAndTopsAtEachJump) {
     EXPECT_EQ(zel::sim::Control().Snapshot().target.kind, zel::sim::TargetKind::None);
 }
 
-TEST_F(Virtual, PursuitTopsOncePerCycleAndTheTargetIsASine) {
+TEST_F(VirtualPlugin, PursuitTopsOncePerCycleAndTheTargetIsASine) {
     m_dev->InitDevice();
     InitPursuit(*m_dev, 2.5f, 30.0f, kSine, false);
     std::vector<int> tops;
@@ -107,7 +107,7 @@ TEST_F(Virtual, PursuitTopsOncePerCycleAndTheTargetIsASine) {
     m_dev->FinitDevice();
 }
 
-TEST_F(Virtual, CalibrationSquareWaveOnTheVerticalAxis) {
+TEST_F(VirtualPlugin, CalibrationSquareWaveOnTheVerticalAxis) {
     m_dev->InitDevice();
     InitCalib(*m_dev, 2.0f, 30.0f, true);
     auto waiting = zel::sim::TargetAt(zel::sim::Control().Snapshot().target, 0.0);
@@ -130,7 +130,7 @@ struct ChairCase {
     int raw;
 };
 
-class ChairReading : public Virtual, public ::testing::WithParamInterface<ChairCase> {};
+class ChairReading : public VirtualPlugin, public ::testing::WithParamInterface<ChairCase> {};
 
 TEST_P(ChairReading, IsALinearMappingOfDegrees) {
     zel::sim::ChairMotion c;
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, ChairReading,
                                            ChairCase{180.0f, 2800}, ChairCase{190.0f, -700},
                                            ChairCase{-540.0f, 2800}));
 
-TEST_F(Virtual, FixationIrrigationAndDescription) {
+TEST_F(VirtualPlugin, FixationIrrigationAndDescription) {
     zel::sim::Control().SetIrrigator(zel::sim::Ear::Left, 30.0f);
     Field(250);
     m_dev->Call(Entry::fixationon);
@@ -178,11 +178,11 @@ struct IrrigationCase {
     double sign;  // of the slow phases in tracker X
 };
 
-class VirtualIrrigation : public Virtual, public ::testing::WithParamInterface<IrrigationCase> {};
+class VirtualPluginIrrigation : public VirtualPlugin, public ::testing::WithParamInterface<IrrigationCase> {};
 
 // irrigationon through the plug-in starts the patient's caloric response for the ear and
 // temperature the irrigator holds.
-TEST_P(VirtualIrrigation, SlowPhasesFollowTheCaloricSign) {
+TEST_P(VirtualPluginIrrigation, SlowPhasesFollowTheCaloricSign) {
     zel::sim::PatientParameters pp;
     pp.blinkRate = 0.0;
     zel::sim::SeatPatient(pp);
@@ -203,7 +203,7 @@ TEST_P(VirtualIrrigation, SlowPhasesFollowTheCaloricSign) {
     EXPECT_GT(v[v.size() / 2] * GetParam().sign, 15.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Irrigations, VirtualIrrigation,
+INSTANTIATE_TEST_SUITE_P(Irrigations, VirtualPluginIrrigation,
                          ::testing::Values(IrrigationCase{zel::sim::Ear::Right, 44.0f, 1.0},
                                            IrrigationCase{zel::sim::Ear::Left, 30.0f, 1.0},
                                            IrrigationCase{zel::sim::Ear::Right, 30.0f, -1.0},
