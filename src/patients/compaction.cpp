@@ -27,7 +27,7 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
                                  std::time_t now) {
     CompactionResult result;
     LockedFile file;
-    result.status = file.Open(db.path);
+    result.status = OpenDatabaseFile(db.path, file);
     if (result.status != FileStatus::Ok) return result;
     std::optional<std::string> data = file.ReadAll();
     if (!data) {

@@ -121,9 +121,13 @@ std::string DrawUniqueName() {
     return name;
 }
 
+FileStatus OpenDatabaseFile(const std::string& dbPath, LockedFile& file) {
+    return file.Open(dbPath, LockedFile::kCreate);
+}
+
 FileStatus ReadRecord(const std::string& dbPath, Patient& patient) {
     LockedFile file;
-    FileStatus st = file.Open(dbPath);
+    FileStatus st = OpenDatabaseFile(dbPath, file);
     if (st != FileStatus::Ok) return st;
     PatientRecord rec;
     if (!file.ReadAt(&rec, kRecordSize, patient.position)) return FileStatus::Failed;
@@ -133,7 +137,7 @@ FileStatus ReadRecord(const std::string& dbPath, Patient& patient) {
 
 FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_t now) {
     LockedFile file;
-    FileStatus st = file.Open(dbPath);
+    FileStatus st = OpenDatabaseFile(dbPath, file);
     if (st != FileStatus::Ok) return st;
     patient.record.modified = static_cast<std::uint32_t>(now);
     return file.WriteAt(&patient.record, kRecordSize, patient.position) ? FileStatus::Ok
@@ -143,7 +147,7 @@ FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_
 FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::time_t now,
                            const UniqueNameSource& source) {
     LockedFile file;
-    FileStatus st = file.Open(db.path);
+    FileStatus st = OpenDatabaseFile(db.path, file);
     if (st != FileStatus::Ok) return st;
     std::vector<Patient> existing;
     if (ReadRecords(file, existing) != FileStatus::Ok) return FileStatus::Failed;
@@ -192,7 +196,7 @@ FileStatus AppendRecordTo(Patient& patient, const std::string& otherDbPath) {
 FileStatus ReadAllRecords(const std::string& dbPath, std::vector<Patient>& out) {
     out.clear();
     LockedFile file;
-    FileStatus st = file.Open(dbPath);
+    FileStatus st = OpenDatabaseFile(dbPath, file);
     if (st != FileStatus::Ok) return st;
     return ReadRecords(file, out);
 }
@@ -248,7 +252,7 @@ int FindPrefix(const std::vector<ListEntry>& list, std::string_view prefix) {
 
 FileStatus MarkDeleted(const std::string& dbPath, std::uint32_t position, std::time_t now) {
     LockedFile file;
-    FileStatus st = file.Open(dbPath);
+    FileStatus st = OpenDatabaseFile(dbPath, file);
     if (st != FileStatus::Ok) return st;
     PatientRecord rec;
     if (!file.ReadAt(&rec, kRecordSize, position)) return FileStatus::Failed;

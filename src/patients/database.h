@@ -36,6 +36,9 @@ using UniqueNameSource = std::function<std::string()>;
 // Letters drawn uniformly from a generator seeded by the system's entropy source.
 std::string DrawUniqueName();
 
+// Opens the record file for reading and writing under its lock, creating it when missing.
+FileStatus OpenDatabaseFile(const std::string& dbPath, LockedFile& file);
+
 // Reads the 256 bytes at the patient's position; a record that cannot be read wholly leaves
 // the object as it was (Failed).
 FileStatus ReadRecord(const std::string& dbPath, Patient& patient);
