@@ -1,0 +1,87 @@
+#include "fixture.h"
+
+#include "video/videosettings.h"
+
+#include <cstring>
+
+using namespace zel;
+using namespace zel::video;
+using zel::video::testing::VideoTest;
+
+namespace {
+
+struct PathCase {
+    const char* dir;
+    std::uint32_t eye, system;
+    const char* path;
+};
+
+class SettingsPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SettingsPath, NamedByPatientEyeAndSystem) {
+    EXPECT_EQ(VideoSettingsPath(GetParam().dir, "KQWMRTZBALXHPEN", GetParam().eye, GetParam().system),
+              GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SettingsPath,
+                         ::testing::Values(PathCase{"/db/", kLeftEyeBit, kHelmet, "/db/KQWMRTZBALXHPEN.LH"},
+                                           PathCase{"/db", kRightEyeBit, kGoggles, "/db/KQWMRTZBALXHPEN.RG"},
+                                           PathCase{"/db/", kRightEyeBit, kFreeField, "/db/KQWMRTZBALXHPEN.RF"}));
+
+class Settings : public VideoTest {};
+
+TEST_F(Settings, SavedAsFortyEightBytes) {
+    VideoSettings s;
+    s.boxLeft = 55, s.boxTop = 90, s.boxRight = 585, s.boxBottom = 470;
+    s.threshold = 77;
+    s.gain = 1.25f;
+    s.diameter = 140;
+    s.eye = kLeftEyeBit;
+    s.system = kHelmet;
+    const std::string path = m_dir.File("KQWMRTZBALXHPEN.LH");
+    ASSERT_TRUE(SaveVideoSettingsFile(s, path));
+    const std::string bytes = m_dir.Read("KQWMRTZBALXHPEN.LH");
+    ASSERT_EQ(bytes.size(), 48u);
+    std::int32_t box[4];
+    std::memcpy(box, bytes.data(), 16);
+    EXPECT_EQ(box[0], 55);
+    EXPECT_EQ(box[3], 470);
+    EXPECT_NE(s.saved, 0u);
+    VideoSettings back;
+    back.eye = kLeftEyeBit;
+    back.system = kHelmet;
+    ASSERT_TRUE(LoadVideoSettingsFile(back, path));
+    EXPECT_EQ(EncodeVideoSettings(back), EncodeVideoSettings(s));
+}
+
+TEST_F(Settings, MissingFileGivesTheDefaultsAndNoBox) {
+    Config("[SYSTEMVIDEO]\nthreshold=90\ngain=1.5\n[SYSTEM]\nhelmet=on\n[CARD]\nhl=1\n[SIGNAL]\nhl=3\n");
+    VideoSettings s;
+    s.boxLeft = 10, s.boxRight = 300;
+    s.eye = kLeftEyeBit;
+    s.system = kHelmet;
+    EXPECT_FALSE(LoadVideoSettingsFile(s, m_dir.File("none.LH")));
+    EXPECT_EQ(s.boxLeft, 0);
+    EXPECT_EQ(s.boxRight, 0);
+    EXPECT_EQ(s.threshold, 90);
+    EXPECT_FLOAT_EQ(s.gain, 1.5f);
+    EXPECT_FLOAT_EQ(s.offset, 0.0f);
+    EXPECT_EQ(s.board, 1);
+    EXPECT_EQ(s.input, 3);
+    // An absent system reads board and input 0.
+    s.system = kGoggles;
+    LoadVideoSettingsFile(s, m_dir.File("none.LG"));
+    EXPECT_EQ(s.board, 0);
+}
+
+TEST_F(Settings, InvalidBoardIsReportedAndThresholdsStillFilled) {
+    VideoSettings s;
+    s.board = 2;
+    s.threshold = 123;
+    ApplyVideoSettings(s);
+    EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.CVI.APP.000"});
+    EXPECT_EQ(ColumnThresholds()[0].load(), 123);
+    EXPECT_EQ(ColumnThresholds()[499].load(), 123);
+}
+
+}  // namespace
