@@ -4,7 +4,9 @@
 #include "video/imagefile.h"
 #include "video/sources.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <set>
 
 using namespace zel;
@@ -185,6 +187,30 @@ TEST_F(Boards, BuffersAlternateAndTheCurrentOneIsBeingFilled) {
     EXPECT_EQ(DominoStatus(h).lost, 0u);
     DominoAcquire(h, 0, 0);
     EXPECT_EQ(DominoWaitTransferEnd(h), -1);  // a stopped board wakes its waiter
+    ReleaseGrabberBuffers(2, 0);
+}
+
+// A board at real-time pacing keeps grabbing: a waiter that comes back late gets the latest
+// field and the ones it missed count as lost. Only lower bounds are checked, which no delay
+// of the machine can break.
+class SlowDisc : public DiscSource {
+public:
+    bool FastPacing() const override { return false; }
+};
+
+TEST_F(Boards, LateWaiterLosesFieldsAtRealTimePacing) {
+    SetFrameSourceFactory([](int) { return std::make_unique<SlowDisc>(); });
+    StartGrabberBoards();
+    const std::int32_t h = Grabber().boards[0];
+    SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0);
+    ASSERT_EQ(DominoAcquire(h, 25, 1), 0);
+    ASSERT_EQ(DominoWaitTransferEnd(h), 0);
+    const std::uint64_t before = DominoStatus(h).lost;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // three field periods
+    ASSERT_EQ(DominoWaitTransferEnd(h), 0);
+    EXPECT_GE(DominoStatus(h).lost, before + 2);
+    EXPECT_EQ(DominoStatus(h).delivered, 2u);
+    DominoAcquire(h, 0, 0);
     ReleaseGrabberBuffers(2, 0);
 }
 
