@@ -86,6 +86,22 @@ void BM_TrackField(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackField)->Arg(video::kContourMethod)->Arg(video::kCircleFitMethod)->UseManualTime();
 
+// The virtual camera's cost per field (it renders on the acquisition thread's wait).
+void BM_RenderField(benchmark::State& state) {
+    sim::VirtualCamera cam({}, [](double t) {
+        sim::EyeState e;
+        e.horizontalDeg = static_cast<float>(10 * std::sin(t));
+        return e;
+    });
+    std::vector<std::uint8_t> f(768 * 288);
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        cam.RenderField(n++, f.data());
+        benchmark::DoNotOptimize(f.data());
+    }
+}
+BENCHMARK(BM_RenderField)->Unit(benchmark::kMicrosecond);
+
 enum Sweep { kGaze, kNoise, kGlints, kLid, kAll };
 
 std::vector<sim::CameraParams> Variants(Sweep s) {
