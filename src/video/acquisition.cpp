@@ -57,8 +57,9 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
     bool atLimit = false;
 
     while (shell::AnyFlag(shell::AcquisitionRunning)) {
-        // Stopping the board wakes a pending wait with an error: that field is skipped and
-        // the loop looks at the running state again.
+        // Left open: how a pending wait ends at the stop. Our driver wakes it with an error
+        // when the board is stopped; that field is skipped and the loop looks at the running
+        // state again.
         if (DominoWaitTransferEnd(board) != 0) continue;
         std::int32_t current = 0;
         DominoGetCurrentBuffer(board, &current);
