@@ -7,6 +7,7 @@
 #include "shell/singlecopy.h"
 #include "shell/workstation.h"
 #include "ui/automation.h"
+#include "ui/menu.h"
 
 #include <QApplication>
 
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     if (!script.empty()) {
         zel::ui::AutomationHost host;
         host.sendCommand = [](std::uint32_t word) { zel::shell::PostCommand(word); };
+        host.pickMenu = [](int id) {
+            zel::ui::MenuBar* menu = zel::shell::MainMenu();
+            return menu && menu->Trigger(id);
+        };
         host.mainWindow = [&station] { return static_cast<QWidget*>(station.Window()); };
         host.quit = [&station, &exitCode](int code) {
             exitCode = code;

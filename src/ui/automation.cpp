@@ -256,6 +256,18 @@ bool Automation::Step(const QString& line, std::string* error) {
         });
         return true;
     }
+    if (verb == "menu") {
+        bool ok = false;
+        int id = rest.toInt(&ok);
+        if (!ok || !m_host.pickMenu) {
+            *error = "cannot pick menu item: " + rest.toStdString();
+            return false;
+        }
+        Post([this, id, line] {
+            if (!m_host.pickMenu(id)) Fail("the menu item is absent or grey: " + line.toStdString());
+        });
+        return true;
+    }
     if (verb == "dialog") {
         Dialog* d = FindDialog(rest);
         if (!d) return false;

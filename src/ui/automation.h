@@ -4,6 +4,7 @@
 // tests. Every window, dialog and message box that opens is logged, one line each.
 //
 //   command ID              sends the command word ID to the main window
+//   menu ID                 picks the menu item ID as a user does (fails when it is grey)
 //   dialog NAME             waits for the dialog of that template name; the next verbs act on it
 //   set ID TEXT             types TEXT into the edit ID
 //   check ID 0|1            checks or unchecks the box or radio button ID
@@ -42,6 +43,7 @@ struct AutomationHost {
     std::function<void(std::uint32_t)> sendCommand;  // posts a command to the main window
     std::function<QWidget*()> mainWindow;
     std::function<void(int)> quit;  // ends the workstation with that code
+    std::function<bool(int)> pickMenu;  // picks a menu item; false when absent or grey
 };
 
 // A verb added by another part of the system: receives the words after the verb and returns

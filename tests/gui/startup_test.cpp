@@ -265,6 +265,13 @@ TEST_F(WorkstationTest, AboutBoxOpensCentredOnTheMainWindow) {
     EXPECT_NE(m_log.str().find("dialog DLGABOUT \"A propos de Zelmora\""), std::string::npos);
 }
 
+TEST_F(WorkstationTest, GreyMenuItemsCannotBePicked) {
+    Start("");
+    ASSERT_TRUE(Run({"menu 40082", "dialog DLGABOUT", "press 1"})) << m_failure;
+    EXPECT_FALSE(Run({"menu 40230"}));  // "&Modifier..." without a patient
+    EXPECT_NE(m_failure.find("absent or grey"), std::string::npos) << m_failure;
+}
+
 TEST_F(WorkstationTest, HelpOpensTheViewer) {
     Start("");
     ASSERT_TRUE(Run({"command 40168", "wait-window Aide de Zelmora", "command 40169",

@@ -6,6 +6,7 @@
 #include "shell/config.h"
 #include "shell/errors.h"
 #include "shell/mainwindow.h"
+#include "ui/menu.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,6 +43,7 @@ WorkstationTest::WorkstationTest() {
     shell::SetConfigDirectory(m_dir.Path(), "test");
     m_host.mainWindow = [this]() -> QWidget* { return m_station ? m_station->Window() : nullptr; };
     m_host.sendCommand = [](std::uint32_t word) { shell::PostCommand(word); };
+    m_host.pickMenu = [](int id) { return shell::MainMenu() && shell::MainMenu()->Trigger(id); };
     m_host.quit = [this](int code) {
         m_quitCode = code;
         for (QWidget* w : QApplication::topLevelWidgets())
