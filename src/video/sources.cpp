@@ -31,6 +31,15 @@ bool ConfiguredFastPacing() {
 
 int ConfiguredFastSleepMs() { return std::max(0, shell::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())); }
 
+void SetSimulatedEyeBox(VideoSettings& s) {
+    s.boxLeft = 119;
+    s.boxTop = 98;
+    s.boxRight = 649;
+    s.boxBottom = 478;
+    s.threshold = 65;
+    s.diameter = 120;
+}
+
 sim::CameraParams ConfiguredCameraParams() {
     std::optional<std::string> text = platform::ReadWholeFile(shell::ConfigPath("zelvirtual.cfg"));
     return text ? sim::ParseCameraParams(*text) : sim::CameraParams{};

@@ -22,6 +22,7 @@
 
 #include "sim/camera.h"
 #include "video/grabber.h"
+#include "video/videosettings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,11 @@ std::unique_ptr<FrameSource> CreateConfiguredSource(int board);
 bool ConfiguredFastPacing();
 int ConfiguredFastSleepMs();
 sim::CameraParams ConfiguredCameraParams();
+
+// A tracking box of 530 x 380 around the frame centre, threshold 65 and diameter 120: they hold
+// the virtual camera's pupil with its default picture, for headless recordings without a
+// patient's settings file. Eye, system, board, gain and offset are left as they are.
+void SetSimulatedEyeBox(VideoSettings& s);
 
 class SimulatedSource : public FrameSource {
 public:

@@ -4,22 +4,11 @@
 #include "nystagmus/detect.h"
 #include "nystagmus/measures.h"
 
-#include "common/tempdir.h"
-#include "platform/ports.h"
-#include "platform/sync.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
-#include "sim/control.h"
-#include "sim/lab.h"
+#include "common/acquisitionrun.h"
 #include "sim/patient.h"
-#include "video/acquisition.h"
-#include "video/grabber.h"
-#include "video/tracker.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -31,76 +20,21 @@ namespace {
 // Eighths of a pixel, 6 camera pixels a degree: the true factor is 1/48 degree a unit.
 constexpr float kFactor = 1.0f / 48.0f;
 
-class Host : public video::AcquisitionHost {
-public:
-    bool LoadVideoSettings(video::VideoSettings& s) override {
-        s.boxLeft = 119;
-        s.boxTop = 98;
-        s.boxRight = 649;
-        s.boxBottom = 478;
-        s.threshold = 65;
-        s.diameter = 120;
-        return true;
-    }
-    void PostCommand(std::uint32_t) override { posted = true; }
-    std::atomic<bool> posted{false};
-};
-
-class VirtualNystagmus : public ::testing::TestWithParam<double> {
+class VirtualNystagmus : public zel::testing::AcquisitionTest,
+                         public ::testing::WithParamInterface<double> {
 protected:
     void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_reports);
-        shell::ContinueSwitch() = 1;
-        m_dir.Write("zelmora.cfg",
-                    "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n"
-                    "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=0\n");
-        shell::ResetAppState();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        video::ResetStream();
-        video::ResetTrackerState();
-        platform::ResetPorts();
-        platform::ResetNamedEvents();
-        sim::Lab().Reset();
-        sim::Control().Reset();
-        video::SetFrameSourceFactory({});
+        AcquisitionTest::SetUp();
+        Config("[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n"
+               "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=0\n");
         video::StartGrabberBoards();
     }
     void TearDown() override {
         video::StopGrabberBoards();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        sim::Lab().Reset();
-        sim::Control().Reset();
-        shell::SetErrorPresenter(nullptr);
-        shell::ContinueSwitch() = 0;
-        shell::ResetAppState();
+        AcquisitionTest::TearDown();
     }
 
-    std::vector<std::int16_t> Record(int n) {
-        auto frameEvent = platform::CreateNamedEvent("ONEMOREFRAME");
-        video::StartAcquisition(m_host, video::kRightEyeBit, video::kGoggles, 40196, n, "");
-        auto& st = video::Stream();
-        // The thread clears the recording flag as it starts: switch it on after its first
-        // field. A stalled acquisition ends the loop instead of hanging the test.
-        while (!m_host.posted.load() && st.sampleIndex.load() < n &&
-               st.frameCounter.load() < 4 * n) {
-            frameEvent->Wait(50);
-            if (st.frameCounter.load() > 0 && !st.recording.load()) st.recording.store(1);
-        }
-        video::StopAcquisition(video::kGoggles);
-        const auto& s = video::Stream();
-        return std::vector<std::int16_t>(s.horizontal.begin(),
-                                         s.horizontal.begin() + s.sampleIndex.load());
-    }
-
-    zel::testing::TempDir m_dir;
-    class Reports : public shell::ErrorPresenter {
-    public:
-        void Present(const shell::ErrorReport&) override {}
-    } m_reports;
-    Host m_host;
+    zel::testing::SimulatedEyeHost m_host;
 };
 
 TEST_P(VirtualNystagmus, MeanSlowPhaseVelocityWithinTenPercent) {
@@ -109,7 +43,7 @@ TEST_P(VirtualNystagmus, MeanSlowPhaseVelocityWithinTenPercent) {
     pp.spontaneousSpv = spv;  // in darkness: no target, no fixation light
     sim::SeatPatient(pp);
     const int n = 400;  // 8 seconds: 18 to 40 beats
-    const std::vector<std::int16_t> x = Record(n);
+    const std::vector<std::int16_t> x = zel::testing::RecordSamples(m_host, n, 4 * n);
     ASSERT_GE(static_cast<int>(x.size()), n - 1);
 
     nystagmus::NystagmusList list;

@@ -3,18 +3,8 @@
 // What the samples show must be the patient's own latency and gain.
 #include "stimulation/device.h"
 
-#include "common/tempdir.h"
-#include "platform/ports.h"
-#include "platform/sync.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
-#include "sim/control.h"
-#include "sim/lab.h"
+#include "common/acquisitionrun.h"
 #include "sim/patient.h"
-#include "video/acquisition.h"
-#include "video/grabber.h"
-#include "video/tracker.h"
 
 #include <gtest/gtest.h>
 
@@ -31,81 +21,30 @@ namespace {
 constexpr double kField = 0.020;
 constexpr double kUnitsPerDegree = 8.0 * 6.0;  // eighths of a pixel, 6 camera pixels a degree
 
-class Host : public video::AcquisitionHost {
-public:
-    bool LoadVideoSettings(video::VideoSettings& s) override {
-        s.boxLeft = 119;
-        s.boxTop = 98;
-        s.boxRight = 649;
-        s.boxBottom = 478;
-        s.threshold = 65;
-        s.diameter = 120;
-        return true;
-    }
-    void PostCommand(std::uint32_t) override { posted = true; }
-    std::atomic<bool> posted{false};
-};
-
-class StimulationAcceptance : public ::testing::Test {
+class StimulationAcceptance : public zel::testing::AcquisitionTest {
 protected:
     void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_reports);
-        shell::ContinueSwitch() = 1;
-        m_dir.Write("zelmora.cfg", "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n"
-                                   "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=1\n"
-                                   "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins\n");
+        AcquisitionTest::SetUp();
+        Config("[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n"
+               "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=1\n"
+               "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins\n");
         // A plain picture renders fastest; the tracker does not need the noise.
         m_dir.Write("zelvirtual.cfg", "[CAMERA]\nnoise=0\nlashes=0\n");
-        shell::ResetAppState();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        video::ResetStream();
-        video::ResetTrackerState();
-        platform::ResetPorts();
-        platform::ResetNamedEvents();
-        sim::Lab().Reset();
-        sim::Control().Reset();
-        video::SetFrameSourceFactory({});
         video::StartGrabberBoards();
     }
     void TearDown() override {
         video::StopGrabberBoards();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        sim::Lab().Reset();
-        sim::Control().Reset();
-        shell::SetErrorPresenter(nullptr);
-        shell::ContinueSwitch() = 0;
-        shell::ResetAppState();
+        AcquisitionTest::TearDown();
     }
 
     // Runs an acquisition of n samples; `perFrame` is the recording thread's work on each
     // field (stepping the stimulator), given the frame count.
     void Record(int n, const std::function<void(int frame)>& perFrame) {
-        auto frameEvent = platform::CreateNamedEvent("ONEMOREFRAME");
-        video::StartAcquisition(m_host, video::kRightEyeBit, video::kGoggles, 40196, n, "");
-        // The acquisition thread clears the recording flag as it starts.
-        while (video::Stream().frameCounter.load() < 2) frameEvent->Wait(50);
-        video::Stream().recording.store(1);
-        int lastFrame = -1;
-        // Bounded by frames too, so that a stalled stream fails instead of hanging.
-        while (!m_host.posted.load() && video::Stream().sampleIndex.load() < n &&
-               video::Stream().frameCounter.load() < 2 * n + 100) {
-            frameEvent->Wait(50);
-            const int frame = video::Stream().frameCounter.load();
-            if (frame == lastFrame) continue;
-            lastFrame = frame;
-            perFrame(frame);
-        }
-        video::StopAcquisition(video::kGoggles);
-        const auto& s = video::Stream();
-        m_x.assign(s.horizontal.begin(), s.horizontal.begin() + s.sampleIndex.load());
+        const std::vector<std::int16_t> x = zel::testing::RecordSamples(m_host, n, 2 * n + 100, perFrame);
+        m_x.assign(x.begin(), x.end());
     }
 
-    zel::testing::TempDir m_dir;
-    shell::RecordingPresenter m_reports;
-    Host m_host;
+    zel::testing::SimulatedEyeHost m_host;
     std::vector<double> m_x;  // horizontal samples, tracker units
 };
 

@@ -12,6 +12,7 @@ using namespace zel;
 using namespace zel::video;
 using zel::video::testing::DiscSource;
 using zel::video::testing::VideoTest;
+using zel::testing::WaitFrames;
 
 namespace {
 
@@ -21,12 +22,7 @@ constexpr std::uint32_t kStopCommand = 40196;
 class TestHost : public AcquisitionHost {
 public:
     bool LoadVideoSettings(VideoSettings& s) override {
-        s.boxLeft = 119;
-        s.boxTop = 98;
-        s.boxRight = 649;
-        s.boxBottom = 478;
-        s.threshold = 65;
-        s.diameter = 120;
+        SetSimulatedEyeBox(s);
         ++loads;
         return true;
     }
@@ -51,12 +47,6 @@ private:
     std::condition_variable m_cv;
     std::vector<std::uint32_t> posted;
 };
-
-void WaitFrames(int n) {
-    // The frame counter moves once per field; the event wakes us once per field.
-    auto ev = platform::CreateNamedEvent("ONEMOREFRAME");
-    while (Stream().frameCounter.load() < n) ev->Wait(50);
-}
 
 class Acquire : public VideoTest {
 protected:

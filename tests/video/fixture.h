@@ -1,16 +1,7 @@
 #pragma once
-// A configuration directory, a recording error presenter and a clean grabber for each test.
+// The acquisition fixture of every video test, and a cheap frame source.
 
-#include "common/tempdir.h"
-#include "platform/ports.h"
-#include "platform/sync.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
-#include "sim/lab.h"
-#include "video/acquisition.h"
-#include "video/grabber.h"
-#include "video/tracker.h"
+#include "common/acquisitionrun.h"
 
 #include <gtest/gtest.h>
 
@@ -20,39 +11,7 @@
 
 namespace zel::video::testing {
 
-class VideoTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_reports);
-        shell::ContinueSwitch() = 1;  // a critical report must not end the test
-        shell::ResetAppState();
-        ResetDominoLibrary();
-        ResetGrabber();
-        ResetStream();
-        ResetTrackerState();
-        platform::ResetPorts();
-        platform::ResetNamedEvents();
-        sim::Lab().Reset();
-    }
-    void TearDown() override {
-        ResetDominoLibrary();
-        ResetGrabber();
-        sim::Lab().Reset();
-        shell::SetErrorPresenter(nullptr);
-        shell::ContinueSwitch() = 0;
-        shell::ResetAppState();
-    }
-    void Config(const std::string& text) { m_dir.Write("zelmora.cfg", text); }
-    std::vector<std::string> Codes() const {
-        std::vector<std::string> codes;
-        for (const auto& r : m_reports.Reports()) codes.push_back(r.code.empty() ? r.text : r.code);
-        return codes;
-    }
-
-    zel::testing::TempDir m_dir;
-    shell::RecordingPresenter m_reports;
-};
+using VideoTest = zel::testing::AcquisitionTest;
 
 // A still field with a dark disc: cheap to deliver, so that tests can run thousands of fields.
 class DiscSource : public FrameSource {

@@ -31,9 +31,7 @@ QApplication& App() {
 class FixedBoxHost : public video::ui::WorkstationHost {
 public:
     bool LoadVideoSettings(VideoSettings& s) override {
-        s.boxLeft = 119, s.boxTop = 98, s.boxRight = 649, s.boxBottom = 478;
-        s.threshold = 65;
-        s.diameter = 120;
+        SetSimulatedEyeBox(s);
         return true;
     }
 };
