@@ -2,8 +2,14 @@
 // built yet has no line: its commands do nothing.
 #include "entries.h"
 
+#include "display/graph.h"
+#include "nystagmus/tolerance.h"
+#include "patients/database.h"
 #include "patients/ui/filedialog.h"
 #include "patients/ui/workstationhost.h"
+#include "printing/printpage.h"
+#include "printing/qt/qtprinter.h"
+#include "shell/appstate.h"
 #include "shell/commands.h"
 #include "shell/workstation.h"
 #include "stimulation/chaircalibdialog.h"
@@ -19,11 +25,25 @@ using shell::SetCommandEntry;
 void RegisterCommandEntries() {
     SetCommandEntry(CommandOwner::Patient, &patients::ui::PatientCommand);
     shell::Hooks().closePatient = &patients::ui::ClosePatient;
+    shell::Hooks().createSharedPens = &display::CreateSharedPens;
     SetCommandEntry(CommandOwner::ChairCalibration, [](std::uint32_t) {
         stimulation::ChairCalibrationCommand(shell::MainWindowWidget());
     });
     stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
     video::ui::InstallGrabberHooks();
+}
+
+void InstallWorkstationServices(QWidget* mainWindow) {
+    static printing::QtPrintSystem printSystem;
+    printSystem.InstallMessageBoxNotifier(mainWindow);
+    printing::SetPrintSystem(&printSystem);
+    // Without an open patient the record left behind by the last one is not printed.
+    printing::SetPatientSource([] {
+        if (!shell::TestFlag(shell::PatientOpen)) return printing::PatientIdentity{};
+        const patients::PatientRecord& r = patients::CurrentPatient().record;
+        return printing::PatientIdentity{r.Name(), r.FirstName(), r.Birth(), r.Sex()};
+    });
+    nystagmus::LoadToleranceSettings(nystagmus::CurrentToleranceSettings());
 }
 
 void RegisterAutomationVerbs(ui::Automation& automation) {

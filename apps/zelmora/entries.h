@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace zel::ui {
 class Automation;
 }
@@ -10,5 +12,8 @@ namespace zel::app {
 void RegisterCommandEntries();
 // Adds the automation verbs of the subsystems (file-dialog, ...).
 void RegisterAutomationVerbs(ui::Automation& automation);
+// Once the main window exists and before the start-up: the print system with its message
+// box over mainWindow, the patient of the page headers, the nystagmus tolerances.
+void InstallWorkstationServices(QWidget* mainWindow);
 
 }  // namespace zel::app

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
 
     if (!station.CreateMainWindow()) return 0;
     single.OnActivate([&station] { station.Window()->Activate(); });
+    zel::app::InstallWorkstationServices(station.Window());
 
     station.InitApplication(commandLine);
     // A quit during start-up (automation) leaves the loop before it starts.
