@@ -1,5 +1,6 @@
 #include "shell/workstation.h"
 
+#include "patients/database.h"
 #include "platform/sysinfo.h"
 #include "shell/appstate.h"
 #include "shell/commands.h"
@@ -29,7 +30,6 @@ namespace {
 // Read by worker threads (ResultCounter, PostCommand); set before they exist.
 std::atomic<MainWindow*> g_window{nullptr};
 GrabberTables g_grabbers;
-CurrentDatabase g_database;
 
 }  // namespace
 
@@ -86,17 +86,10 @@ void ShowDatabase(const std::string& directory, const std::string& name) {
 }
 
 const GrabberTables& Grabbers() { return g_grabbers; }
-const CurrentDatabase& TheCurrentDatabase() { return g_database; }
-
-void SetCurrentDatabase(const std::string& path) {
-    DatabasePath p = SplitDatabasePath(path);
-    g_database = {path, p.directory, p.name};
-}
-
 void ResetShellState() {
     ResetAppState();
     g_grabbers = {};
-    g_database = {};
+    patients::SetCurrentDatabase("");
     ui::WindowClasses().Clear();
 }
 
@@ -141,7 +134,8 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
     ContinueSwitch() = ReadIntKey("ERROR", "onerrorcontinue", 0, cfg);
 
     w->CreateInfoTree();
-    w->Info()->FillInitialTree(g_database.directory, g_database.name);
+    const patients::DatabaseLocation& database = patients::CurrentDatabase();
+    w->Info()->FillInitialTree(database.directory, database.name);
 
     const platform::MemoryStatus mem = options.memory ? *options.memory : platform::QueryMemoryStatus();
     for (const MemoryWarning& m : MemoryWarnings(mem))
@@ -177,11 +171,11 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
     std::string db = ReadStringKey("DATABASE", "current", "", 99, cfg);
     std::string forRun = GetCommandOption(commandLine, 'd');
     if (!forRun.empty()) db = forRun;
-    SetCurrentDatabase(db);
+    patients::SetCurrentDatabase(db);
     if (options.showIntro) {
-        bool makeDefault = RunIntroDialog(w, g_database.name, g_database.directory);
-        w->Info()->ShowDatabase(g_database.directory, g_database.name);
-        if (makeDefault) WriteStringKey("DATABASE", "current", g_database.path, cfg);
+        bool makeDefault = RunIntroDialog(w, database.name, database.directory);
+        w->Info()->ShowDatabase(database.directory, database.name);
+        if (makeDefault) WriteStringKey("DATABASE", "current", database.path, cfg);
     }
 
     static const int kDeviceItems[4] = {kCmdDevice0, kCmdDevice1, kCmdDevice2, kCmdDevice3};

@@ -57,13 +57,6 @@ struct GrabberTables {
 };
 const GrabberTables& Grabbers();
 
-// The current database of this run.
-struct CurrentDatabase {
-    std::string path, directory, name;
-};
-const CurrentDatabase& TheCurrentDatabase();
-void SetCurrentDatabase(const std::string& path);
-
 struct StartOptions {
     bool showIntro = true;                         // DLGINTRO
     std::optional<platform::MemoryStatus> memory;  // tests give their own figures
@@ -91,6 +84,9 @@ private:
     std::unique_ptr<MainWindow> m_window;
     QMetaObject::Connection m_idle;
 };
+
+// The current database of this run is the patient database's (patients::CurrentDatabase()):
+// start-up sets it from [DATABASE] current or the d option.
 
 // Resets the process-wide state of the shell that tests touch (state word, database, tables).
 void ResetShellState();

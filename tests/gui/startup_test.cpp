@@ -1,5 +1,6 @@
 #include "workstation_fixture.h"
 
+#include "patients/database.h"
 #include "shell/appstate.h"
 #include "shell/commands.h"
 #include "shell/mainwindow.h"
@@ -128,14 +129,14 @@ protected:
 TEST_F(Intro, DefautWritesThePathOfTheRun) {
     StartWith(true);
     EXPECT_EQ(Cfg("DATABASE", "current"), "/base/other.bdm");
-    EXPECT_EQ(TheCurrentDatabase().name, "other");
-    EXPECT_EQ(TheCurrentDatabase().directory, "/base/");
+    EXPECT_EQ(zel::patients::CurrentDatabase().name, "other");
+    EXPECT_EQ(zel::patients::CurrentDatabase().directory, "/base/");
 }
 
 TEST_F(Intro, WithoutDefautTheConfigurationStays) {
     StartWith(false);
     EXPECT_EQ(Cfg("DATABASE", "current"), "/conf/main.bdm");
-    EXPECT_EQ(TheCurrentDatabase().path, "/base/other.bdm");
+    EXPECT_EQ(zel::patients::CurrentDatabase().path, "/base/other.bdm");
 }
 
 struct SplitCase {

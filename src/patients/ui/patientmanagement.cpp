@@ -116,10 +116,6 @@ bool PatientManagement::ReadList(std::vector<ListEntry>& list) {
 }
 
 void PatientManagement::PatientCommand(std::uint32_t word) {
-    if (m_host.databasePath) {
-        const std::string path = m_host.databasePath();
-        if (path != CurrentDatabase().path) SetCurrentDatabase(path);
-    }
     switch (word & 0xFFFFu) {
         case kCmdCreate:
             CreatePatient();

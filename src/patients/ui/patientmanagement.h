@@ -34,11 +34,8 @@ struct PatientUiHost {
     std::function<void()> resetPatient;                // information window
     std::function<void()> applyPatientMenuState;
     std::function<void()> closeResults;  // close the open results of every examination
-    // The workstation's current database, followed before each command; empty: the one set
-    // with SetCurrentDatabase.
-    std::function<std::string()> databasePath;
-    // A database chosen by "S&electionner Classeur...": the workstation takes it and shows its
-    // start-up dialog with the new name and directory.
+    // A database chosen by "S&electionner Classeur...", already the current one: the
+    // workstation shows its start-up dialog with the new name and directory.
     std::function<void(const std::string&)> databaseSelected;
     std::function<void()> printAll;     // DLGPRINTALL and the print-all job
     std::function<void()> printConfig;  // DLGPRINTCONFIG

@@ -36,10 +36,8 @@ PatientUiHost WorkstationPatientHost() {
     host.closeResults = [] {
         for (const auto& close : Closers()) close();
     };
-    host.databasePath = [] { return shell::TheCurrentDatabase().path; };
-    host.databaseSelected = [](const std::string& path) {
-        shell::SetCurrentDatabase(path);
-        const shell::CurrentDatabase& db = shell::TheCurrentDatabase();
+    host.databaseSelected = [](const std::string&) {
+        const DatabaseLocation& db = CurrentDatabase();
         const bool makeDefault =
             shell::RunIntroDialog(shell::MainWindowWidget(), db.name, db.directory);
         shell::ShowDatabase(db.directory, db.name);
@@ -60,9 +58,6 @@ void PatientCommand(std::uint32_t word) {
 }
 
 void ClosePatient() {
-    // The workstation's database may have changed since the last command.
-    const std::string& path = shell::TheCurrentDatabase().path;
-    if (path != CurrentDatabase().path) SetCurrentDatabase(path);
     WorkstationPatients().ClosePatient();
 }
 

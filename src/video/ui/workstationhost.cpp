@@ -17,8 +17,7 @@
 namespace zel::video::ui {
 
 bool WorkstationHost::LoadVideoSettings(VideoSettings& s) {
-    std::string dir = patients::CurrentDatabase().directory;
-    if (dir.empty()) dir = shell::TheCurrentDatabase().directory;
+    const std::string& dir = patients::CurrentDatabase().directory;
     const std::string unique = patients::CurrentPatient().record.Unique();
     return LoadVideoSettingsFile(s, VideoSettingsPath(dir, unique, s.eye, s.system));
 }
