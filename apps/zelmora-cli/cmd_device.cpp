@@ -1,5 +1,5 @@
 // device: loads a stimulator plug-in from the configured directory and calls its entry points.
-#include "cli.h"
+#include "common_options.h"
 
 #include "shell/config.h"
 #include "shell/errors.h"
@@ -13,6 +13,7 @@ namespace {
 
 using zel::cli::Args;
 using zel::cli::Fail;
+using zel::cli::JsonIntArray;
 using zel::cli::JsonObject;
 namespace stim = zel::stimulation;
 
@@ -36,12 +37,6 @@ std::unique_ptr<stim::StimulatorDevice> Load(const std::string& name) {
     auto device = stim::CreateStimulatorDevice(name);
     zel::shell::ContinueSwitch() = keep;
     return device;
-}
-
-std::string ArgsJson(const std::vector<std::int32_t>& args) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < args.size(); ++i) s += (i ? "," : "") + std::to_string(args[i]);
-    return s + "]";
 }
 
 int Info(const std::string& name) {
@@ -103,7 +98,7 @@ int Device(const Args& args) {
     auto device = Load(*name);
     for (const Call& c : calls) {
         JsonObject o;
-        o.Add("device", *name).Add("entry", stim::EntryName(c.entry)).AddRaw("args", ArgsJson(c.args));
+        o.Add("device", *name).Add("entry", stim::EntryName(c.entry)).AddRaw("args", JsonIntArray(c.args));
         o.Add("present", device->Has(c.entry));
         if (c.entry == stim::Entry::info) {
             o.Add("result", 0).Add("text", device->Info());

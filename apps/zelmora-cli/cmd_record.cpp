@@ -1,6 +1,6 @@
 // record: the acquisition path headless (StartAcquisition, recording on, StopAcquisition) and
 // the stored samples as CSV.
-#include "cli.h"
+#include "common_options.h"
 
 #include "platform/files.h"
 #include "platform/sync.h"
@@ -15,18 +15,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
-#include <sstream>
-
-namespace zel::cli {
-std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& error);
-int RecordWithStimulus(const Args& args);  // cmd_virtualrecord.cpp: the VIRTUAL stimulator drives the target
-}
 
 namespace {
 
 using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonObject;
+using zel::cli::ParseInts;
 namespace video = zel::video;
 namespace shell = zel::shell;
 
@@ -73,15 +68,6 @@ private:
     shell::HeadlessPresenter m_headless;
 };
 
-bool ParseInts(const std::string& text, int* out, int n) {
-    std::istringstream in(text);
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && in.get() != ',') return false;
-        if (!(in >> out[i])) return false;
-    }
-    return in.peek() == EOF;
-}
-
 int Record(const Args& args) {
     if (args.Has("stimulus")) return zel::cli::RecordWithStimulus(args);
     const std::string usage =
@@ -98,9 +84,7 @@ int Record(const Args& args) {
     const std::int32_t samples = static_cast<std::int32_t>(std::lround(seconds * 50));
 
     video::VideoSettings settings;
-    settings.boxLeft = 119, settings.boxTop = 98, settings.boxRight = 649, settings.boxBottom = 478;
-    settings.threshold = 65;
-    settings.diameter = 120;
+    video::SetSimulatedEyeBox(settings);
     if (args.Has("settings")) {
         if (!video::LoadVideoSettingsFile(settings, args.Get("settings", "")))
             return Fail("cannot read the video settings " + args.Get("settings", ""));

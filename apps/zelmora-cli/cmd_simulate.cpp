@@ -1,10 +1,8 @@
 // simulate frames: a replay file of the virtual camera.
-#include "cli.h"
+#include "common_options.h"
 
 #include "platform/files.h"
 #include "sim/camera.h"
-#include "sim/patient.h"
-#include "sim/scriptedgaze.h"
 #include "video/sources.h"
 
 #include <cmath>
@@ -16,61 +14,9 @@ namespace {
 using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonObject;
+using zel::cli::ParseDouble;
 namespace sim = zel::sim;
 namespace video = zel::video;
-
-bool ParseDouble(const std::string& text, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
-
-namespace zel::cli {
-
-// The gaze the options ask for: fixed, a virtual patient file, or a scripted gaze file; null
-// with an error message when an option is wrong. Shared with `record`.
-std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& error) {
-    if (args.Has("virtual-patient")) {
-        const std::string path = args.Get("virtual-patient", "");
-        std::string why;
-        std::optional<sim::PatientParameters> p = sim::LoadPatientFile(path, &why);
-        if (!p) {
-            error = "cannot read the virtual patient " + path + (why.empty() ? "" : ": " + why);
-            return nullptr;
-        }
-        return sim::SeatPatient(*p);
-    }
-    if (args.Has("gaze-script")) {
-        const std::string path = args.Get("gaze-script", "");
-        std::optional<std::string> text = platform::ReadWholeFile(path);
-        std::optional<sim::ScriptedGaze> g = text ? sim::ScriptedGaze::Parse(*text) : std::nullopt;
-        if (!g) {
-            error = "cannot read a gaze script from " + path;
-            return nullptr;
-        }
-        return std::make_shared<sim::ScriptedGaze>(std::move(*g));
-    }
-    double h = 0, v = 0;
-    if ((args.Has("gaze-h") && !ParseDouble(args.Get("gaze-h", ""), h)) ||
-        (args.Has("gaze-v") && !ParseDouble(args.Get("gaze-v", ""), v))) {
-        error = "--gaze-h and --gaze-v take degrees";
-        return nullptr;
-    }
-    sim::EyeState e;
-    e.horizontalDeg = static_cast<float>(h);
-    e.verticalDeg = static_cast<float>(v);
-    return std::make_shared<sim::FixedGaze>(e);
-}
-
-}  // namespace zel::cli
-
-namespace {
 
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();

@@ -1,12 +1,11 @@
 // track: the pupil tracker on one stored image.
-#include "cli.h"
+#include "common_options.h"
 
 #include "platform/files.h"
 #include "video/imagefile.h"
 #include "video/tracker.h"
 
 #include <cstdio>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -14,24 +13,9 @@ namespace {
 using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonObject;
+using zel::cli::ParseInt;
+using zel::cli::ParseInts;
 namespace video = zel::video;
-
-bool ParseBox(const std::string& text, int box[4]) {
-    std::istringstream in(text);
-    char comma;
-    return static_cast<bool>(in >> box[0] >> comma >> box[1] >> comma >> box[2] >> comma >> box[3]) &&
-           in.peek() == EOF;
-}
-
-bool ParseInt(const std::string& text, int& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stoi(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
-}
 
 // The overlay drawn where the live "Control" window would show it: the box at half width and
 // field height.
@@ -63,7 +47,7 @@ int Track(const Args& args) {
     const auto image = args.Get("image");
     const auto boxText = args.Get("box");
     int box[4], threshold = 0, diameter = 0, reject = 0;
-    if (!image || !boxText || !ParseBox(*boxText, box) || !ParseInt(args.Get("threshold", ""), threshold) ||
+    if (!image || !boxText || !ParseInts(*boxText, box, 4) || !ParseInt(args.Get("threshold", ""), threshold) ||
         !ParseInt(args.Get("diameter", ""), diameter) || !ParseInt(args.Get("reject", "0"), reject))
         return Fail(usage, {}, 2);
     const std::string method = args.Get("method", "contour");

@@ -1,7 +1,7 @@
 // record-virtual: a recording of the virtual lab without an examination. The stimulator (VIRTUAL
 // by default) drives the target or the chair field by field, the seated virtual patient follows,
 // the virtual camera films it at fast pacing and the acquisition tracks and stores the samples.
-#include "cli.h"
+#include "common_options.h"
 
 #include "platform/sync.h"
 #include "shell/config.h"
@@ -17,13 +17,13 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 
 namespace {
 
 using zel::cli::Args;
 using zel::cli::Fail;
+using zel::cli::JsonIntArray;
 using zel::cli::JsonObject;
 namespace stim = zel::stimulation;
 
@@ -50,12 +50,6 @@ bool Number(const Args& a, const char* name, float& out) {
     return !v || zel::shell::ScanFloat(*v, out);
 }
 
-std::string ArgsJson(const std::vector<std::int32_t>& args) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < args.size(); ++i) s += (i ? "," : "") + std::to_string(args[i]);
-    return s + "]";
-}
-
 int RecordVirtual(const Args& args) {
     auto kind = stim::ParseStimulusKind(args.Get("stimulus", ""));
     if (!kind) return Fail(std::string("usage: ") + kUsage, {}, 2);
@@ -74,19 +68,15 @@ int RecordVirtual(const Args& args) {
     if (n < 1 || o.period <= 0.0f) return Fail("samples and period must be positive", {}, 2);
 
     Host host;
-    host.settings.boxLeft = 119;
-    host.settings.boxTop = 98;
-    host.settings.boxRight = 649;
-    host.settings.boxBottom = 478;
+    zel::video::SetSimulatedEyeBox(host.settings);
     host.settings.threshold = static_cast<int>(threshold);
-    host.settings.diameter = 120;
     if (auto box = args.Get("box")) {
-        int l, t, r, b;
-        if (std::sscanf(box->c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4) return Fail("--box L,T,R,B", {}, 2);
-        host.settings.boxLeft = l;
-        host.settings.boxTop = t;
-        host.settings.boxRight = r;
-        host.settings.boxBottom = b;
+        int b[4];
+        if (!zel::cli::ParseInts(*box, b, 4)) return Fail("--box L,T,R,B", {}, 2);
+        host.settings.boxLeft = b[0];
+        host.settings.boxTop = b[1];
+        host.settings.boxRight = b[2];
+        host.settings.boxBottom = b[3];
     }
 
     // The lab as the operator sets it up.
@@ -146,7 +136,7 @@ int RecordVirtual(const Args& args) {
                                      static_cast<int>(stream.horizontal.size()));
     for (const auto& c : driver.Calls())
         JsonObject().Add("frame", c.frame).Add("sample", c.sample).Add("entry", stim::EntryName(c.entry))
-            .AddRaw("args", ArgsJson(c.args)).Add("result", static_cast<long long>(c.result)).Print();
+            .AddRaw("args", JsonIntArray(c.args)).Add("result", static_cast<long long>(c.result)).Print();
     if (auto out = args.Get("out")) {
         std::ofstream f(*out, std::ios::binary);
         f << "sample,horizontal,vertical" << (*kind == stim::StimulusKind::Chair ? ",chair" : "") << "\n";
@@ -160,10 +150,8 @@ int RecordVirtual(const Args& args) {
         }
         if (!f) return Fail("cannot write " + *out);
     }
-    std::string tops = "[";
-    for (std::size_t i = 0; i < driver.Tops().size(); ++i) tops += (i ? "," : "") + std::to_string(driver.Tops()[i]);
     JsonObject().Add("stimulus", stim::StimulusName(*kind)).Add("patient", patient.name)
-        .Add("samples", stored).AddRaw("tops", tops + "]").Print();
+        .Add("samples", stored).AddRaw("tops", JsonIntArray(driver.Tops())).Print();
     return 0;
 }
 
