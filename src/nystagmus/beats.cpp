@@ -4,18 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace zel::nystagmus {
-
-std::int32_t TruncToInt(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
-std::int32_t TruncToInt(float v) {
-    return TruncToInt(static_cast<double>(v));
-}
 
 void ReportSlopeNan() {
     shell::ReportError(shell::kError, 66, "SYS.NYS.SLP.NAN");

@@ -2,6 +2,8 @@
 // The nystagmus beats of one signal: each a straight slow-phase segment in recorded units
 // (sample index, tracker units).
 
+#include "platform/numeric.h"
+
 #include <array>
 #include <cstdint>
 
@@ -67,9 +69,6 @@ void ReportListOverflow();
 // Removes beat i, the later beats moving down so that the order is kept.
 void RemoveBeat(NystagmusList& list, int i);
 
-// float -> i32 toward zero; a value that is not a number or out of range gives INT32_MIN, as
-// the x86 conversion does, instead of undefined behaviour.
-std::int32_t TruncToInt(float v);
-std::int32_t TruncToInt(double v);
+using platform::TruncToInt;
 
 }  // namespace zel::nystagmus

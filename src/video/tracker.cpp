@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace zel::video {
 
@@ -78,13 +77,6 @@ void DrawFit(OverlaySink* overlay, const Fit& f, const TrackerParameters& p, std
 }
 
 }  // namespace
-
-std::int32_t TruncToInt(float v) { return TruncToInt(static_cast<double>(v)); }
-
-std::int32_t TruncToInt(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 // Left open: no menu command of the workstation changes the tracking method; the byte keeps
 // its initial contour method unless a program (the console, a test, zelmora-cli --method)

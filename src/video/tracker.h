@@ -4,6 +4,8 @@
 // from its top edge; 0 means not found). Runs on the acquisition thread within one field:
 // integer and single-precision arithmetic, stack arrays, no allocation.
 
+#include "platform/numeric.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -85,9 +87,6 @@ struct Point {
 bool IsGoodTriple(Point a, Point p, Point b);
 Point BisectorCentre(Point a, Point p, Point b);
 
-// float to int as the x86 conversion does: truncation, and INT32_MIN for NaN or a value out
-// of range (where a plain cast is undefined).
-std::int32_t TruncToInt(float v);
-std::int32_t TruncToInt(double v);
+using platform::TruncToInt;
 
 }  // namespace zel::video
