@@ -2,6 +2,8 @@
 #include "display/devicecontext.h"
 #include "display/qt/imagecanvas.h"
 
+#include "common/qtapp.h"
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
@@ -17,13 +19,7 @@ namespace {
 class QtSurface : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "display_qt_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication* app = new QApplication(argc, argv);
-            (void)app;
-        }
+        zel::testing::TestApp();
     }
     QImage m_image{200, 100, QImage::Format_RGB32};
 };

@@ -1,4 +1,5 @@
 // The workstation program itself, started headless.
+#include "common/qtapp.h"
 #include "common/runprogram.h"
 #include "common/tempdir.h"
 #include "shell/singlecopy.h"
@@ -70,10 +71,7 @@ TEST_F(Program, FailingScriptEndsWithCodeOne) {
 
 // This process plays the first copy: the second one asks it to come forward and ends with 0.
 TEST_F(Program, SecondCopyActivatesTheFirstAndEnds) {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
+    zel::testing::TestApp();
     ::setenv("XDG_RUNTIME_DIR", m_dir.File("rt").c_str(), 1);
     zel::shell::SingleCopy first;
     ASSERT_TRUE(first.Acquire());

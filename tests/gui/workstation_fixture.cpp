@@ -1,5 +1,6 @@
 #include "workstation_fixture.h"
 
+#include "common/qtapp.h"
 #include "platform/profile.h"
 #include "shell/appstate.h"
 #include "shell/commands.h"
@@ -13,26 +14,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
-
 namespace zel::testing {
-namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-}  // namespace
 
 WorkstationTest::WorkstationTest() {
-    App();
+    TestApp();
     // A quit of an earlier test leaves every later event loop returning at once; a turn of
     // the application's own loop clears that.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

@@ -1,5 +1,6 @@
 #include "nystagmus/ui/tolerancedialog.h"
 
+#include "common/qtapp.h"
 #include "common/tempdir.h"
 
 #include <QApplication>
@@ -8,24 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 using namespace zel::nystagmus;
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "nystagmus_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 struct DialogCase {
     const char* name;
@@ -81,7 +70,7 @@ const DialogCase kCases[] = {
 class TolNyst : public ::testing::TestWithParam<DialogCase> {};
 
 TEST_P(TolNyst, Results) {
-    App();
+    zel::testing::TestApp();
     zel::testing::TempDir dir;
     const std::string file =
         "[TOLERANCE]\nfusion=0\nextraplat=1\no=1\nmwhard=1\ndistinct=0\nretry=7\nr=90\n";
@@ -106,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Dialog, TolNyst, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TolNystOpen, ControlsShowTheSettings) {
-    App();
+    zel::testing::TestApp();
     ToleranceSettings s{0, 1, 0, 1, 1, 25, 0.77f};
     ToleranceDialog d(s);
     QMetaObject::invokeMethod(

@@ -1,5 +1,6 @@
 // The "Patient" menu driven through automation scripts, as an operator would.
 
+#include "common/qtapp.h"
 #include "common/tempdir.h"
 #include "patients/comments.h"
 #include "patients/database.h"
@@ -29,21 +30,10 @@ using zel::testing::TempDir;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "patients_dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 class PatientDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        zel::testing::TestApp();
         zel::shell::ResetAppState();
         ResetPatientState();
         zel::shell::SetConfigDirectory(m_cfg.Path());
@@ -157,7 +147,7 @@ protected:
     std::string Log() const { return m_log.str(); }
 
     struct AppFirst {
-        AppFirst() { App(); }
+        AppFirst() { zel::testing::TestApp(); }
     } m_app;
     TempDir m_dir, m_cfg;
     QMainWindow m_main;

@@ -3,6 +3,7 @@
 #include "stimulation/chaircalibdialog.h"
 #include "stimulation/virtuallabdock.h"
 
+#include "common/qtapp.h"
 #include "common/tempdir.h"
 #include "shell/config.h"
 #include "shell/errors.h"
@@ -31,19 +32,10 @@ using zel::testing::TempDir;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "stimulation_ui_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down after its own statics at exit crashes.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class ChairDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        zel::testing::TestApp();
         zel::shell::SetConfigDirectory(m_dir.Path());
         zel::shell::SetErrorPresenter(&m_rec);
         zel::shell::ContinueSwitch() = 1;
@@ -103,7 +95,7 @@ protected:
     std::string Log() { return m_dir.Read("calls.log"); }
 
     struct AppFirst {
-        AppFirst() { App(); }
+        AppFirst() { zel::testing::TestApp(); }
     } m_app;
     TempDir m_dir;
     zel::shell::RecordingPresenter m_rec;

@@ -3,8 +3,8 @@
 #include "ui/errorpresenter.h"
 #include "ui/msgbox.h"
 
+#include "common/qtapp.h"
 #include "common/tempdir.h"
-#include "qtapp.h"
 
 #include <QApplication>
 #include <QDialog>

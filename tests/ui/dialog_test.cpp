@@ -2,8 +2,8 @@
 #include "ui/dialogrules.h"
 #include "ui/keyincontrol.h"
 
+#include "common/qtapp.h"
 #include "common/tempdir.h"
-#include "qtapp.h"
 #include "shell/appstate.h"
 
 #include <QApplication>

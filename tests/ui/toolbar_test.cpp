@@ -1,7 +1,7 @@
 #include "ui/childwindow.h"
 #include "ui/toolbar.h"
 
-#include "qtapp.h"
+#include "common/qtapp.h"
 
 #include <QToolButton>
 

@@ -1,6 +1,7 @@
 // The "TRACE" and "Control" windows of a running acquisition, in the workstation's main window.
 #include "fixture.h"
 
+#include "common/qtapp.h"
 #include "shell/workstation.h"
 #include "ui/childwindow.h"
 #include "video/ui/controlwindow.h"
@@ -20,14 +21,6 @@ using zel::video::testing::VideoTest;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "video_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class FixedBoxHost : public video::ui::WorkstationHost {
 public:
     bool LoadVideoSettings(VideoSettings& s) override {
@@ -39,7 +32,7 @@ public:
 class LiveWindows : public VideoTest {
 protected:
     void SetUp() override {
-        App();
+        zel::testing::TestApp();
         VideoTest::SetUp();
         shell::ResetShellState();
         Config("[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=1\n[SPOT]\nglasses=off\n");

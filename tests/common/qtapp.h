@@ -1,4 +1,6 @@
-#include "qtapp.h"
+#pragma once
+// One QApplication for the whole test program, offscreen, made on first use. Never destroyed:
+// tearing Qt down after its own statics at exit crashes.
 
 #include <QApplication>
 
@@ -6,9 +8,9 @@
 
 namespace zel::testing {
 
-QApplication& TestApp() {
+inline QApplication& TestApp() {
     static int argc = 1;
-    static char name[] = "ui_tests";
+    static char name[] = "zel_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

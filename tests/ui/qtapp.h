@@ -1,8 +1,0 @@
-#pragma once
-// One QApplication for the whole test program (offscreen).
-
-class QApplication;
-
-namespace zel::testing {
-QApplication& TestApp();
-}
