@@ -11,6 +11,8 @@
 #include "video/grabber.h"
 #include "video/sources.h"
 
+#include "scratchdir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,9 +36,7 @@ using namespace zel;
 class BenchHost : public video::AcquisitionHost {
 public:
     bool LoadVideoSettings(video::VideoSettings& s) override {
-        s.boxLeft = 119, s.boxTop = 98, s.boxRight = 649, s.boxBottom = 478;
-        s.threshold = 65;
-        s.diameter = 120;
+        video::SetSimulatedEyeBox(s);
         return true;
     }
     void PostCommand(std::uint32_t) override {
@@ -74,8 +74,8 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     const char* env = std::getenv("ZEL_BENCH_ACQ_SECONDS");
     const double seconds = env ? std::atof(env) : 30.0;
     const int samples = static_cast<int>(seconds * 50);
-    const auto dir = std::filesystem::temp_directory_path() / ("zelbench." + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const zel::bench::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.Path();
     std::ofstream(dir / "zelmora.cfg") << "[SYSTEM]\nsizebufferinpoint=" << samples + 10
                                        << "\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=realtime\n"
                                           "[SPOT]\nglasses=off\n";
@@ -106,7 +106,6 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
         state.counters["delay_p99_ms"] = video::Timing().PercentileMs(99);
         state.counters["delay_max_ms"] = video::Timing().PercentileMs(100);
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_AcquisitionRealTime)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

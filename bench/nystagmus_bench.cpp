@@ -6,6 +6,8 @@
 #include "sim/patient.h"
 #include "video/acquisition.h"
 
+#include "scratchdir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -81,12 +83,11 @@ public:
 // scratch configuration directory.
 struct Quiet {
     Quiet() {
-        char tmpl[] = "/tmp/zelbench.XXXXXX";
-        const char* dir = ::mkdtemp(tmpl);
-        zel::shell::SetConfigDirectory(dir ? dir : "/tmp");
+        zel::shell::SetConfigDirectory(dir.Path().empty() ? "/tmp" : dir.Path());
         zel::shell::SetErrorPresenter(&presenter);
         zel::shell::ContinueSwitch() = 1;
     }
+    zel::bench::ScratchDir dir;
     Silent presenter;
 };
 

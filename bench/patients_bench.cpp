@@ -4,6 +4,9 @@
 #include "patients/compaction.h"
 #include "patients/database.h"
 
+#include "randompatients.h"
+#include "scratchdir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,39 +23,22 @@ namespace pat = zel::patients;
 constexpr int kPatients = 100000;
 
 struct Fixture {
-    std::string dir;
+    zel::bench::ScratchDir scratch;
+    std::string dir = scratch.Path();
     pat::DatabaseLocation db;
     std::string image;  // the record file as built
     std::vector<std::string> deletedUniques;
 
     Fixture() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zelbench.XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
         db = pat::SplitDatabasePath(dir + "/patients.bdm");
-        std::mt19937 gen(12345);
-        std::uniform_int_distribution<int> letter(0, 25);
-        image.resize(static_cast<std::size_t>(kPatients) * pat::kRecordSize);
-        for (int i = 0; i < kPatients; ++i) {
-            pat::PatientRecord r;
-            std::string name, first, unique;
-            for (int k = 0; k < 8; ++k) name += static_cast<char>('A' + letter(gen));
-            for (int k = 0; k < 6; ++k) first += static_cast<char>('a' + letter(gen));
-            for (int k = 0; k < 15; ++k) unique += static_cast<char>('A' + letter(gen));
-            r.SetName(name);
-            r.SetFirstName(first);
-            r.SetUnique(unique);
-            r.SetSex("-");
-            r.state = i % 10 == 3 ? pat::kStateDeleted : pat::kStateNormal;
-            r.created = r.modified = 1700000000u + static_cast<unsigned>(i);
-            if (r.state == pat::kStateDeleted) deletedUniques.push_back(unique);
-            std::memcpy(image.data() + static_cast<std::size_t>(i) * pat::kRecordSize, &r,
-                        pat::kRecordSize);
-        }
+        image = zel::bench::RandomPatientImage(
+            kPatients, 12345, [this](pat::PatientRecord& r, int i, const std::string& unique) {
+                r.SetSex("-");
+                r.state = i % 10 == 3 ? pat::kStateDeleted : pat::kStateNormal;
+                r.created = r.modified = 1700000000u + static_cast<unsigned>(i);
+                if (r.state == pat::kStateDeleted) deletedUniques.push_back(unique);
+            });
         Restore(false);
-    }
-    ~Fixture() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     void Restore(bool files) const {
         std::ofstream(db.path, std::ios::binary | std::ios::trunc) << image;

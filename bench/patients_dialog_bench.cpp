@@ -3,6 +3,9 @@
 #include "patients/database.h"
 #include "patients/ui/patientdialogs.h"
 
+#include "randompatients.h"
+#include "scratchdir.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -18,32 +21,22 @@ namespace {
 
 namespace pat = zel::patients;
 
-std::string MakeDatabase() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zelbench.XXXXXX").string();
-    std::string dir = ::mkdtemp(tmpl.data());
-    std::mt19937 gen(54321);
-    std::uniform_int_distribution<int> letter(0, 25);
-    std::string image(100000 * pat::kRecordSize, '\0');
-    for (int i = 0; i < 100000; ++i) {
-        pat::PatientRecord r;
-        std::string name, first, unique;
-        for (int k = 0; k < 8; ++k) name += static_cast<char>('A' + letter(gen));
-        for (int k = 0; k < 6; ++k) first += static_cast<char>('a' + letter(gen));
-        for (int k = 0; k < 15; ++k) unique += static_cast<char>('A' + letter(gen));
-        r.SetName(name);
-        r.SetFirstName(first);
-        r.SetUnique(unique);
-        r.state = pat::kStateNormal;
-        std::memcpy(image.data() + static_cast<std::size_t>(i) * pat::kRecordSize, &r,
-                    pat::kRecordSize);
-    }
-    std::ofstream(dir + "/patients.bdm", std::ios::binary) << image;
+// Made once for the program, removed at its end.
+const zel::bench::ScratchDir& Database() {
+    static const zel::bench::ScratchDir dir;
+    static const bool written = [] {
+        std::ofstream(dir.Path() + "/patients.bdm", std::ios::binary)
+            << zel::bench::RandomPatientImage(100000, 54321, [](pat::PatientRecord& r, int, const std::string&) {
+                   r.state = pat::kStateNormal;
+               });
+        return true;
+    }();
+    (void)written;
     return dir;
 }
 
 void BM_OpenDialogFilled(benchmark::State& state) {
-    static const std::string dir = MakeDatabase();
-    const std::string path = dir + "/patients.bdm";
+    const std::string path = Database().Path() + "/patients.bdm";
     for (auto _ : state) {
         std::vector<pat::ListEntry> list;
         pat::ListPatients(path, list);
@@ -52,7 +45,6 @@ void BM_OpenDialogFilled(benchmark::State& state) {
         dlg.ShowModeless();
         dlg.EndDialog(2);
     }
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_OpenDialogFilled)->Unit(benchmark::kMillisecond);
 
