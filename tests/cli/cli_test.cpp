@@ -14,11 +14,7 @@ using zel::testing::TempDir;
 namespace {
 
 using zel::testing::ProgramResult;
-
-ProgramResult RunCli(const std::string& args) {
-    return zel::testing::RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli " + args +
-                                    " 2>/dev/null");
-}
+using zel::testing::RunCli;
 
 TEST(Cli, Version) {
     ProgramResult r = RunCli("--version");

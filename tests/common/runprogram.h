@@ -1,6 +1,8 @@
 #pragma once
 // Runs one of the project's programs (or any command line) and captures its standard output.
 
+#include "common/tempdir.h"
+
 #include <cstdio>
 #include <string>
 
@@ -24,6 +26,11 @@ inline ProgramResult RunCommand(const std::string& command) {
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The built zelmora-cli with its arguments; its standard error is dropped.
+inline ProgramResult RunCli(const std::string& args) {
+    return RunCommand("'" + BinaryDir() + "/bin/zelmora-cli' " + args + " 2>/dev/null");
 }
 
 }  // namespace zel::testing

@@ -82,10 +82,9 @@ TEST(CliRecordVirtual, ChairStimulusRecordsSamplesAndChairReadings) {
                                  "/plugins\n[SYSTEM]\nsizebufferinpoint=500\nglasses=on\n"
                                  "[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
     dir.Write("patient.cfg", "[PATIENT]\nname=Sans clignement\n[BLINK]\nrate=0\n");
-    auto r = RunCommand("'" + zel::testing::BinaryDir() + "/bin/zelmora-cli' --config-dir '" + dir.Path() +
-                        "' record-virtual --stimulus chair --samples 110 --chair-amplitude 30 --chair-period 2"
-                        " --virtual-patient '" + dir.File("patient.cfg") + "' --out '" + dir.File("s.csv") +
-                        "' 2>/dev/null");
+    auto r = zel::testing::RunCli("--config-dir '" + dir.Path() +
+                                  "' record-virtual --stimulus chair --samples 110 --chair-amplitude 30 --chair-period 2"
+                                  " --virtual-patient '" + dir.File("patient.cfg") + "' --out '" + dir.File("s.csv") + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"stimulus\":\"chair\",\"patient\":\"Sans clignement\",\"samples\":110"),
               std::string::npos) << r.out;
@@ -108,7 +107,7 @@ TEST(CliRecordVirtual, ChairStimulusRecordsSamplesAndChairReadings) {
 }
 
 TEST(CliRecordVirtual, UnknownStimulusIsAUsageError) {
-    auto r = RunCommand("'" + zel::testing::BinaryDir() + "/bin/zelmora-cli' record-virtual --stimulus opto 2>/dev/null");
+    auto r = zel::testing::RunCli("record-virtual --stimulus opto");
     EXPECT_EQ(r.status, 2);
 }
 
@@ -121,9 +120,9 @@ TEST(CliRecordVirtual, RecordWithAStimulusLogsTheSaccadeCalls) {
     dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
                                  "/plugins\n[SYSTEM]\nsizebufferinpoint=500\nglasses=on\n"
                                  "[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
-    auto r = RunCommand("'" + zel::testing::BinaryDir() + "/bin/zelmora-cli' --config-dir '" + dir.Path() +
-                        "' record --seconds 2 --stimulus saccade --period 1 --amplitude 16 --out '" +
-                        dir.File("s.csv") + "' 2>/dev/null");
+    auto r = zel::testing::RunCli("--config-dir '" + dir.Path() +
+                                  "' record --seconds 2 --stimulus saccade --period 1 --amplitude 16 --out '" +
+                                  dir.File("s.csv") + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"entry\":\"initsaccade\",\"args\":[0,0,0,0]"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"entry\":\"saccade\",\"args\":[-8,8,0,0]"), std::string::npos);

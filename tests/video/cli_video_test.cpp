@@ -9,13 +9,10 @@
 #include <string>
 
 using zel::testing::ProgramResult;
+using zel::testing::RunCli;
 using zel::testing::TempDir;
 
 namespace {
-
-ProgramResult RunCli(const std::string& args) {
-    return zel::testing::RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli " + args + " 2>/dev/null");
-}
 
 TEST(CliVideo, TrackFindsADiscInAFrame) {
     TempDir dir;
