@@ -145,7 +145,8 @@ int RecordVirtual(const Args& args) {
             f << i << "," << stream.horizontal[static_cast<std::size_t>(i)] << ","
               << stream.vertical[static_cast<std::size_t>(i)];
             if (*kind == stim::StimulusKind::Chair)
-                f << "," << (static_cast<std::size_t>(i) < chair.size() ? chair[static_cast<std::size_t>(i)] : 0);
+                f << "," << (static_cast<std::size_t>(i) < chair.size() ? chair[static_cast<std::size_t>(i)]
+                                                                        : chair.empty() ? 0 : chair.back());
             f << "\n";
         }
         if (!f) return Fail("cannot write " + *out);

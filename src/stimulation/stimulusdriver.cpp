@@ -80,9 +80,15 @@ void StimulusDriver::OnFrame(int frame, int sample) {
             m_frameTarget = frame + (fields > 0 ? fields : 1);
         }
         break;
-    case StimulusKind::Chair:
-        m_chair.push_back(Call(Entry::readval, {}, frame, sample, false));
+    case StimulusKind::Chair: {
+        const std::int32_t reading = Call(Entry::readval, {}, frame, sample, false);
+        // A busy machine can wake this thread once for two fields: the field it slept through
+        // takes the next reading, so the readings stay aligned with the samples.
+        while (sample > 0 && m_chair.size() + 1 < static_cast<std::size_t>(sample))
+            m_chair.push_back(reading);
+        m_chair.push_back(reading);
         return;
+    }
     }
     if (Call(Entry::readtop, {}, frame, sample, false) == 1) {
         m_tops.push_back(sample);
