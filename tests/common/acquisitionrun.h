@@ -1,9 +1,9 @@
 #pragma once
-// Recording through the acquisition path without a window: a configuration directory, a
-// recording error presenter and clean grabber, stream, tracker and lab state for each test; a
+// Recording through the acquisition path without a window: a configured test with clean
+// grabber, stream, tracker and lab state; a
 // host with the virtual camera's tracking box; a recording of n samples field by field.
 
-#include "common/tempdir.h"
+#include "common/configured.h"
 #include "platform/ports.h"
 #include "platform/sync.h"
 #include "shell/appstate.h"
@@ -26,12 +26,10 @@
 
 namespace zel::testing {
 
-class AcquisitionTest : public ::testing::Test {
+class AcquisitionTest : public ConfiguredTest {
 protected:
     void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_reports);
-        shell::ContinueSwitch() = 1;  // a critical report must not end the test
+        ConfiguredTest::SetUp();
         shell::ResetAppState();
         video::ResetDominoLibrary();
         video::ResetGrabber();
@@ -47,8 +45,7 @@ protected:
         video::ResetGrabber();
         sim::Lab().Reset();
         sim::Control().Reset();
-        shell::SetErrorPresenter(nullptr);
-        shell::ContinueSwitch() = 0;
+        ConfiguredTest::TearDown();
         shell::ResetAppState();
     }
     void Config(const std::string& text) { m_dir.Write("zelmora.cfg", text); }
@@ -57,9 +54,6 @@ protected:
         for (const auto& r : m_reports.Reports()) codes.push_back(r.code.empty() ? r.text : r.code);
         return codes;
     }
-
-    TempDir m_dir;
-    shell::RecordingPresenter m_reports;
 };
 
 // The virtual camera's box for every eye; the stop the limit posts is kept.

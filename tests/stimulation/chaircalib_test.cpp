@@ -3,6 +3,7 @@
 #include "stimulation/chaircalibdialog.h"
 #include "stimulation/virtuallabdock.h"
 
+#include "common/configured.h"
 #include "common/qtapp.h"
 #include "common/tempdir.h"
 #include "shell/config.h"
@@ -32,13 +33,11 @@ using zel::testing::TempDir;
 
 namespace {
 
-class ChairDialog : public ::testing::Test {
+class ChairDialog : public zel::testing::ConfiguredTest {
 protected:
     void SetUp() override {
         zel::testing::TestApp();
-        zel::shell::SetConfigDirectory(m_dir.Path());
-        zel::shell::SetErrorPresenter(&m_rec);
-        zel::shell::ContinueSwitch() = 1;
+        ConfiguredTest::SetUp();
         zel::sim::Control().Reset();
         ::setenv("ZEL_RECORDER_LOG", m_dir.File("calls.log").c_str(), 1);
         m_main.resize(640, 480);
@@ -53,9 +52,7 @@ protected:
         ::unsetenv("ZEL_RECORDER_LOG");
         ::unsetenv("ZEL_RECORDER_READVAL");
         zel::sim::Control().Reset();
-        zel::shell::SetErrorPresenter(nullptr);
-        zel::shell::ContinueSwitch() = 0;
-        zel::shell::SetConfigDirectory("/etc/zelmora");
+        ConfiguredTest::TearDown();
     }
     void Config(const std::string& device, const std::string& more = "") {
         m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins" +
@@ -97,8 +94,6 @@ protected:
     struct AppFirst {
         AppFirst() { zel::testing::TestApp(); }
     } m_app;
-    TempDir m_dir;
-    zel::shell::RecordingPresenter m_rec;
     QMainWindow m_main;
     zel::ui::AutomationHost m_host;
     std::ostringstream m_log;
@@ -152,8 +147,8 @@ TEST_F(ChairDialog, MissingPluginIsReportedAndTheDialogStillWorks) {
     ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "expect 1073 5", "press 1071",
                      "expect 1073 0", "press 2"}))
         << m_failure;
-    ASSERT_EQ(m_rec.Reports().size(), 1u);
-    EXPECT_EQ(m_rec.Reports()[0].code, "SYS.STM.DLL.000");
+    ASSERT_EQ(m_reports.Reports().size(), 1u);
+    EXPECT_EQ(m_reports.Reports()[0].code, "SYS.STM.DLL.000");
 }
 
 // The virtual chair read at two positions: the stored keys turn a reading into degrees.

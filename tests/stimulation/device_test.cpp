@@ -1,5 +1,6 @@
 #include "stimulation/device.h"
 
+#include "common/configured.h"
 #include "common/tempdir.h"
 #include "platform/files.h"
 #include "shell/config.h"
@@ -19,31 +20,25 @@ namespace {
 
 std::string TestPluginDir() { return zel::testing::BinaryDir() + "/plugins/testing"; }
 
-class StimulatorDevices : public ::testing::Test {
+class StimulatorDevices : public zel::testing::ConfiguredTest {
 protected:
     void SetUp() override {
-        zel::shell::SetConfigDirectory(m_dir.Path());
-        zel::shell::SetErrorPresenter(&m_rec);
-        zel::shell::ContinueSwitch() = 1;
+        ConfiguredTest::SetUp();
         m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + TestPluginDir() + "\n");
         m_log = m_dir.File("calls.log");
         ::setenv("ZEL_RECORDER_LOG", m_log.c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("ZEL_RECORDER_LOG");
-        zel::shell::SetErrorPresenter(nullptr);
-        zel::shell::ContinueSwitch() = 0;
-        zel::shell::SetConfigDirectory("/etc/zelmora");
+        ConfiguredTest::TearDown();
     }
     std::vector<std::string> Codes() const {
         std::vector<std::string> codes;
-        for (const auto& r : m_rec.Reports()) codes.push_back(r.code);
+        for (const auto& r : m_reports.Reports()) codes.push_back(r.code);
         return codes;
     }
     std::string Log() const { return m_dir.Read("calls.log"); }
 
-    TempDir m_dir;
-    zel::shell::RecordingPresenter m_rec;
     std::string m_log;
 };
 
@@ -65,7 +60,7 @@ TEST(EntryTable, NamesInDeviceOrderAndBack) {
 TEST_F(StimulatorDevices, MissingEntriesOfAPartialPluginAreNoOpsReturningZero) {
     auto d = CreateStimulatorDevice("PARTIAL");
     ASSERT_TRUE(d->Loaded());
-    EXPECT_TRUE(m_rec.Reports().empty());
+    EXPECT_TRUE(m_reports.Reports().empty());
     EXPECT_TRUE(d->Has(Entry::initdevice));
     EXPECT_TRUE(d->Has(Entry::readval));
     EXPECT_FALSE(d->Has(Entry::calib));
@@ -82,7 +77,7 @@ TEST_F(StimulatorDevices, MissingEntriesOfAPartialPluginAreNoOpsReturningZero) {
     EXPECT_EQ(d->Info(), "");
     EXPECT_EQ(d->VersionInfo(), "");
     DestroyStimulatorDevice(std::move(d));
-    EXPECT_TRUE(m_rec.Reports().empty());
+    EXPECT_TRUE(m_reports.Reports().empty());
 }
 
 TEST_F(StimulatorDevices, LibraryWithoutAnyNameLoadsWithNoEntries) {
@@ -97,14 +92,14 @@ TEST_F(StimulatorDevices, UnloadablePluginIsReportedAndEveryCallDoesNothing) {
     auto d = CreateStimulatorDevice("NOSUCHDEVICE");
     EXPECT_FALSE(d->Loaded());
     EXPECT_EQ(d->Name(), "NOSUCHDEVICE");
-    ASSERT_EQ(m_rec.Reports().size(), 1u);
-    EXPECT_EQ(m_rec.Reports()[0].severity, 8);
-    EXPECT_EQ(m_rec.Reports()[0].messageId, 41u);
-    EXPECT_EQ(m_rec.Reports()[0].code, "SYS.STM.DLL.000");
+    ASSERT_EQ(m_reports.Reports().size(), 1u);
+    EXPECT_EQ(m_reports.Reports()[0].severity, 8);
+    EXPECT_EQ(m_reports.Reports()[0].messageId, 41u);
+    EXPECT_EQ(m_reports.Reports()[0].code, "SYS.STM.DLL.000");
     for (int i = 0; i < kEntryCount; ++i) EXPECT_EQ(d->Call(static_cast<Entry>(i), 9, 9, 9, 9), 0);
     EXPECT_EQ(d->Info(), "");
     DestroyStimulatorDevice(std::move(d));
-    EXPECT_EQ(m_rec.Reports().size(), 1u);  // nothing to unload, nothing more to report
+    EXPECT_EQ(m_reports.Reports().size(), 1u);  // nothing to unload, nothing more to report
 }
 
 // Plug-ins load only from the configured directory, even where the name would reach an

@@ -1,5 +1,6 @@
 #include "stimulation/digitalline.h"
 
+#include "common/configured.h"
 #include "common/tempdir.h"
 #include "platform/ports.h"
 #include "shell/config.h"
@@ -21,22 +22,17 @@ struct LineCase {
     const char* report;  // code reported, or empty
 };
 
-class DigitalLines : public ::testing::TestWithParam<LineCase> {
+class DigitalLines : public zel::testing::ConfiguredTest,
+                     public ::testing::WithParamInterface<LineCase> {
 protected:
     void SetUp() override {
-        zel::shell::SetConfigDirectory(m_dir.Path());
-        zel::shell::SetErrorPresenter(&m_rec);
-        zel::shell::ContinueSwitch() = 1;
+        ConfiguredTest::SetUp();
         zel::platform::ResetPorts();
     }
     void TearDown() override {
-        zel::shell::SetErrorPresenter(nullptr);
-        zel::shell::ContinueSwitch() = 0;
         zel::platform::ResetPorts();
-        zel::shell::SetConfigDirectory("/etc/zelmora");
+        ConfiguredTest::TearDown();
     }
-    TempDir m_dir;
-    zel::shell::RecordingPresenter m_rec;
 };
 
 TEST_P(DigitalLines, AddressMaskAndReports) {
@@ -45,10 +41,10 @@ TEST_P(DigitalLines, AddressMaskAndReports) {
     DigitalLine l = CreateDigitalLine(m_dir.File("zelmora.cfg"), "SPOT", "0");
     EXPECT_EQ(l.type, c.type);
     std::vector<std::string> codes;
-    for (const auto& r : m_rec.Reports()) codes.push_back(r.code);
+    for (const auto& r : m_reports.Reports()) codes.push_back(r.code);
     if (*c.report) {
         EXPECT_EQ(codes, std::vector<std::string>{c.report});
-        EXPECT_EQ(m_rec.Reports()[0].severity, 8);
+        EXPECT_EQ(m_reports.Reports()[0].severity, 8);
     } else {
         EXPECT_TRUE(codes.empty());
     }

@@ -1,6 +1,7 @@
 // The VIRTUAL plug-in loaded like any stimulator, driving the virtual lab field by field.
 #include "stimulation/device.h"
 
+#include "common/configured.h"
 #include "common/tempdir.h"
 #include "shell/config.h"
 #include "shell/errors.h"
@@ -19,12 +20,10 @@ namespace {
 
 constexpr double kField = 0.020;
 
-class VirtualPlugin : public ::testing::Test {
+class VirtualPlugin : public zel::testing::ConfiguredTest {
 protected:
     void SetUp() override {
-        zel::shell::SetConfigDirectory(m_dir.Path());
-        zel::shell::SetErrorPresenter(&m_rec);
-        zel::shell::ContinueSwitch() = 1;
+        ConfiguredTest::SetUp();
         m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins\n");
         zel::sim::Lab().Reset();
         zel::sim::Control().Reset();
@@ -36,16 +35,12 @@ protected:
         DestroyStimulatorDevice(std::move(m_dev));
         zel::sim::Lab().Reset();
         zel::sim::Control().Reset();
-        zel::shell::SetErrorPresenter(nullptr);
-        zel::shell::ContinueSwitch() = 0;
-        zel::shell::SetConfigDirectory("/etc/zelmora");
-        EXPECT_TRUE(m_rec.Reports().empty());
+        ConfiguredTest::TearDown();
+        EXPECT_TRUE(m_reports.Reports().empty());
     }
     // The camera takes field k; the eye there.
     zel::sim::EyeState Field(int k) { return zel::sim::Lab().EyeAt(k * kField); }
 
-    TempDir m_dir;
-    zel::shell::RecordingPresenter m_rec;
     std::unique_ptr<StimulatorDevice> m_dev;
 };
 
