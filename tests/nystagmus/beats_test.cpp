@@ -50,7 +50,7 @@ TEST_P(HandBeat, OrderedEndsAndLineSlope) {
     EXPECT_EQ(b.endValue, c.wantEndValue);
     EXPECT_FLOAT_EQ(b.slope, c.wantSlope);
     EXPECT_EQ(b.flags, static_cast<std::uint32_t>(kHandDrawn));
-    EXPECT_TRUE(m_rec.reports.empty());
+    EXPECT_TRUE(m_reports.Reports().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Beats, HandBeat, ::testing::ValuesIn(kHandBeats),
@@ -77,10 +77,10 @@ TEST_F(WithReports, NanSlopeIsReportedAndKept) {
     EXPECT_EQ(AddBeat(list, kHandDrawn, 0.0f, 40, 7, 40, 7), AddResult::AddedNan);
     ASSERT_EQ(list.count, 1);
     EXPECT_TRUE(std::isnan(list.slopes[0]));
-    ASSERT_EQ(m_rec.reports.size(), 1u);
-    EXPECT_EQ(m_rec.reports[0].severity, 4);
-    EXPECT_EQ(m_rec.reports[0].code, "SYS.NYS.SLP.NAN");
-    EXPECT_EQ(m_rec.reports[0].text,
+    ASSERT_EQ(m_reports.Reports().size(), 1u);
+    EXPECT_EQ(m_reports.Reports()[0].severity, 4);
+    EXPECT_EQ(m_reports.Reports()[0].code, "SYS.NYS.SLP.NAN");
+    EXPECT_EQ(m_reports.Reports()[0].text,
               "Erreur virgule flottante.\nLa pente d'un nystagmus vaut NAN.\n\nSYS.NYS.SLP.NAN");
 }
 
@@ -88,14 +88,14 @@ TEST_F(WithReports, FullListDropsTheBeatAndReportsCritical) {
     NystagmusList list;
     for (int i = 0; i < NystagmusList::kCapacity; ++i)
         ASSERT_EQ(AddBeat(list, 0, 1.0f, 2 * i, 0, 2 * i + 1, 1), AddResult::Added);
-    EXPECT_TRUE(m_rec.reports.empty());
+    EXPECT_TRUE(m_reports.Reports().empty());
     EXPECT_EQ(AddBeat(list, 0, 1.0f, 0, 0, 5, 5), AddResult::Full);
     EXPECT_EQ(list.count, NystagmusList::kCapacity);
     EXPECT_EQ(list.ends[0], 1);  // the new beat would have gone first
-    ASSERT_EQ(m_rec.reports.size(), 1u);
-    EXPECT_EQ(m_rec.reports[0].severity, 8);
-    EXPECT_EQ(m_rec.reports[0].code, "SYS.NYS.OVR.000");
-    EXPECT_EQ(m_rec.reports[0].text,
+    ASSERT_EQ(m_reports.Reports().size(), 1u);
+    EXPECT_EQ(m_reports.Reports()[0].severity, 8);
+    EXPECT_EQ(m_reports.Reports()[0].code, "SYS.NYS.OVR.000");
+    EXPECT_EQ(m_reports.Reports()[0].text,
               "Capacité du tableau de nystagmus dépassée.\n\nSYS.NYS.OVR.000");
 }
 

@@ -162,7 +162,7 @@ TEST_P(Detect, FindsTheSlowPhases) {
         EXPECT_EQ(list.ends[i], c.beats[i].second) << i;
         ExpectFitsLine(c.signal, list.Beat(i));
     }
-    EXPECT_TRUE(m_rec.reports.empty());
+    EXPECT_TRUE(m_reports.Reports().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Detect, ::testing::ValuesIn(kCases),
@@ -259,9 +259,9 @@ TEST_F(WithReports, OverflowIsReportedOnceAndThePassesStopAtCapacity) {
     NystagmusList list;
     DetectNystagmus(x.data(), static_cast<int>(x.size()), list, ToleranceSettings{});
     EXPECT_EQ(list.count, NystagmusList::kCapacity - 1);
-    ASSERT_EQ(m_rec.reports.size(), 1u);
-    EXPECT_EQ(m_rec.reports[0].severity, 8);
-    EXPECT_EQ(m_rec.reports[0].code, "SYS.NYS.OVR.000");
+    ASSERT_EQ(m_reports.Reports().size(), 1u);
+    EXPECT_EQ(m_reports.Reports()[0].severity, 8);
+    EXPECT_EQ(m_reports.Reports()[0].code, "SYS.NYS.OVR.000");
     EXPECT_EQ(list.starts[NystagmusList::kCapacity - 2], 13 + 23 * (NystagmusList::kCapacity - 2));
 }
 

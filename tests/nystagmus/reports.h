@@ -1,38 +1,18 @@
 #pragma once
 // A fixture whose reports land in a recorder and whose critical reports do not end the test.
 
-#include "common/tempdir.h"
+#include "common/configured.h"
 #include "nystagmus/tolerance.h"
-#include "shell/config.h"
-#include "shell/errors.h"
-
-#include <gtest/gtest.h>
-
-#include <vector>
 
 namespace zel::nystagmus::testing {
 
-class RecordingPresenter : public shell::ErrorPresenter {
-public:
-    void Present(const shell::ErrorReport& r) override { reports.push_back(r); }
-    std::vector<shell::ErrorReport> reports;
-};
-
-class WithReports : public ::testing::Test {
+// The process's tolerance settings are back at their defaults after each test.
+class WithReports : public zel::testing::ConfiguredTest {
 protected:
-    void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_rec);
-        shell::ContinueSwitch() = 1;
-    }
     void TearDown() override {
-        shell::SetErrorPresenter(nullptr);
-        shell::ContinueSwitch() = 0;
-        shell::SetConfigDirectory("/etc/zelmora");
+        ConfiguredTest::TearDown();
         CurrentToleranceSettings() = ToleranceSettings{};
     }
-    zel::testing::TempDir m_dir;
-    RecordingPresenter m_rec;
 };
 
 }  // namespace zel::nystagmus::testing
