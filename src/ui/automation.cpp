@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -150,6 +151,19 @@ void Automation::Post(std::function<void()> action) {
     });
 }
 
+namespace {
+
+// A failed script must not leave a modal dialog holding the event loop its caller waits in:
+// close modal dialogs, one nested level per turn of the loop, until none is left.
+void CloseModalDialogs(int roundsLeft) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || roundsLeft <= 0) return;
+    dialog->reject();
+    QTimer::singleShot(0, qApp, [roundsLeft] { CloseModalDialogs(roundsLeft - 1); });
+}
+
+}  // namespace
+
 void Automation::Fail(const std::string& why) {
     if (m_finished) return;
     m_failed = true;
@@ -159,6 +173,7 @@ void Automation::Fail(const std::string& why) {
     m_log.Line("automation: " + m_failure);
     emit finished(false);
     if (m_host.quit) m_host.quit(1);
+    QTimer::singleShot(0, qApp, [] { CloseModalDialogs(50); });
 }
 
 void Automation::Done() {

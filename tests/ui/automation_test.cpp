@@ -119,6 +119,14 @@ TEST_F(AutomationFixture, QuitEndsWithCodeZero) {
     EXPECT_EQ(m_quitCode, 0);
 }
 
+TEST_F(AutomationFixture, FailureClosesTheModalDialogItLeftOpen) {
+    m_host.quit = nullptr;  // nothing else unwinds the dialog
+    EXPECT_FALSE(Run({"command 1", "dialog DLGFORM", "check 4242 1"}, 50));
+    for (int i = 0; i < 20 && m_formResult == 0; ++i) QApplication::processEvents();
+    EXPECT_EQ(m_formResult, IdCancel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 struct BadScript {
     const char* name;
     std::vector<std::string> lines;
