@@ -151,19 +151,6 @@ void Automation::Post(std::function<void()> action) {
     });
 }
 
-namespace {
-
-// A failed script must not leave a modal dialog holding the event loop its caller waits in:
-// close modal dialogs, one nested level per turn of the loop, until none is left.
-void CloseModalDialogs(int roundsLeft) {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || roundsLeft <= 0) return;
-    dialog->reject();
-    QTimer::singleShot(0, qApp, [roundsLeft] { CloseModalDialogs(roundsLeft - 1); });
-}
-
-}  // namespace
-
 void Automation::Fail(const std::string& why) {
     if (m_finished) return;
     m_failed = true;
@@ -173,7 +160,16 @@ void Automation::Fail(const std::string& why) {
     m_log.Line("automation: " + m_failure);
     emit finished(false);
     if (m_host.quit) m_host.quit(1);
-    QTimer::singleShot(0, qApp, [] { CloseModalDialogs(50); });
+    CloseModalDialogs(200);
+}
+
+// A failed script must not leave a modal dialog holding the event loop its caller waits in:
+// close modal dialogs, one nested level at a time, for a short while after the failure (an
+// action the script posted may still be opening one), and never beyond this automation's life.
+void Automation::CloseModalDialogs(int roundsLeft) {
+    if (roundsLeft <= 0) return;
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    QTimer::singleShot(10, this, [this, roundsLeft] { CloseModalDialogs(roundsLeft - 1); });
 }
 
 void Automation::Done() {

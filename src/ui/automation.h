@@ -100,6 +100,7 @@ private:
     // true: the line is done; false: try again at the next tick.
     bool Step(const QString& line, std::string* error);
     void Fail(const std::string& why);
+    void CloseModalDialogs(int roundsLeft);
     void Done();
     void Post(std::function<void()> action);
     void AnswerStandingBoxes();

@@ -7,6 +7,7 @@
 #include "common/tempdir.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QDialog>
 #include <QImage>
 #include <QMainWindow>
@@ -121,8 +122,11 @@ TEST_F(AutomationFixture, QuitEndsWithCodeZero) {
 
 TEST_F(AutomationFixture, FailureClosesTheModalDialogItLeftOpen) {
     m_host.quit = nullptr;  // nothing else unwinds the dialog
-    EXPECT_FALSE(Run({"command 1", "dialog DLGFORM", "check 4242 1"}, 50));
-    for (int i = 0; i < 20 && m_formResult == 0; ++i) QApplication::processEvents();
+    EXPECT_FALSE(Run({"command 1", "dialog DLGFORM", "check 4242 1"}));
+    for (int i = 0; i < 200 && m_formResult == 0; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
     EXPECT_EQ(m_formResult, IdCancel);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
