@@ -98,16 +98,16 @@ InfoTree::InfoTree(int capacity, ui::ClientArea* parent, const std::string& capt
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(true);
     m_tree->setColumnCount(1);
-    ui::ChildWindowSpec spec;
-    spec.className = "InfoTree";
-    spec.title = caption;
+    ui::ChildWindowSpec desc;
+    desc.className = "InfoTree";
+    desc.title = caption;
     QSize client = parent->viewport()->size();
     Rect r = DockRect(DockSide::Bottom, client.width(), client.height());
-    spec.x = r.x;
-    spec.y = r.y;
-    spec.width = r.width;
-    spec.height = r.height;
-    m_window = parent->CreateChild(spec, m_tree);
+    desc.x = r.x;
+    desc.y = r.y;
+    desc.width = r.width;
+    desc.height = r.height;
+    m_window = parent->CreateChild(desc, m_tree);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     parent->setActiveSubWindow(m_window);
     // The root stands for the tree's own root.

@@ -46,20 +46,20 @@ void ClientArea::resizeEvent(QResizeEvent* event) {
     emit Resized();
 }
 
-QMdiSubWindow* ClientArea::CreateChild(const ChildWindowSpec& spec, QWidget* content) {
+QMdiSubWindow* ClientArea::CreateChild(const ChildWindowSpec& desc, QWidget* content) {
     auto* sub = new QMdiSubWindow;
-    sub->setObjectName(QString::fromStdString(spec.className));
+    sub->setObjectName(QString::fromStdString(desc.className));
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWidget(content);
     Qt::WindowFlags f = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-    if (spec.minimizeBox) f |= Qt::WindowMinimizeButtonHint;
-    if (spec.maximizeBox) f |= Qt::WindowMaximizeButtonHint;
+    if (desc.minimizeBox) f |= Qt::WindowMinimizeButtonHint;
+    if (desc.maximizeBox) f |= Qt::WindowMaximizeButtonHint;
     f |= Qt::WindowCloseButtonHint;
     addSubWindow(sub, f);
-    sub->setWindowTitle(QString::fromStdString(spec.title));
-    if (!spec.sizable) sub->setFixedSize(spec.width, spec.height);
-    sub->setGeometry(spec.x, spec.y, spec.width, spec.height);
-    if (spec.show) sub->show();
+    sub->setWindowTitle(QString::fromStdString(desc.title));
+    if (!desc.sizable) sub->setFixedSize(desc.width, desc.height);
+    sub->setGeometry(desc.x, desc.y, desc.width, desc.height);
+    if (desc.show) sub->show();
     return sub;
 }
 

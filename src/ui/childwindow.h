@@ -47,7 +47,7 @@ public:
     QPoint BackgroundOrigin() const;
 
     // A child window holding content (owned by it).
-    QMdiSubWindow* CreateChild(const ChildWindowSpec& spec, QWidget* content);
+    QMdiSubWindow* CreateChild(const ChildWindowSpec& desc, QWidget* content);
 
     // The visible child windows in creation order, at most 50.
     QList<QMdiSubWindow*> VisibleChildren() const;

@@ -154,12 +154,12 @@ protected:
         Window().adjustSize();
         ASSERT_EQ(Window().Client()->viewport()->size(), QSize(width, height));
         for (int i = 0; i < n; ++i) {
-            ui::ChildWindowSpec spec;
-            spec.className = "TEST";
-            spec.title = "Fenêtre " + std::to_string(i + 1);
-            spec.x = 10 * i;
-            spec.y = 10 * i;
-            m_children.push_back(Window().Client()->CreateChild(spec, new QLabel("x")));
+            ui::ChildWindowSpec desc;
+            desc.className = "TEST";
+            desc.title = "Fenêtre " + std::to_string(i + 1);
+            desc.x = 10 * i;
+            desc.y = 10 * i;
+            m_children.push_back(Window().Client()->CreateChild(desc, new QLabel("x")));
         }
     }
     std::vector<QMdiSubWindow*> m_children;
