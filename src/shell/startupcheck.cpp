@@ -29,16 +29,6 @@ std::string FormatInt(const std::string& format, long long value) {
 
 }  // namespace
 
-DatabasePath SplitDatabasePath(const std::string& path) {
-    DatabasePath p;
-    std::size_t sep = path.find_last_of("/\\");
-    std::string file = sep == std::string::npos ? path : path.substr(sep + 1);
-    p.directory = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
-    std::size_t dot = file.find_last_of('.');
-    p.name = dot == std::string::npos ? file : file.substr(0, dot);
-    return p;
-}
-
 std::vector<MemoryWarning> MemoryWarnings(const platform::MemoryStatus& status) {
     std::vector<MemoryWarning> out;
     if (status.loadPercent > 75) out.push_back({42, FormatInt(LoadMessage(42), status.loadPercent)});

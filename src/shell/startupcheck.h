@@ -1,5 +1,5 @@
 #pragma once
-// Start-up rules that need no window: the database path split and the memory warnings.
+// Start-up rules that need no window: the memory warnings.
 
 #include "platform/sysinfo.h"
 
@@ -7,12 +7,6 @@
 #include <vector>
 
 namespace zel::shell {
-
-struct DatabasePath {
-    std::string directory;  // up to and with the last separator
-    std::string name;       // the file name without its extension
-};
-DatabasePath SplitDatabasePath(const std::string& path);
 
 struct MemoryWarning {
     unsigned messageId;

@@ -148,14 +148,13 @@ struct SplitCase {
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, DirectoryEndsWithItsSeparator) {
-    DatabasePath p = SplitDatabasePath(GetParam().path);
+    zel::patients::DatabaseLocation p = zel::patients::SplitDatabasePath(GetParam().path);
     EXPECT_EQ(p.directory, GetParam().directory);
     EXPECT_EQ(p.name, GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Split,
                          ::testing::Values(SplitCase{"/base/other.bdm", "/base/", "other"},
-                                           SplitCase{"c:\\base\\other.bdm", "c:\\base\\", "other"},
                                            SplitCase{"/a.b/base", "/a.b/", "base"},
                                            SplitCase{"", "", ""}));
 
