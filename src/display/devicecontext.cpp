@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace zel::display {
 
@@ -197,35 +198,15 @@ int DeviceContext::LogicalLengthY(int deviceLength) const {
     return std::abs(MulDiv(deviceLength, m_s.windowExt.cy, m_s.viewportExt.cy));
 }
 
-Color DeviceContext::SetTextColor(Color c) {
-    Color old = m_s.textColor;
-    m_s.textColor = c;
-    return old;
-}
+Color DeviceContext::SetTextColor(Color c) { return std::exchange(m_s.textColor, c); }
 
-Color DeviceContext::SetBkColor(Color c) {
-    Color old = m_s.bkColor;
-    m_s.bkColor = c;
-    return old;
-}
+Color DeviceContext::SetBkColor(Color c) { return std::exchange(m_s.bkColor, c); }
 
-BkMode DeviceContext::SetBkMode(BkMode mode) {
-    BkMode old = m_s.bkMode;
-    m_s.bkMode = mode;
-    return old;
-}
+BkMode DeviceContext::SetBkMode(BkMode mode) { return std::exchange(m_s.bkMode, mode); }
 
-unsigned DeviceContext::SetTextAlign(unsigned align) {
-    unsigned old = m_s.textAlign;
-    m_s.textAlign = align;
-    return old;
-}
+unsigned DeviceContext::SetTextAlign(unsigned align) { return std::exchange(m_s.textAlign, align); }
 
-RasterOp DeviceContext::SetRop2(RasterOp op) {
-    RasterOp old = m_s.rop;
-    m_s.rop = op;
-    return old;
-}
+RasterOp DeviceContext::SetRop2(RasterOp op) { return std::exchange(m_s.rop, op); }
 
 TextMetrics DeviceContext::GetTextMetrics() const {
     if (!m_surface) return TextMetrics{};
