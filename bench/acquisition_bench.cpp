@@ -2,10 +2,10 @@
 // core kept busy by other processes: fields lost and the delay from the end of a field's
 // transfer to its "ONEMOREFRAME". ZEL_BENCH_ACQ_SECONDS sets the length (default 30 s),
 // ZEL_BENCH_BUSY_NICE the niceness of the busy processes (default 0, as the workstation's).
+#include "core/appstate.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/sync.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "sim/lab.h"
 #include "video/acquisition.h"
 #include "video/grabber.h"
@@ -56,7 +56,8 @@ std::vector<pid_t> BusyCores() {
     for (unsigned i = 0; i < n; ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
-            if (const char* nice = std::getenv("ZEL_BENCH_BUSY_NICE")) (void)!::nice(std::atoi(nice));
+            if (const char* nice = std::getenv("ZEL_BENCH_BUSY_NICE"))
+                (void)!::nice(std::atoi(nice));
             volatile unsigned long x = 0;
             for (;;) x = x + 1;
         }
@@ -76,11 +77,12 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     const int samples = static_cast<int>(seconds * 50);
     const zel::bench::ScratchDir scratch;
     const std::filesystem::path dir = scratch.Path();
-    std::ofstream(dir / "zelmora.cfg") << "[SYSTEM]\nsizebufferinpoint=" << samples + 10
-                                       << "\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=realtime\n"
-                                          "[SPOT]\nglasses=off\n";
-    shell::SetConfigDirectory(dir.string());
-    shell::ContinueSwitch() = 1;
+    std::ofstream(dir / "zelmora.cfg")
+        << "[SYSTEM]\nsizebufferinpoint=" << samples + 10
+        << "\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=realtime\n"
+           "[SPOT]\nglasses=off\n";
+    core::SetConfigDirectory(dir.string());
+    core::ContinueSwitch() = 1;
     sim::EyeState e;
     sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
     for (auto _ : state) {

@@ -2,7 +2,7 @@
 // ruler and the scale bar, through the QPainter backend on an 800 × 600 image.
 
 #include "display/graph.h"
-#include "display/qt/qtsurface.h"
+#include "display/ui/qtsurface.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Nystagmus detection on a one-hour recording (180 000 samples at 50 per second).
+#include "core/config.h"
+#include "core/errors.h"
 #include "nystagmus/detect.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "sim/control.h"
 #include "sim/patient.h"
 #include "video/acquisition.h"
@@ -73,9 +73,9 @@ std::vector<std::int16_t> VirtualPatientRecording(std::size_t n, double spv) {
     return x;
 }
 
-class Silent : public zel::shell::ErrorPresenter {
+class Silent : public zel::core::ErrorPresenter {
 public:
-    void Present(const zel::shell::ErrorReport&) override { ++reports; }
+    void Present(const zel::core::ErrorReport&) override { ++reports; }
     long reports = 0;
 };
 
@@ -83,9 +83,9 @@ public:
 // scratch configuration directory.
 struct Quiet {
     Quiet() {
-        zel::shell::SetConfigDirectory(dir.Path().empty() ? "/tmp" : dir.Path());
-        zel::shell::SetErrorPresenter(&presenter);
-        zel::shell::ContinueSwitch() = 1;
+        zel::core::SetConfigDirectory(dir.Path().empty() ? "/tmp" : dir.Path());
+        zel::core::SetErrorPresenter(&presenter);
+        zel::core::ContinueSwitch() = 1;
     }
     zel::bench::ScratchDir dir;
     Silent presenter;

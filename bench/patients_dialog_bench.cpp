@@ -26,9 +26,10 @@ const zel::bench::ScratchDir& Database() {
     static const zel::bench::ScratchDir dir;
     static const bool written = [] {
         std::ofstream(dir.Path() + "/patients.bdm", std::ios::binary)
-            << zel::bench::RandomPatientImage(100000, 54321, [](pat::PatientRecord& r, int, const std::string&) {
-                   r.state = pat::kStateNormal;
-               });
+            << zel::bench::RandomPatientImage(100000, 54321,
+                                              [](pat::PatientRecord& r, int, const std::string&) {
+                                                  r.state = pat::kStateNormal;
+                                              });
         return true;
     }();
     (void)written;

@@ -14,7 +14,8 @@ namespace zel::bench {
 // capitals, drawn from `seed` in that order; `more` fills in the rest of record i.
 inline std::string RandomPatientImage(
     int n, unsigned seed,
-    const std::function<void(patients::PatientRecord&, int i, const std::string& unique)>& more = {}) {
+    const std::function<void(patients::PatientRecord&, int i, const std::string& unique)>& more =
+        {}) {
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> letter(0, 25);
     std::string image(static_cast<std::size_t>(n) * patients::kRecordSize, '\0');

@@ -48,7 +48,9 @@ const video::TrackerParameters& Params() {
     return p;
 }
 
-const std::uint8_t* BoxOf(const Rendered& r) { return r.field.data() + (kT / 2) * 768 + kL; }
+const std::uint8_t* BoxOf(const Rendered& r) {
+    return r.field.data() + (kT / 2) * 768 + kL;
+}
 
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
@@ -118,9 +120,15 @@ std::vector<sim::CameraParams> Variants(Sweep s) {
     if (s == kGlints || s == kAll) {
         add([](sim::CameraParams& p) { p.glintCount = 0; });
         // Inside the pupil, on its edge, just outside it, and one below.
-        add([](sim::CameraParams& p) { p.glint1X = -12, p.glint1Y = -10, p.glint2X = 14, p.glint2Y = -8; });
-        add([](sim::CameraParams& p) { p.glint1X = -40, p.glint1Y = 0, p.glint2X = 40, p.glint2Y = 0; });
-        add([](sim::CameraParams& p) { p.glint1X = -30, p.glint1Y = -36, p.glint2X = 34, p.glint2Y = -34; });
+        add([](sim::CameraParams& p) {
+            p.glint1X = -12, p.glint1Y = -10, p.glint2X = 14, p.glint2Y = -8;
+        });
+        add([](sim::CameraParams& p) {
+            p.glint1X = -40, p.glint1Y = 0, p.glint2X = 40, p.glint2Y = 0;
+        });
+        add([](sim::CameraParams& p) {
+            p.glint1X = -30, p.glint1Y = -36, p.glint2X = 34, p.glint2Y = -34;
+        });
         add([](sim::CameraParams& p) { p.glint1X = 0, p.glint1Y = 38, p.glintCount = 1; });
     }
     if (s == kLid || s == kAll)
@@ -145,7 +153,8 @@ void BM_Accuracy(benchmark::State& state) {
                     const Rendered f = Render(p, h + 0.13 * (n % 7), v + 0.11 * (n % 5), n);
                     ++n;
                     ++fields;
-                    const video::TrackResult r = video::TrackPupil(Params(), BoxOf(f), nullptr, method, 0);
+                    const video::TrackResult r =
+                        video::TrackPupil(Params(), BoxOf(f), nullptr, method, 0);
                     if (r.rawX == 0 || r.rawY == 0) {
                         ++missed;
                         continue;
@@ -165,10 +174,12 @@ void BM_Accuracy(benchmark::State& state) {
     state.counters["fields"] = fields;
     state.counters["missed"] = missed;
     static const char* const kSweeps[] = {"gaze", "noise", "glints", "lid", "all"};
-    state.SetLabel(std::string(method == video::kContourMethod ? "contour " : "circle-fit ") + kSweeps[sweep]);
+    state.SetLabel(std::string(method == video::kContourMethod ? "contour " : "circle-fit ") +
+                   kSweeps[sweep]);
 }
 BENCHMARK(BM_Accuracy)
-    ->ArgsProduct({{video::kContourMethod, video::kCircleFitMethod}, {kGaze, kNoise, kGlints, kLid, kAll}})
+    ->ArgsProduct({{video::kContourMethod, video::kCircleFitMethod},
+                   {kGaze, kNoise, kGlints, kLid, kAll}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

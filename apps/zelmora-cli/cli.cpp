@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "shell/config.h"
+#include "core/config.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,7 +51,9 @@ std::string Args::Get(const std::string& name, const std::string& def) const {
     return v ? *v : def;
 }
 
-bool Args::Has(const std::string& name) const { return m_options.count(name) > 0; }
+bool Args::Has(const std::string& name) const {
+    return m_options.count(name) > 0;
+}
 
 std::vector<std::string> Args::All(const std::string& name) const {
     std::vector<std::string> out;
@@ -68,11 +70,21 @@ std::string JsonString(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -131,7 +143,9 @@ JsonObject& JsonObject::AddRaw(const std::string& key, const std::string& json) 
     return *this;
 }
 
-void JsonObject::Print() const { std::cout << Str() << '\n'; }
+void JsonObject::Print() const {
+    std::cout << Str() << '\n';
+}
 
 int Fail(const std::string& message, const std::string& code, int exitCode) {
     JsonObject o;
@@ -156,9 +170,9 @@ int RunCli(int argc, char** argv) {
         }
     }
     if (!configDir.empty()) {
-        shell::SetConfigDirectory(configDir, instance);
+        core::SetConfigDirectory(configDir, instance);
     } else {
-        shell::SelectInstance(instance.empty() ? std::string() : "-i " + instance);
+        core::SelectInstance(instance.empty() ? std::string() : "-i " + instance);
     }
     if (rest.empty() || rest[0] == "--help" || rest[0] == "help") {
         std::cout << "usage: zelmora-cli [--instance NAME | --config-dir DIR] COMMAND ...\n";
@@ -173,4 +187,6 @@ int RunCli(int argc, char** argv) {
 
 }  // namespace zel::cli
 
-int main(int argc, char** argv) { return zel::cli::RunCli(argc, argv); }
+int main(int argc, char** argv) {
+    return zel::cli::RunCli(argc, argv);
+}

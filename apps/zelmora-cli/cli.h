@@ -40,8 +40,12 @@ public:
     JsonObject& Add(const std::string& key, const std::string& value);
     JsonObject& Add(const std::string& key, const char* value);
     JsonObject& Add(const std::string& key, long long value);
-    JsonObject& Add(const std::string& key, int value) { return Add(key, static_cast<long long>(value)); }
-    JsonObject& Add(const std::string& key, unsigned value) { return Add(key, static_cast<long long>(value)); }
+    JsonObject& Add(const std::string& key, int value) {
+        return Add(key, static_cast<long long>(value));
+    }
+    JsonObject& Add(const std::string& key, unsigned value) {
+        return Add(key, static_cast<long long>(value));
+    }
     JsonObject& Add(const std::string& key, double value);
     JsonObject& Add(const std::string& key, bool value);
     JsonObject& AddRaw(const std::string& key, const std::string& json);

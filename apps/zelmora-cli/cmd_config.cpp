@@ -1,8 +1,8 @@
 #include "cli.h"
 
+#include "core/config.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "shell/config.h"
 
 #include <iostream>
 
@@ -14,7 +14,7 @@ using zel::cli::JsonObject;
 
 // A bare file name is taken in the configuration directory; a path is used as given.
 std::string ResolveFile(const std::string& file) {
-    return file.find('/') == std::string::npos ? zel::shell::ConfigPath(file) : file;
+    return file.find('/') == std::string::npos ? zel::core::ConfigPath(file) : file;
 }
 
 int Config(const Args& args) {
@@ -26,24 +26,38 @@ int Config(const Args& args) {
         std::optional<std::string> text = zel::platform::ReadWholeFile(path);
         bool present = text && zel::platform::FindProfileValue(*text, p[2], p[3]).has_value();
         std::string value = zel::platform::GetPrivateProfileString(p[2], p[3], def, max, path);
-        JsonObject().Add("file", path).Add("section", p[2]).Add("key", p[3]).Add("value", value)
-            .Add("present", present).Print();
+        JsonObject()
+            .Add("file", path)
+            .Add("section", p[2])
+            .Add("key", p[3])
+            .Add("value", value)
+            .Add("present", present)
+            .Print();
         return 0;
     }
     if (p.size() >= 5 && p[0] == "set") {
         const std::string path = ResolveFile(p[1]);
         if (!zel::platform::WritePrivateProfileString(p[2], p[3], p[4], path))
             return Fail("cannot write " + path);
-        JsonObject().Add("file", path).Add("section", p[2]).Add("key", p[3]).Add("value", p[4])
+        JsonObject()
+            .Add("file", path)
+            .Add("section", p[2])
+            .Add("key", p[3])
+            .Add("value", p[4])
             .Print();
         return 0;
     }
     if (p.size() == 1 && p[0] == "path") {
-        JsonObject().Add("instance", zel::shell::InstanceName())
-            .Add("directory", zel::shell::ConfigDirectory()).Print();
+        JsonObject()
+            .Add("instance", zel::core::InstanceName())
+            .Add("directory", zel::core::ConfigDirectory())
+            .Print();
         return 0;
     }
-    return Fail("usage: config get FILE SECTION KEY [--default D] | config set FILE SECTION KEY VALUE | config path", {}, 2);
+    return Fail(
+        "usage: config get FILE SECTION KEY [--default D] | config set FILE SECTION KEY VALUE | "
+        "config path",
+        {}, 2);
 }
 
 const zel::cli::Registration reg(

@@ -1,12 +1,12 @@
 // detect: nystagmus beats of a signal given as text, one sample a line.
 #include "cli.h"
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "nystagmus/detect.h"
 #include "nystagmus/measures.h"
 #include "nystagmus/tolerance.h"
 #include "platform/files.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 
 #include <charconv>
 #include <cstring>
@@ -134,7 +134,7 @@ bool ApplySetting(const std::string& kv, nys::ToleranceSettings& s, std::string&
         return false;
     }
     const std::string key = kv.substr(0, eq);
-    auto is = [&](const char* k) { return zel::shell::EqualsNoCase(key, k); };
+    auto is = [&](const char* k) { return zel::core::EqualsNoCase(key, k); };
     if (is("fusion"))
         s.fusion = static_cast<std::uint32_t>(v);
     else if (is("extraplat"))
@@ -177,7 +177,7 @@ int Detect(const Args& args) {
         if (!ApplySetting(kv, settings, error)) return Fail(error, {}, 2);
 
     // A headless run goes on after a report (told on stderr) instead of ending mid-output.
-    zel::shell::ContinueSwitch() = 1;
+    zel::core::ContinueSwitch() = 1;
     nys::NystagmusList list;
     const auto n = static_cast<std::int32_t>(samples->size());
     nys::DetectNystagmus(samples->data(), n, list, settings);
@@ -230,7 +230,7 @@ int Detect(const Args& args) {
         return Fail("--measure wants FROM,TO in sample indices", {}, 2);
     const std::optional<std::string> factorText = args.Get("factor");
     float factor = 0.0f;
-    if (!factorText || !zel::shell::ScanFloat(*factorText, factor))
+    if (!factorText || !zel::core::ScanFloat(*factorText, factor))
         return Fail("--measure needs --factor F (degrees per tracker unit)", {}, 2);
     std::int32_t unit = 30;
     if (!ParseInt(args.Get("unit", "30"), unit) || unit <= 0)

@@ -1,8 +1,8 @@
 // device: loads a stimulator plug-in from the configured directory and calls its entry points.
 #include "common_options.h"
 
-#include "shell/config.h"
-#include "shell/errors.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "sim/control.h"
 #include "stimulation/device.h"
 
@@ -33,9 +33,9 @@ struct Call {
 
 // A load failure is reported as usual, but must not end the command before it can say so.
 std::unique_ptr<stim::StimulatorDevice> Load(const std::string& name) {
-    const int keep = zel::shell::ContinueSwitch().exchange(1);
+    const int keep = zel::core::ContinueSwitch().exchange(1);
     auto device = stim::CreateStimulatorDevice(name);
-    zel::shell::ContinueSwitch() = keep;
+    zel::core::ContinueSwitch() = keep;
     return device;
 }
 
@@ -71,7 +71,8 @@ int Device(const Args& args) {
 
     std::vector<Call> calls;
     for (std::size_t i = 0; i < p.size();) {
-        if (p[i] != "call" || i + 1 >= p.size()) return Fail(std::string("usage: ") + kUsage, {}, 2);
+        if (p[i] != "call" || i + 1 >= p.size())
+            return Fail(std::string("usage: ") + kUsage, {}, 2);
         auto entry = stim::EntryByName(p[i + 1]);
         if (!entry) return Fail("unknown entry point: " + p[i + 1], {}, 2);
         Call c{*entry, {}};
@@ -84,21 +85,25 @@ int Device(const Args& args) {
         const int arity = stim::EntryArity(c.entry);
         if (static_cast<int>(c.args.size()) > std::max(arity, 0))
             return Fail(std::string(stim::EntryName(c.entry)) + " takes " +
-                            std::to_string(std::max(arity, 0)) + " arguments", {}, 2);
+                            std::to_string(std::max(arity, 0)) + " arguments",
+                        {}, 2);
         c.args.resize(static_cast<std::size_t>(std::max(arity, 0)), 0);
         calls.push_back(std::move(c));
     }
 
     if (auto angle = args.Get("chair-angle")) {
         zel::sim::ChairMotion chair;
-        if (!zel::shell::ScanFloat(*angle, chair.angle)) return Fail("not a number: " + *angle, {}, 2);
+        if (!zel::core::ScanFloat(*angle, chair.angle))
+            return Fail("not a number: " + *angle, {}, 2);
         zel::sim::Control().SetChair(chair);
     }
 
     auto device = Load(*name);
     for (const Call& c : calls) {
         JsonObject o;
-        o.Add("device", *name).Add("entry", stim::EntryName(c.entry)).AddRaw("args", JsonIntArray(c.args));
+        o.Add("device", *name)
+            .Add("entry", stim::EntryName(c.entry))
+            .AddRaw("args", JsonIntArray(c.args));
         o.Add("present", device->Has(c.entry));
         if (c.entry == stim::Entry::info) {
             o.Add("result", 0).Add("text", device->Info());

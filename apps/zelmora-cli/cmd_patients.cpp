@@ -1,9 +1,9 @@
 #include "cli.h"
 
+#include "core/config.h"
 #include "patients/compaction.h"
 #include "patients/database.h"
 #include "patients/export.h"
-#include "shell/config.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -104,8 +104,8 @@ int Patients(const Args& args) {
     if (p.empty()) return Fail(std::string("usage: ") + kUsage, {}, 2);
     std::string dbPath = args.Get("db", "");
     if (dbPath.empty())
-        dbPath = zel::shell::ReadStringKey("DATABASE", "current", "", 99,
-                                           zel::shell::ConfigPath(zel::shell::kMainConfigFile));
+        dbPath = zel::core::ReadStringKey("DATABASE", "current", "", 99,
+                                          zel::core::ConfigPath(zel::core::kMainConfigFile));
     if (dbPath.empty()) return Fail("no database: give --db PATH or set [DATABASE] current", {}, 2);
     const pat::DatabaseLocation db = pat::SplitDatabasePath(dbPath);
     const std::string& cmd = p[0];

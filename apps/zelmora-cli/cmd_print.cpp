@@ -6,8 +6,8 @@
 
 #include "display/testinfo.h"
 #include "printing/printpage.h"
-#include "printing/qt/qtprinter.h"
 #include "printing/tracestrips.h"
+#include "printing/ui/qtprinter.h"
 
 #include <QGuiApplication>
 

@@ -2,10 +2,10 @@
 // the stored samples as CSV.
 #include "common_options.h"
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/files.h"
 #include "platform/sync.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "sim/lab.h"
 #include "video/acquisition.h"
 #include "video/grabber.h"
@@ -23,7 +23,7 @@ using zel::cli::Fail;
 using zel::cli::JsonObject;
 using zel::cli::ParseInts;
 namespace video = zel::video;
-namespace shell = zel::shell;
+namespace core = zel::core;
 
 class HeadlessHost : public video::AcquisitionHost {
 public:
@@ -56,16 +56,16 @@ private:
 };
 
 // Reports go to stderr as usual and are counted; none ends the process mid-acquisition.
-class CountingPresenter : public shell::ErrorPresenter {
+class CountingPresenter : public core::ErrorPresenter {
 public:
-    void Present(const shell::ErrorReport& r) override {
+    void Present(const core::ErrorReport& r) override {
         ++count;
         m_headless.Present(r);
     }
     int count = 0;
 
 private:
-    shell::HeadlessPresenter m_headless;
+    core::HeadlessPresenter m_headless;
 };
 
 int Record(const Args& args) {
@@ -92,7 +92,8 @@ int Record(const Args& args) {
     if (args.Has("box")) {
         int b[4];
         if (!ParseInts(args.Get("box", ""), b, 4)) return Fail(usage, {}, 2);
-        settings.boxLeft = b[0], settings.boxTop = b[1], settings.boxRight = b[2], settings.boxBottom = b[3];
+        settings.boxLeft = b[0], settings.boxTop = b[1], settings.boxRight = b[2],
+        settings.boxBottom = b[3];
     }
     if (args.Has("threshold") && !ParseInts(args.Get("threshold", ""), &settings.threshold, 1))
         return Fail(usage, {}, 2);
@@ -101,11 +102,13 @@ int Record(const Args& args) {
     const std::string method = args.Get("method", "contour");
     if (method != "contour" && method != "circle") return Fail(usage, {}, 2);
     int system = 0;
-    if (!ParseInts(args.Get("system", "0"), &system, 1) || system < 0 || system > 2) return Fail(usage, {}, 2);
-    const std::uint32_t eye = args.Get("eye", "right") == "left" ? video::kLeftEyeBit : video::kRightEyeBit;
+    if (!ParseInts(args.Get("system", "0"), &system, 1) || system < 0 || system > 2)
+        return Fail(usage, {}, 2);
+    const std::uint32_t eye =
+        args.Get("eye", "right") == "left" ? video::kLeftEyeBit : video::kRightEyeBit;
 
-    const std::string cfg = shell::ConfigPath(shell::kMainConfigFile);
-    const int capacity = shell::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, cfg);
+    const std::string cfg = core::ConfigPath(core::kMainConfigFile);
+    const int capacity = core::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, cfg);
     if (capacity <= samples)
         return Fail("[SYSTEM] sizebufferinpoint of " + cfg + " (" + std::to_string(capacity) +
                     ") must exceed the " + std::to_string(samples) + " samples asked for");
@@ -116,25 +119,31 @@ int Record(const Args& args) {
     zel::sim::Lab().SetGazeSource(gaze);
 
     if (args.Has("source") || args.Has("pacing")) {
-        const std::string source = args.Get("source", shell::ReadStringKey("GRABBER", "board0", "simulated", 255, cfg));
-        const bool fast = args.Has("pacing") ? args.Get("pacing", "") == "fast" : video::ConfiguredFastPacing();
-        video::SetFrameSourceFactory([source, fast](int board) -> std::unique_ptr<video::FrameSource> {
-            if (board != 0) return nullptr;
-            if (source == "simulated")
-                return std::make_unique<video::SimulatedSource>(video::ConfiguredCameraParams(), fast);
-            if (source.rfind("replay:", 0) == 0) return video::ReplaySource::Open(source.substr(7), fast);
-            return nullptr;
-        });
+        const std::string source =
+            args.Get("source", core::ReadStringKey("GRABBER", "board0", "simulated", 255, cfg));
+        const bool fast =
+            args.Has("pacing") ? args.Get("pacing", "") == "fast" : video::ConfiguredFastPacing();
+        video::SetFrameSourceFactory(
+            [source, fast](int board) -> std::unique_ptr<video::FrameSource> {
+                if (board != 0) return nullptr;
+                if (source == "simulated")
+                    return std::make_unique<video::SimulatedSource>(video::ConfiguredCameraParams(),
+                                                                    fast);
+                if (source.rfind("replay:", 0) == 0)
+                    return video::ReplaySource::Open(source.substr(7), fast);
+                return nullptr;
+            });
     }
-    video::TrackingMethod().store(method == "circle" ? video::kCircleFitMethod : video::kContourMethod);
+    video::TrackingMethod().store(method == "circle" ? video::kCircleFitMethod
+                                                     : video::kContourMethod);
 
     CountingPresenter presenter;
-    shell::SetErrorPresenter(&presenter);
-    shell::ContinueSwitch() = 1;
+    core::SetErrorPresenter(&presenter);
+    core::ContinueSwitch() = 1;
     video::StartGrabberBoards();
     if (!video::Grabber().started[0]) {
         video::StopGrabberBoards();
-        shell::SetErrorPresenter(nullptr);
+        core::SetErrorPresenter(nullptr);
         return Fail("board 0 could not be started", "SYS.DOM.STR.000");
     }
     HeadlessHost host(settings);
@@ -149,14 +158,15 @@ int Record(const Args& args) {
     const video::DominoBoardStatus status = video::DominoStatus(video::BoardHandle(0));
     video::StopAcquisition(static_cast<std::uint32_t>(system));
     video::StopGrabberBoards();
-    shell::SetErrorPresenter(nullptr);
+    core::SetErrorPresenter(nullptr);
     if (!stopped) return Fail("the acquisition did not reach its sample limit");
 
     const video::RecordingStream& s = video::Stream();
     const std::int32_t n = s.sampleIndex.load();
     std::string csv = "sample,x,y\n";
     for (std::int32_t i = 0; i < n; ++i)
-        csv += std::to_string(i) + "," + std::to_string(s.horizontal[i]) + "," + std::to_string(s.vertical[i]) + "\n";
+        csv += std::to_string(i) + "," + std::to_string(s.horizontal[i]) + "," +
+               std::to_string(s.vertical[i]) + "\n";
     const std::string out = args.Get("out", "");
     if (!zel::platform::WriteFileAtomic(out, csv)) return Fail("cannot write " + out);
     JsonObject()
@@ -174,7 +184,8 @@ int Record(const Args& args) {
 
 const zel::cli::Registration reg(
     "record",
-    "record --seconds S --out samples.csv [--source simulated|replay:FILE] [--pacing fast|realtime] "
+    "record --seconds S --out samples.csv [--source simulated|replay:FILE] [--pacing "
+    "fast|realtime] "
     "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE] "
     "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle] | "
     "record --stimulus calib|saccade|pursuit|chair ... (see record-virtual)",

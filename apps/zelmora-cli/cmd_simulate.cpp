@@ -21,11 +21,12 @@ namespace video = zel::video;
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
     double seconds = 0;
-    if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !ParseDouble(args.Get("seconds", ""), seconds) ||
-        seconds <= 0 || seconds > 3600)
-        return Fail("usage: simulate frames --out FILE --seconds S [--fields] "
-                    "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE]",
-                    {}, 2);
+    if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") ||
+        !ParseDouble(args.Get("seconds", ""), seconds) || seconds <= 0 || seconds > 3600)
+        return Fail(
+            "usage: simulate frames --out FILE --seconds S [--fields] "
+            "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE]",
+            {}, 2);
     std::string error;
     std::shared_ptr<sim::GazeSource> gaze = zel::cli::GazeFromOptions(args, error);
     if (!gaze) return Fail(error, {}, 2);
@@ -46,8 +47,12 @@ int Simulate(const Args& args) {
         if (!writer.Append(img.data())) return Fail("cannot write " + out);
     }
     if (!writer.Close()) return Fail("cannot write " + out);
-    JsonObject().Add("out", out).Add("images", static_cast<long long>(images)).Add("lines", lines)
-        .Add("seconds", seconds).Print();
+    JsonObject()
+        .Add("out", out)
+        .Add("images", static_cast<long long>(images))
+        .Add("lines", lines)
+        .Add("seconds", seconds)
+        .Print();
     return 0;
 }
 

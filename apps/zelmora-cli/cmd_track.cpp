@@ -22,10 +22,12 @@ namespace video = zel::video;
 class ImageOverlay : public video::OverlaySink {
 public:
     ImageOverlay(const std::uint8_t* box, int width, int height)
-        : m_img{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)} {
+        : m_img{width, height,
+                std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)} {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                for (int k = 0; k < 3; ++k) m_img.pixels[(y * width + x) * 3 + k] = box[y * 768 + 2 * x];
+                for (int k = 0; k < 3; ++k)
+                    m_img.pixels[(y * width + x) * 3 + k] = box[y * 768 + 2 * x];
     }
     void SetPixel(int x, int y, std::uint32_t rgb) override {
         if (x < 0 || y < 0 || x >= m_img.width || y >= m_img.height) return;
@@ -42,12 +44,14 @@ private:
 
 int Track(const Args& args) {
     const std::string usage =
-        "usage: track --image FILE --box L,T,R,B --threshold T --diameter D [--method contour|circle] "
+        "usage: track --image FILE --box L,T,R,B --threshold T --diameter D [--method "
+        "contour|circle] "
         "[--reject R] [--overlay OUT.png]";
     const auto image = args.Get("image");
     const auto boxText = args.Get("box");
     int box[4], threshold = 0, diameter = 0, reject = 0;
-    if (!image || !boxText || !ParseInts(*boxText, box, 4) || !ParseInt(args.Get("threshold", ""), threshold) ||
+    if (!image || !boxText || !ParseInts(*boxText, box, 4) ||
+        !ParseInt(args.Get("threshold", ""), threshold) ||
         !ParseInt(args.Get("diameter", ""), diameter) || !ParseInt(args.Get("reject", "0"), reject))
         return Fail(usage, {}, 2);
     const std::string method = args.Get("method", "contour");
@@ -63,36 +67,43 @@ int Track(const Args& args) {
     std::vector<std::uint8_t> field(static_cast<std::size_t>(768) * 288, 255);
     for (int r = 0; r < fieldLines && r < 288; ++r) {
         const int line = frame ? 2 * r : r;
-        std::copy_n(img->pixels.begin() + static_cast<std::ptrdiff_t>(line) * img->width, img->width,
-                    field.begin() + static_cast<std::ptrdiff_t>(r) * 768);
+        std::copy_n(img->pixels.begin() + static_cast<std::ptrdiff_t>(line) * img->width,
+                    img->width, field.begin() + static_cast<std::ptrdiff_t>(r) * 768);
     }
     const int left = box[0], top = box[1], right = box[2], bottom = box[3];
     if (left < 0 || top < 0 || right <= left || bottom <= top || right > 768 || bottom > 2 * 288 ||
         bottom / 2 > (frame ? 2 * fieldLines : 2 * fieldLines))
-        return Fail("the box must lie inside the image: 0 <= L < R <= width, 0 <= T < B <= frame lines");
-    const video::TrackerParameters p = video::PrepareTracking(left, top, right, bottom, diameter, threshold);
+        return Fail(
+            "the box must lie inside the image: 0 <= L < R <= width, 0 <= T < B <= frame lines");
+    const video::TrackerParameters p =
+        video::PrepareTracking(left, top, right, bottom, diameter, threshold);
     const std::uint8_t* boxPixel = field.data() + static_cast<std::ptrdiff_t>(top / 2) * 768 + left;
     const std::uint8_t m = method == "circle" ? video::kCircleFitMethod : video::kContourMethod;
     std::optional<ImageOverlay> overlay;
-    if (args.Has("overlay")) overlay.emplace(boxPixel, (p.boxWidth + 1) / 2, std::min(p.boxHeight, 288 - top / 2));
-    const video::TrackResult r = video::TrackPupil(p, boxPixel, overlay ? &*overlay : nullptr, m, reject);
+    if (args.Has("overlay"))
+        overlay.emplace(boxPixel, (p.boxWidth + 1) / 2, std::min(p.boxHeight, 288 - top / 2));
+    const video::TrackResult r =
+        video::TrackPupil(p, boxPixel, overlay ? &*overlay : nullptr, m, reject);
     if (overlay) {
         const std::string out = args.Get("overlay", "");
         if (!zel::platform::WriteFileAtomic(out, video::EncodePng(overlay->Image())))
             return Fail("cannot write " + out);
     }
     JsonObject o;
-    o.Add("x", r.rawX).Add("y", r.rawY).Add("method", method).Add("found", r.rawX != 0 || r.rawY != 0);
+    o.Add("x", r.rawX)
+        .Add("y", r.rawY)
+        .Add("method", method)
+        .Add("found", r.rawX != 0 || r.rawY != 0);
     if (r.rawX != 0) o.Add("column", left + r.rawX / 8.0);
     if (r.rawY != 0) o.Add("frame_line", 2 * (top / 2) + r.rawY / 8.0);
     o.Print();
     return 0;
 }
 
-const zel::cli::Registration reg(
-    "track",
-    "track --image FILE(pgm|png) --box L,T,R,B --threshold T --diameter D [--method contour|circle] "
-    "[--reject R] [--overlay OUT.png]",
-    Track);
+const zel::cli::Registration reg("track",
+                                 "track --image FILE(pgm|png) --box L,T,R,B --threshold T "
+                                 "--diameter D [--method contour|circle] "
+                                 "[--reject R] [--overlay OUT.png]",
+                                 Track);
 
 }  // namespace

@@ -2,10 +2,11 @@
 // by default) drives the target or the chair field by field, the seated virtual patient follows,
 // the virtual camera films it at fast pacing and the acquisition tracks and stores the samples.
 #include "common_options.h"
+#include "core/commandids.h"
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/sync.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
@@ -28,7 +29,8 @@ using zel::cli::JsonObject;
 namespace stim = zel::stimulation;
 
 const char* kUsage =
-    "record-virtual --stimulus calib|saccade|pursuit|chair [--virtual-patient FILE] [--samples N | --seconds S] "
+    "record-virtual --stimulus calib|saccade|pursuit|chair [--virtual-patient FILE] [--samples N | "
+    "--seconds S] "
     "[--period S] [--amplitude DEG] [--movement sin|lin|saw] [--vertical] [--device NAME] "
     "[--ear right|left] [--temperature C] [--irrigate] [--head-position P] [--chair-amplitude DEG] "
     "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]";
@@ -47,24 +49,28 @@ public:
 
 bool Number(const Args& a, const char* name, float& out) {
     auto v = a.Get(name);
-    return !v || zel::shell::ScanFloat(*v, out);
+    return !v || zel::core::ScanFloat(*v, out);
 }
 
 int RecordVirtual(const Args& args) {
     auto kind = stim::ParseStimulusKind(args.Get("stimulus", ""));
     if (!kind) return Fail(std::string("usage: ") + kUsage, {}, 2);
     stim::StimulusOptions o;
-    float samples = 500.0f, seconds = 0.0f, temperature = 44.0f, chairAmp = 60.0f, chairPeriod = 10.0f, threshold = 65.0f;
+    float samples = 500.0f, seconds = 0.0f, temperature = 44.0f, chairAmp = 60.0f,
+          chairPeriod = 10.0f, threshold = 65.0f;
     if (!Number(args, "period", o.period) || !Number(args, "amplitude", o.amplitude) ||
         !Number(args, "samples", samples) || !Number(args, "temperature", temperature) ||
         !Number(args, "chair-amplitude", chairAmp) || !Number(args, "chair-period", chairPeriod) ||
         !Number(args, "threshold", threshold) || !Number(args, "seconds", seconds))
         return Fail("not a number in the options", {}, 2);
     const std::string movement = args.Get("movement", "sin");
-    o.movement = movement == "lin" ? stim::kLinear : movement == "saw" ? stim::kSawtooth : stim::kSine;
+    o.movement = movement == "lin"   ? stim::kLinear
+                 : movement == "saw" ? stim::kSawtooth
+                                     : stim::kSine;
     o.vertical = args.Has("vertical");
     // --seconds, as record takes it, counts 50 samples a second.
-    const int n = seconds > 0.0f ? static_cast<int>(std::lround(seconds * 50.0f)) : static_cast<int>(samples);
+    const int n =
+        seconds > 0.0f ? static_cast<int>(std::lround(seconds * 50.0f)) : static_cast<int>(samples);
     if (n < 1 || o.period <= 0.0f) return Fail("samples and period must be positive", {}, 2);
 
     Host host;
@@ -90,8 +96,9 @@ int RecordVirtual(const Args& args) {
     zel::sim::Lab().Reset();
     zel::sim::Control().Reset();
     zel::sim::SeatPatient(patient);
-    zel::sim::Control().SetIrrigator(args.Get("ear", "right") == "left" ? zel::sim::Ear::Left : zel::sim::Ear::Right,
-                                     temperature);
+    zel::sim::Control().SetIrrigator(
+        args.Get("ear", "right") == "left" ? zel::sim::Ear::Left : zel::sim::Ear::Right,
+        temperature);
     zel::sim::Control().SetHeadPosition(args.Get("head-position", ""));
     if (*kind == stim::StimulusKind::Chair) {
         zel::sim::ChairMotion chair;
@@ -104,7 +111,8 @@ int RecordVirtual(const Args& args) {
     // Fast pacing whatever the configuration says: the virtual camera on board 0.
     zel::video::SetFrameSourceFactory([](int board) -> std::unique_ptr<zel::video::FrameSource> {
         if (board != 0) return nullptr;
-        return std::make_unique<zel::video::SimulatedSource>(zel::video::ConfiguredCameraParams(), true);
+        return std::make_unique<zel::video::SimulatedSource>(zel::video::ConfiguredCameraParams(),
+                                                             true);
     });
     zel::video::StartGrabberBoards();
 
@@ -112,7 +120,8 @@ int RecordVirtual(const Args& args) {
     stim::StimulusDriver driver(*device, *kind, o);
     auto frameEvent = zel::platform::CreateNamedEvent("ONEMOREFRAME");
     auto& stream = zel::video::Stream();
-    zel::video::StartAcquisition(host, zel::video::kRightEyeBit, zel::video::kGoggles, 40196, n - 1, "");
+    zel::video::StartAcquisition(host, zel::video::kRightEyeBit, zel::video::kGoggles,
+                                 zel::core::kCmdCalibStop, n - 1, "");
     // The acquisition thread clears the recording flag as it starts.
     while (stream.frameCounter.load() < 1) frameEvent->Wait(50);
     driver.Start();
@@ -135,24 +144,37 @@ int RecordVirtual(const Args& args) {
     const int stored = std::min<int>(stream.sampleIndex.load() + (host.posted.load() ? 1 : 0),
                                      static_cast<int>(stream.horizontal.size()));
     for (const auto& c : driver.Calls())
-        JsonObject().Add("frame", c.frame).Add("sample", c.sample).Add("entry", stim::EntryName(c.entry))
-            .AddRaw("args", JsonIntArray(c.args)).Add("result", static_cast<long long>(c.result)).Print();
+        JsonObject()
+            .Add("frame", c.frame)
+            .Add("sample", c.sample)
+            .Add("entry", stim::EntryName(c.entry))
+            .AddRaw("args", JsonIntArray(c.args))
+            .Add("result", static_cast<long long>(c.result))
+            .Print();
     if (auto out = args.Get("out")) {
         std::ofstream f(*out, std::ios::binary);
-        f << "sample,horizontal,vertical" << (*kind == stim::StimulusKind::Chair ? ",chair" : "") << "\n";
+        f << "sample,horizontal,vertical" << (*kind == stim::StimulusKind::Chair ? ",chair" : "")
+          << "\n";
         const auto& chair = driver.ChairReadings();
         for (int i = 0; i < stored; ++i) {
             f << i << "," << stream.horizontal[static_cast<std::size_t>(i)] << ","
               << stream.vertical[static_cast<std::size_t>(i)];
             if (*kind == stim::StimulusKind::Chair)
-                f << "," << (static_cast<std::size_t>(i) < chair.size() ? chair[static_cast<std::size_t>(i)]
-                                                                        : chair.empty() ? 0 : chair.back());
+                f << ","
+                  << (static_cast<std::size_t>(i) < chair.size()
+                          ? chair[static_cast<std::size_t>(i)]
+                      : chair.empty() ? 0
+                                      : chair.back());
             f << "\n";
         }
         if (!f) return Fail("cannot write " + *out);
     }
-    JsonObject().Add("stimulus", stim::StimulusName(*kind)).Add("patient", patient.name)
-        .Add("samples", stored).AddRaw("tops", JsonIntArray(driver.Tops())).Print();
+    JsonObject()
+        .Add("stimulus", stim::StimulusName(*kind))
+        .Add("patient", patient.name)
+        .Add("samples", stored)
+        .AddRaw("tops", JsonIntArray(driver.Tops()))
+        .Print();
     return 0;
 }
 
@@ -162,5 +184,7 @@ const zel::cli::Registration reg("record-virtual", kUsage, RecordVirtual);
 
 namespace zel::cli {
 // record --stimulus ... comes here.
-int RecordWithStimulus(const Args& args) { return RecordVirtual(args); }
+int RecordWithStimulus(const Args& args) {
+    return RecordVirtual(args);
+}
 }  // namespace zel::cli

@@ -14,7 +14,9 @@ namespace zel::cli {
 
 // Exactly n decimal integers separated by commas ("L,T,R,B"), nothing after the last.
 bool ParseInts(const std::string& text, int* out, int n);
-inline bool ParseInt(const std::string& text, int& out) { return ParseInts(text, &out, 1); }
+inline bool ParseInt(const std::string& text, int& out) {
+    return ParseInts(text, &out, 1);
+}
 
 // A finite number, the whole text.
 bool ParseDouble(const std::string& text, double& out);

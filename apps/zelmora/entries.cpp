@@ -2,30 +2,30 @@
 // built yet has no line: its commands do nothing.
 #include "entries.h"
 
+#include "core/appstate.h"
+#include "core/commands.h"
 #include "display/graph.h"
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
 #include "patients/ui/workstationhost.h"
 #include "printing/printpage.h"
-#include "printing/qt/qtprinter.h"
-#include "shell/appstate.h"
-#include "shell/commands.h"
+#include "printing/ui/qtprinter.h"
 #include "shell/workstation.h"
-#include "stimulation/chaircalibdialog.h"
-#include "stimulation/virtuallabdock.h"
+#include "stimulation/ui/chaircalibdialog.h"
+#include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
 #include "video/ui/workstationhost.h"
 
 namespace zel::app {
 
-using shell::CommandOwner;
-using shell::SetCommandEntry;
+using core::CommandOwner;
+using core::SetCommandEntry;
 
 void RegisterCommandEntries() {
     SetCommandEntry(CommandOwner::Patient, &patients::ui::PatientCommand);
-    shell::Hooks().closePatient = &patients::ui::ClosePatient;
-    shell::Hooks().createSharedPens = &display::CreateSharedPens;
+    core::Hooks().closePatient = &patients::ui::ClosePatient;
+    core::Hooks().createSharedPens = &display::CreateSharedPens;
     SetCommandEntry(CommandOwner::ChairCalibration, [](std::uint32_t) {
         stimulation::ChairCalibrationCommand(shell::MainWindowWidget());
     });
@@ -39,7 +39,7 @@ void InstallWorkstationServices(QWidget* mainWindow) {
     printing::SetPrintSystem(&printSystem);
     // Without an open patient the record left behind by the last one is not printed.
     printing::SetPatientSource([] {
-        if (!shell::TestFlag(shell::PatientOpen)) return printing::PatientIdentity{};
+        if (!core::TestFlag(core::PatientOpen)) return printing::PatientIdentity{};
         const patients::PatientRecord& r = patients::CurrentPatient().record;
         return printing::PatientIdentity{r.Name(), r.FirstName(), r.Birth(), r.Sex()};
     });

@@ -1,8 +1,8 @@
 // The workstation's process entry.
 #include "entries.h"
 
-#include "shell/appstate.h"
-#include "shell/config.h"
+#include "core/appstate.h"
+#include "core/config.h"
 #include "shell/mainwindow.h"
 #include "shell/singlecopy.h"
 #include "shell/workstation.h"
@@ -26,7 +26,8 @@ std::string TakeAutomationFile(std::vector<char*>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (std::string(args[i]) == "--automation" && i + 1 < args.size()) {
             file = args[i + 1];
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
             break;
         }
     }
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
     }
 
     const std::string commandLine =
-        zel::shell::JoinCommandLine(static_cast<int>(args.size()), args.data());
-    zel::shell::SelectInstance(commandLine);
+        zel::core::JoinCommandLine(static_cast<int>(args.size()), args.data());
+    zel::core::SelectInstance(commandLine);
     zel::app::RegisterCommandEntries();
 
     zel::shell::Workstation station;
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
         host.mainWindow = [&station] { return static_cast<QWidget*>(station.Window()); };
         host.quit = [&station, &exitCode](int code) {
             exitCode = code;
-            zel::shell::SetFlags(zel::shell::QuitRequested);
+            zel::core::SetFlags(zel::core::QuitRequested);
             QCoreApplication::exit(code);
         };
         automation = std::make_unique<zel::ui::Automation>(host, std::cout);
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
 
     station.InitApplication(commandLine);
     // A quit during start-up (automation) leaves the loop before it starts.
-    if (!zel::shell::TestFlag(zel::shell::QuitRequested)) {
+    if (!zel::core::TestFlag(zel::core::QuitRequested)) {
         int code = app.exec();
         if (script.empty()) exitCode = code;
     }

@@ -5,6 +5,12 @@ namespace {
 int g_inits = 0;
 }
 
-ZEL_PLUGIN_EXPORT int32_t initdevice(int32_t, int32_t, int32_t, int32_t) { return ++g_inits; }
-ZEL_PLUGIN_EXPORT int32_t readtop(void) { return 7; }
-ZEL_PLUGIN_EXPORT int32_t readval(void) { return 1234; }
+ZEL_PLUGIN_EXPORT int32_t initdevice(int32_t, int32_t, int32_t, int32_t) {
+    return ++g_inits;
+}
+ZEL_PLUGIN_EXPORT int32_t readtop(void) {
+    return 7;
+}
+ZEL_PLUGIN_EXPORT int32_t readval(void) {
+    return 1234;
+}

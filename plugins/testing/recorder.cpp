@@ -31,20 +31,20 @@ void Text(char* text, int32_t size, const char* what) {
 
 }  // namespace
 
-#define ZEL_REC4(name)                                                                    \
-    ZEL_PLUGIN_EXPORT int32_t name(int32_t a, int32_t b, int32_t c, int32_t d) {          \
-        Log(#name, 4, a, b, c, d);                                                         \
-        return 0;                                                                          \
+#define ZEL_REC4(name)                                                           \
+    ZEL_PLUGIN_EXPORT int32_t name(int32_t a, int32_t b, int32_t c, int32_t d) { \
+        Log(#name, 4, a, b, c, d);                                               \
+        return 0;                                                                \
     }
-#define ZEL_REC2(name)                                                                    \
-    ZEL_PLUGIN_EXPORT int32_t name(int32_t a, int32_t b) {                                 \
-        Log(#name, 2, a, b);                                                               \
-        return 0;                                                                          \
+#define ZEL_REC2(name)                                     \
+    ZEL_PLUGIN_EXPORT int32_t name(int32_t a, int32_t b) { \
+        Log(#name, 2, a, b);                               \
+        return 0;                                          \
     }
-#define ZEL_REC0(name)                                                                    \
-    ZEL_PLUGIN_EXPORT int32_t name(void) {                                                 \
-        Log(#name, 0);                                                                     \
-        return 0;                                                                          \
+#define ZEL_REC0(name)                     \
+    ZEL_PLUGIN_EXPORT int32_t name(void) { \
+        Log(#name, 0);                     \
+        return 0;                          \
     }
 
 ZEL_REC4(initdevice)

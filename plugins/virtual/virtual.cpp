@@ -53,7 +53,9 @@ struct State {
 std::mutex g_mutex;
 State g_state;
 
-void Publish(const TargetMotion& m) { Control().SetTarget(m); }
+void Publish(const TargetMotion& m) {
+    Control().SetTarget(m);
+}
 
 // The target waits at its low extreme until the first per-field call starts it moving.
 void Prepare(Mode mode, TargetKind kind, float period, float amplitude, int movement,
@@ -126,7 +128,8 @@ ZEL_PLUGIN_EXPORT int32_t readtop(void) {
     return 1;
 }
 
-ZEL_PLUGIN_EXPORT int32_t initcalib(int32_t period, int32_t, int32_t halfAmplitude, int32_t vertical) {
+ZEL_PLUGIN_EXPORT int32_t initcalib(int32_t period, int32_t, int32_t halfAmplitude,
+                                    int32_t vertical) {
     Prepare(Mode::Calib, TargetKind::Square, period / 100.0f, 2.0f * halfAmplitude / 100.0f, 0,
             vertical != 0);
     return 0;
@@ -217,9 +220,15 @@ ZEL_PLUGIN_EXPORT int32_t readval(void) {
     return kChairZero + static_cast<int32_t>(std::lround(a * kChairUnitsPerDegree));
 }
 
-ZEL_PLUGIN_EXPORT int32_t initopto(int32_t, int32_t, int32_t, int32_t) { return 0; }
-ZEL_PLUGIN_EXPORT int32_t opto(void) { return 0; }
-ZEL_PLUGIN_EXPORT int32_t finitopto(int32_t, int32_t) { return 0; }
+ZEL_PLUGIN_EXPORT int32_t initopto(int32_t, int32_t, int32_t, int32_t) {
+    return 0;
+}
+ZEL_PLUGIN_EXPORT int32_t opto(void) {
+    return 0;
+}
+ZEL_PLUGIN_EXPORT int32_t finitopto(int32_t, int32_t) {
+    return 0;
+}
 
 ZEL_PLUGIN_EXPORT int32_t info(char* text, int32_t size) {
     Write(text, size,

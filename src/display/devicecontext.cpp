@@ -198,15 +198,25 @@ int DeviceContext::LogicalLengthY(int deviceLength) const {
     return std::abs(MulDiv(deviceLength, m_s.windowExt.cy, m_s.viewportExt.cy));
 }
 
-Color DeviceContext::SetTextColor(Color c) { return std::exchange(m_s.textColor, c); }
+Color DeviceContext::SetTextColor(Color c) {
+    return std::exchange(m_s.textColor, c);
+}
 
-Color DeviceContext::SetBkColor(Color c) { return std::exchange(m_s.bkColor, c); }
+Color DeviceContext::SetBkColor(Color c) {
+    return std::exchange(m_s.bkColor, c);
+}
 
-BkMode DeviceContext::SetBkMode(BkMode mode) { return std::exchange(m_s.bkMode, mode); }
+BkMode DeviceContext::SetBkMode(BkMode mode) {
+    return std::exchange(m_s.bkMode, mode);
+}
 
-unsigned DeviceContext::SetTextAlign(unsigned align) { return std::exchange(m_s.textAlign, align); }
+unsigned DeviceContext::SetTextAlign(unsigned align) {
+    return std::exchange(m_s.textAlign, align);
+}
 
-RasterOp DeviceContext::SetRop2(RasterOp op) { return std::exchange(m_s.rop, op); }
+RasterOp DeviceContext::SetRop2(RasterOp op) {
+    return std::exchange(m_s.rop, op);
+}
 
 TextMetrics DeviceContext::GetTextMetrics() const {
     if (!m_surface) return TextMetrics{};

@@ -2,7 +2,7 @@
 // What a device context draws on. The context does all mapping, state and text layout; a
 // surface receives finished primitives in device pixels (with their logical coordinates for
 // whoever wants them) and measures text. Backends: the recording surface (recording.h) and
-// the QPainter surfaces (qt/qtsurface.h).
+// the QPainter surfaces (ui/qtsurface.h).
 
 #include "display/drawobjects.h"
 

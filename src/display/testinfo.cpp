@@ -1,7 +1,7 @@
 #include "display/testinfo.h"
 
+#include "core/messages.h"
 #include "display/graph.h"
-#include "shell/messages.h"
 
 #include <ctime>
 
@@ -17,9 +17,9 @@ std::string DescribeTest(const examination::TestHeader& header) {
     std::tm tm{};
     if (!localtime_r(&t, &tm)) return s;
     s += "  ";
-    s += shell::WeekdayAbbreviation(tm.tm_wday);
+    s += core::WeekdayAbbreviation(tm.tm_wday);
     s += " " + std::to_string(tm.tm_mday) + " ";
-    s += shell::MonthAbbreviation(tm.tm_mon + 1);
+    s += core::MonthAbbreviation(tm.tm_mon + 1);
     s += " " + std::to_string(tm.tm_year + 1900) + " ";
     return s;
 }

@@ -1,6 +1,6 @@
 #include "nystagmus/beats.h"
 
-#include "shell/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 namespace zel::nystagmus {
 
 void ReportSlopeNan() {
-    shell::ReportError(shell::kError, 66, "SYS.NYS.SLP.NAN");
+    core::ReportError(core::kError, 66, "SYS.NYS.SLP.NAN");
 }
 
 void ReportListOverflow() {
-    shell::ReportError(shell::kCritical, 67, "SYS.NYS.OVR.000");
+    core::ReportError(core::kCritical, 67, "SYS.NYS.OVR.000");
 }
 
 AddResult InsertBeat(NystagmusList& list, std::uint32_t flags, float slope, std::int32_t start,

@@ -1,7 +1,7 @@
 #include "nystagmus/tolerance.h"
 
+#include "core/config.h"
 #include "nystagmus/beats.h"
-#include "shell/config.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +9,17 @@
 namespace zel::nystagmus {
 
 void LoadToleranceSettings(ToleranceSettings& s, const std::string& path) {
-    const std::string file = path.empty() ? shell::ConfigPath(shell::kMainConfigFile) : path;
+    const std::string file = path.empty() ? core::ConfigPath(core::kMainConfigFile) : path;
     auto u = [&](const char* key, int def) {
-        return static_cast<std::uint32_t>(shell::ReadIntKey("TOLERANCE", key, def, file));
+        return static_cast<std::uint32_t>(core::ReadIntKey("TOLERANCE", key, def, file));
     };
     s.fusion = u("fusion", 1);
     s.extraLinearity = u("extraplat", 0);
     s.flatTops = u("o", 1);
     s.pointedTops = u("mwhard", 0);
     s.distinctSlopes = u("distinct", 0);
-    s.tolerance = shell::ReadIntKey("TOLERANCE", "retry", 4, file);
-    s.linearity = static_cast<float>(shell::ReadIntKey("TOLERANCE", "r", 97, file) / 100.0);
+    s.tolerance = core::ReadIntKey("TOLERANCE", "retry", 4, file);
+    s.linearity = static_cast<float>(core::ReadIntKey("TOLERANCE", "r", 97, file) / 100.0);
 }
 
 ToleranceSettings& CurrentToleranceSettings() {

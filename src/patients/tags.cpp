@@ -1,8 +1,8 @@
 #include "patients/tags.h"
 
+#include "core/config.h"
 #include "patients/patientfiles.h"
 #include "platform/cp1252.h"
-#include "shell/config.h"
 
 #include <cstring>
 
@@ -64,8 +64,8 @@ std::vector<std::string> SplitFieldList(std::string_view listfield) {
 std::vector<TagField> ListTagFields(const std::string& configPath) {
     std::vector<TagField> fields;
     for (std::string& key :
-         SplitFieldList(shell::ReadStringKey(kSection, "listfield", "", 199, configPath))) {
-        std::string label = shell::ReadStringKey(kSection, key, "", 99, configPath);
+         SplitFieldList(core::ReadStringKey(kSection, "listfield", "", 199, configPath))) {
+        std::string label = core::ReadStringKey(kSection, key, "", 99, configPath);
         fields.push_back({std::move(key), std::move(label)});
     }
     return fields;
@@ -74,7 +74,7 @@ std::vector<TagField> ListTagFields(const std::string& configPath) {
 std::vector<TagEntry> MakeTagEntries(const std::string& configPath, std::size_t fieldCount) {
     std::vector<TagEntry> entries(fieldCount);
     std::vector<std::string> keys =
-        SplitFieldList(shell::ReadStringKey(kSection, "listfield", "", 249, configPath));
+        SplitFieldList(core::ReadStringKey(kSection, "listfield", "", 249, configPath));
     for (std::size_t i = 0; i < fieldCount && i < keys.size(); ++i) entries[i].SetKey(keys[i]);
     return entries;
 }

@@ -4,12 +4,15 @@
 
 namespace zel::platform {
 
-DynamicLibrary::~DynamicLibrary() { Unload(); }
+DynamicLibrary::~DynamicLibrary() {
+    Unload();
+}
 
 std::string DynamicLibrary::WithDefaultExtension(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".so";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".so";
     return path;
 }
 

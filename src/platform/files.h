@@ -17,8 +17,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& data);
 // Read-modify-write of one file under an exclusive lock on its directory. update receives the
 // current content (nothing when the file does not exist) and returns the new content, or
 // nothing to leave the file as it is. Returns false when the lock or the write failed.
-bool UpdateFileLocked(const std::string& path,
-                      const std::function<std::optional<std::string>(std::optional<std::string>)>& update);
+bool UpdateFileLocked(
+    const std::string& path,
+    const std::function<std::optional<std::string>(std::optional<std::string>)>& update);
 
 // An exclusive flock() held for the lifetime of the object. flock locks belong to an open file
 // description, so two objects exclude each other within one process as across processes.

@@ -12,6 +12,8 @@ inline std::int32_t TruncToInt(double v) {
     if (!(v > -2147483649.0 && v < 2147483648.0)) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
 }
-inline std::int32_t TruncToInt(float v) { return TruncToInt(static_cast<double>(v)); }
+inline std::int32_t TruncToInt(float v) {
+    return TruncToInt(static_cast<double>(v));
+}
 
 }  // namespace zel::platform

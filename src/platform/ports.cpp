@@ -78,7 +78,9 @@ bool EnableRealPorts() {
     return false;
 }
 
-bool RealPortsEnabled() { return g_real.load(); }
+bool RealPortsEnabled() {
+    return g_real.load();
+}
 
 std::vector<PortAccess> PortLog() {
     std::lock_guard<std::mutex> lock(State().mutex);

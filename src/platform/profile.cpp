@@ -81,7 +81,11 @@ std::string CutToChars(std::string_view text, std::size_t maxChars) {
     while (i < text.size()) {
         if (chars == maxChars) return std::string(text.substr(0, i));
         unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        std::size_t len = c < 0x80           ? 1
+                          : (c >> 5) == 0x6  ? 2
+                          : (c >> 4) == 0xE  ? 3
+                          : (c >> 3) == 0x1E ? 4
+                                             : 1;
         // A truncated sequence at the end counts as one character.
         i = std::min(text.size(), i + len);
         ++chars;
@@ -198,12 +202,14 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::optional<std::string_view> value, const std::string& path) {
-    return UpdateFileLocked(path, [&](std::optional<std::string> old) -> std::optional<std::string> {
-        std::string before = old ? *old : std::string();
-        std::string after = SetProfileValue(before, section, key, value);
-        if (old && after == before) return std::nullopt;  // unchanged: no write
-        return after;
-    });
+    return UpdateFileLocked(path,
+                            [&](std::optional<std::string> old) -> std::optional<std::string> {
+                                std::string before = old ? *old : std::string();
+                                std::string after = SetProfileValue(before, section, key, value);
+                                if (old && after == before)
+                                    return std::nullopt;  // unchanged: no write
+                                return after;
+                            });
 }
 
 }  // namespace zel::platform

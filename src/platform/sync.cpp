@@ -116,11 +116,21 @@ void SetCurrentThreadPriority(ThreadPriority priority) {
     // used: a time-critical thread that misbehaved under SCHED_FIFO could starve the machine.
     int nice = 0;
     switch (priority) {
-        case ThreadPriority::Idle: nice = 19; break;
-        case ThreadPriority::Lowest: nice = 10; break;
-        case ThreadPriority::Normal: nice = 0; break;
-        case ThreadPriority::Highest: nice = -5; break;
-        case ThreadPriority::TimeCritical: nice = -15; break;
+        case ThreadPriority::Idle:
+            nice = 19;
+            break;
+        case ThreadPriority::Lowest:
+            nice = 10;
+            break;
+        case ThreadPriority::Normal:
+            nice = 0;
+            break;
+        case ThreadPriority::Highest:
+            nice = -5;
+            break;
+        case ThreadPriority::TimeCritical:
+            nice = -15;
+            break;
     }
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, tid, nice);  // fails silently without CAP_SYS_NICE

@@ -8,7 +8,7 @@
 namespace zel::platform {
 
 struct MemoryStatus {
-    int loadPercent = 0;             // share of physical memory in use, 0..100
+    int loadPercent = 0;              // share of physical memory in use, 0..100
     std::uint64_t physicalBytes = 0;  // total physical memory
 };
 

@@ -1,9 +1,9 @@
 #include "printing/printpage.h"
 
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/messages.h"
 #include "display/graph.h"
-#include "shell/config.h"
-#include "shell/errors.h"
-#include "shell/messages.h"
 
 #include <atomic>
 #include <mutex>
@@ -177,7 +177,7 @@ void StartPrintJob(PrintPage& page) {
     if (page.device && !page.device->StartDocument(kDocumentName)) page.device.reset();
     if (!page.device) {
         page.dc.Attach(nullptr);
-        shell::ReportError(shell::kError, 102, "SYS.PTR.INI.000");
+        core::ReportError(core::kError, 102, "SYS.PTR.INI.000");
         return;
     }
     page.job = g_nextJob.fetch_add(1);
@@ -185,8 +185,7 @@ void StartPrintJob(PrintPage& page) {
     page.dc.Attach(&page.device->PageSurface());
     page.pageHeight = page.device->PageHeight();
     page.pageWidth = page.device->PageWidth();
-    page.colour =
-        shell::ReadIntKey("PRINTER", "color", 0, shell::ConfigPath(shell::kMainConfigFile));
+    page.colour = core::ReadIntKey("PRINTER", "color", 0, core::ConfigPath(core::kMainConfigFile));
     page.zones = ComputePageZones(page.pageHeight, page.pageWidth);
 }
 
@@ -280,8 +279,8 @@ int ZoneHeight(const PrintPage& page, int zone) {
 std::string HeaderDate(std::time_t t) {
     std::tm tm{};
     if (!gmtime_r(&t, &tm)) return std::string();
-    return shell::WeekdayAbbreviation(tm.tm_wday) + " " + std::to_string(tm.tm_mday) + " " +
-           shell::MonthAbbreviation(tm.tm_mon + 1) + " " + std::to_string(tm.tm_year + 1900);
+    return core::WeekdayAbbreviation(tm.tm_wday) + " " + std::to_string(tm.tm_mday) + " " +
+           core::MonthAbbreviation(tm.tm_mon + 1) + " " + std::to_string(tm.tm_year + 1900);
 }
 
 std::string PatientLine(const PatientIdentity& p) {

@@ -1,6 +1,6 @@
 #include "shell/helpviewer.h"
 
-#include "shell/config.h"
+#include "core/config.h"
 #include "ui/dialog.h"
 
 #include <QFileInfo>
@@ -55,7 +55,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 std::string HelpViewer::HelpFilePath() {
     std::string def = ui::FindResourceFile("help", "index.html");
-    return ReadStringKey("HELP", "file", def, 259, ConfigPath(kMainConfigFile));
+    return core::ReadStringKey("HELP", "file", def, 259, core::ConfigPath(core::kMainConfigFile));
 }
 
 void HelpViewer::ShowContents() {

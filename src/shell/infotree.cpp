@@ -1,11 +1,11 @@
 #include "shell/infotree.h"
 
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/layout.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/sysinfo.h"
-#include "shell/config.h"
-#include "shell/errors.h"
-#include "shell/layout.h"
 #include "stimulation/device.h"
 #include "ui/childwindow.h"
 
@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kPinnedRole = Qt::UserRole + 1;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 std::string Format1Kb(double bytes) {
     char buf[64];
@@ -60,9 +62,12 @@ VersionStrings ParseVersionText(const std::string& text) {
             auto eq = line.find('=');
             if (eq == std::string::npos) continue;
             std::string k = line.substr(0, eq), val = line.substr(eq + 1);
-            if (EqualsNoCase(k, "ProductName")) v.product = val;
-            else if (EqualsNoCase(k, "FileDescription")) v.description = val;
-            else if (EqualsNoCase(k, "FileVersion")) v.version = val;
+            if (core::EqualsNoCase(k, "ProductName"))
+                v.product = val;
+            else if (core::EqualsNoCase(k, "FileDescription"))
+                v.description = val;
+            else if (core::EqualsNoCase(k, "FileVersion"))
+                v.version = val;
         }
         return v;
     }
@@ -102,7 +107,7 @@ InfoTree::InfoTree(int capacity, ui::ClientArea* parent, const std::string& capt
     desc.className = "InfoTree";
     desc.title = caption;
     QSize client = parent->viewport()->size();
-    Rect r = DockRect(DockSide::Bottom, client.width(), client.height());
+    core::Rect r = core::DockRect(core::DockSide::Bottom, client.width(), client.height());
     desc.x = r.x;
     desc.y = r.y;
     desc.width = r.width;
@@ -149,8 +154,8 @@ void InfoTree::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item) {
     int i = 0;
     const int n = parent->childCount();
     while (i < n && parent->child(i)->data(0, kPinnedRole).toBool()) ++i;
-    while (i < n && QString::compare(parent->child(i)->text(0), item->text(0),
-                                     Qt::CaseInsensitive) <= 0)
+    while (i < n &&
+           QString::compare(parent->child(i)->text(0), item->text(0), Qt::CaseInsensitive) <= 0)
         ++i;
     parent->insertChild(i, item);
 }
@@ -158,7 +163,7 @@ void InfoTree::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item) {
 bool InfoTree::AddNode(const std::string& text, int nodeId, int parentId) {
     int ps = FindNode(parentId);
     if (ps < 0) {
-        ReportError(kError, 47, "SYS.TEE.ADR.000");
+        core::ReportError(core::kError, 47, "SYS.TEE.ADR.000");
         return false;
     }
     int slot = -1;
@@ -168,11 +173,11 @@ bool InfoTree::AddNode(const std::string& text, int nodeId, int parentId) {
             break;
         }
     if (slot < 0) {
-        ReportError(kError, 47, "SYS.TEE.ADR.002");
+        core::ReportError(core::kError, 47, "SYS.TEE.ADR.002");
         return false;
     }
     if (m_parents[slot] != 0) {
-        ReportError(kError, 47, "SYS.TEE.ADR.001");
+        core::ReportError(core::kError, 47, "SYS.TEE.ADR.001");
         return false;
     }
     auto* item = new QTreeWidgetItem(QStringList(Q(text)));
@@ -189,7 +194,7 @@ bool InfoTree::AddNode(const std::string& text, int nodeId, int parentId) {
 bool InfoTree::AddItem(const std::string& label, const std::string& value, int parentId) {
     QTreeWidgetItem* parent = ParentItem(parentId);
     if (!parent) {
-        ReportError(kError, 99, "SYS.TEE.ADI.000");
+        core::ReportError(core::kError, 99, "SYS.TEE.ADI.000");
         return false;
     }
     InsertSorted(parent, new QTreeWidgetItem(QStringList(Q(ItemText(label, value)))));
@@ -199,11 +204,11 @@ bool InfoTree::AddItem(const std::string& label, const std::string& value, int p
 bool InfoTree::AddTopItem(const std::string& label, const std::string& value, int nodeId) {
     int s = FindNode(nodeId);
     if (s < 0) {
-        ReportError(kError, 99, "SYS.TEE.ADD.000");
+        core::ReportError(core::kError, 99, "SYS.TEE.ADD.000");
         return false;
     }
     if (s == 0) {
-        ReportError(kError, 99, "SYS.TEE.ADD.001");
+        core::ReportError(core::kError, 99, "SYS.TEE.ADD.001");
         return false;
     }
     QTreeWidgetItem* parent = ParentItem(m_parents[s]);
@@ -276,8 +281,8 @@ void InfoTree::ShowPatient(const PatientSummary& p) {
     AddNode("Patient", kNodePatientRecord, kNodePatient);
     AddItem("Nom Unique", p.nomUnique, kNodePatientRecord);
     AddItem("Date de Création", p.dateCreation, kNodePatientRecord);
-    for (RecordedType t : {RecordedType::Caloric, RecordedType::Pendular,
-                           RecordedType::Spontaneous, RecordedType::Saccade})
+    for (RecordedType t : {RecordedType::Caloric, RecordedType::Pendular, RecordedType::Spontaneous,
+                           RecordedType::Saccade})
         ListTestsOfType(t);
 }
 
@@ -285,10 +290,18 @@ void InfoTree::ListTestsOfType(RecordedType type) {
     int node = 0, base = 0;
     const char* text = "";
     switch (type) {
-        case RecordedType::Caloric: node = kNodeCaloric, base = 100, text = "Calorique"; break;
-        case RecordedType::Pendular: node = kNodePendular, base = 200, text = "Pendulaire"; break;
-        case RecordedType::Spontaneous: node = kNodeSpontaneous, base = 300, text = "Spontané"; break;
-        case RecordedType::Saccade: node = kNodeSaccade, base = 400, text = "Saccade"; break;
+        case RecordedType::Caloric:
+            node = kNodeCaloric, base = 100, text = "Calorique";
+            break;
+        case RecordedType::Pendular:
+            node = kNodePendular, base = 200, text = "Pendulaire";
+            break;
+        case RecordedType::Spontaneous:
+            node = kNodeSpontaneous, base = 300, text = "Spontané";
+            break;
+        case RecordedType::Saccade:
+            node = kNodeSaccade, base = 400, text = "Saccade";
+            break;
     }
     RemoveNode(node);
     AddNode(text, node, kNodeTests);
@@ -321,7 +334,8 @@ void InfoTree::FillPlugins() {
         VersionStrings v;
         std::string params = "Not supported";
         if (lib.Load(path)) {
-            if (void* e = lib.Symbol(stimulation::kVersionEntryName)) v = ParseVersionText(CallTextEntry(e));
+            if (void* e = lib.Symbol(stimulation::kVersionEntryName))
+                v = ParseVersionText(CallTextEntry(e));
             if (void* e = lib.Symbol("info")) params = CallTextEntry(e);
         }
         lib.Unload();  // loaded only for these calls
@@ -335,24 +349,28 @@ void InfoTree::FillPlugins() {
 }
 
 void InfoTree::RefreshSystem() {
-    const std::string cfg = ConfigPath(kMainConfigFile);
+    const std::string cfg = core::ConfigPath(core::kMainConfigFile);
     RemoveNode(kNodeSystem);
     AddNode("System", kNodeSystem, kNodeRoot);
 
     AddNode("Configuration", kNodeConfiguration, kNodeSystem);
-    AddItem("Type", ReadStringKey("SYSTEM", "type", "Error", 99, cfg), kNodeConfiguration);
-    AddItem("Glasses", ReadStringKey("SYSTEM", "glasses", "Error", 99, cfg), kNodeConfiguration);
-    AddItem("Helmet", ReadStringKey("SYSTEM", "helmet", "Error", 99, cfg), kNodeConfiguration);
-    AddItem("Freefield", ReadStringKey("SYSTEM", "freefield", "Error", 99, cfg), kNodeConfiguration);
-    AddItem("Instance Name", InstanceName(), kNodeConfiguration);
-    AddItem("Instance CFG directory", ConfigDirectory(), kNodeConfiguration);
+    AddItem("Type", core::ReadStringKey("SYSTEM", "type", "Error", 99, cfg), kNodeConfiguration);
+    AddItem("Glasses", core::ReadStringKey("SYSTEM", "glasses", "Error", 99, cfg),
+            kNodeConfiguration);
+    AddItem("Helmet", core::ReadStringKey("SYSTEM", "helmet", "Error", 99, cfg),
+            kNodeConfiguration);
+    AddItem("Freefield", core::ReadStringKey("SYSTEM", "freefield", "Error", 99, cfg),
+            kNodeConfiguration);
+    AddItem("Instance Name", core::InstanceName(), kNodeConfiguration);
+    AddItem("Instance CFG directory", core::ConfigDirectory(), kNodeConfiguration);
 
     AddNode("Calibration", kNodeCalibration, kNodeSystem);
     AddNode("Device", kNodeCalibDevice, kNodeCalibration);
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
-        std::string title = ReadStringKey("CALIBRATION", "device_title_" + n, "Not available", 99, cfg);
-        std::string drv = ReadStringKey("CALIBRATION", "device_drv_" + n, "", 99, cfg);
+        std::string title =
+            core::ReadStringKey("CALIBRATION", "device_title_" + n, "Not available", 99, cfg);
+        std::string drv = core::ReadStringKey("CALIBRATION", "device_drv_" + n, "", 99, cfg);
         AddItem("Device " + n, title + ", " + drv, kNodeCalibDevice);
     }
 
@@ -367,19 +385,20 @@ void InfoTree::RefreshSystem() {
 
     AddNode("Nystagmus tolerance (default)", kNodeTolerance, kNodeSystem);
     static const char* const kTolerance[][2] = {
-        {"Fusion des passes", "fusion"},  {"Extra linéarité", "extraplat"},
-        {"Sommets applatis", "o"},        {"Sommets pointus", "mwhard"},
-        {"Pentes distinctes", "distinct"}, {"Tolérance", "retry"},
+        {"Fusion des passes", "fusion"},     {"Extra linéarité", "extraplat"},
+        {"Sommets applatis", "o"},           {"Sommets pointus", "mwhard"},
+        {"Pentes distinctes", "distinct"},   {"Tolérance", "retry"},
         {"Linéarité de la phase lente", "r"}};
     for (const auto& t : kTolerance)
-        AddItem(t[0], ReadStringKey("TOLERANCE", t[1], "", 99, cfg), kNodeTolerance);
+        AddItem(t[0], core::ReadStringKey("TOLERANCE", t[1], "", 99, cfg), kNodeTolerance);
 
     AddNode("Memoire", kNodeMemory, kNodeSystem);
     platform::MemoryStatus mem = platform::QueryMemoryStatus();
     char load[32];
     std::snprintf(load, sizeof load, "%d%%", mem.loadPercent);
     AddItem("Charge mémoire", load, kNodeMemory);
-    AddItem("Mémoire physique totale", Format1Kb(static_cast<double>(mem.physicalBytes)), kNodeMemory);
+    AddItem("Mémoire physique totale", Format1Kb(static_cast<double>(mem.physicalBytes)),
+            kNodeMemory);
     AddItem("Mémoire physique libre", Format1Kb(AvailableBytes()), kNodeMemory);
 }
 

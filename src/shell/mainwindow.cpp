@@ -1,9 +1,9 @@
 #include "shell/mainwindow.h"
 
-#include "shell/appstate.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/errors.h"
+#include "core/appstate.h"
+#include "core/commands.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "shell/helpviewer.h"
 #include "shell/infotree.h"
 #include "shell/menuresource.h"
@@ -31,7 +31,8 @@ MainWindow::MainWindow() {
                    Qt::WindowCloseButtonHint);
     QIcon icon;
     for (const char* f : {"icon140.png", "icon140_16.png"})
-        if (std::string file = ui::FindImage(f); !file.empty()) icon.addFile(QString::fromStdString(file));
+        if (std::string file = ui::FindImage(f); !file.empty())
+            icon.addFile(QString::fromStdString(file));
     if (!icon.isNull()) setWindowIcon(icon);
     m_client = new ui::ClientArea(this);
     setCentralWidget(m_client);
@@ -56,82 +57,108 @@ void MainWindow::CreateInfoTree() {
     m_client->ensurePolished();
     if (layout()) layout()->activate();
     m_info = std::make_unique<InfoTree>(150, m_client, "InfoTree");
-    m_dockSide = DockSide::Bottom;
+    m_dockSide = core::DockSide::Bottom;
     m_dockRect = ui::FromQRect(m_info->Window()->geometry());
     connect(m_client, &ui::ClientArea::Resized, this, [this] {
         QMdiSubWindow* w = m_info->Window();
         if (ui::FromQRect(w->geometry()) != m_dockRect) return;
         QSize area = m_client->viewport()->size();
-        m_dockRect = DockRect(m_dockSide, area.width(), area.height());
+        m_dockRect = core::DockRect(m_dockSide, area.width(), area.height());
         w->setGeometry(ui::ToQRect(m_dockRect));
     });
 }
 
 void MainWindow::PostQuit(int code) {
-    SetFlags(QuitRequested);
+    core::SetFlags(core::QuitRequested);
     QCoreApplication::exit(code);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();  // the window lives until the process ends
-    if (TestFlag(AcquisitionRunning)) return;
-    if (Hooks().closePatient) Hooks().closePatient();
+    if (core::TestFlag(core::AcquisitionRunning)) return;
+    if (core::Hooks().closePatient) core::Hooks().closePatient();
     PostQuit(0);
     QApplication::beep();
 }
 
 void MainWindow::Accelerate(std::uint32_t word) {
-    const int id = static_cast<int>(CommandId(word));
+    const int id = static_cast<int>(core::CommandId(word));
     if (m_menu->HasItem(id) && !m_menu->IsReachable(id)) return;
     OnCommand(word);
 }
 
 void MainWindow::OnCommand(std::uint32_t word) {
-    switch (CommandId(word)) {
-        case kCmdQuit:
-            if (Hooks().closePatient) Hooks().closePatient();
+    switch (core::CommandId(word)) {
+        case core::kCmdQuit:
+            if (core::Hooks().closePatient) core::Hooks().closePatient();
             PostQuit(0);
             return;
-        case kCmdInfoToggle: ToggleInfoWindow(); return;
-        case kCmdInfoDockLeft: DockInfoWindow(DockSide::Left); return;
-        case kCmdInfoDockBottom: DockInfoWindow(DockSide::Bottom); return;
-        case kCmdInfoRefresh:
+        case core::kCmdInfoToggle:
+            ToggleInfoWindow();
+            return;
+        case core::kCmdInfoDockLeft:
+            DockInfoWindow(core::DockSide::Left);
+            return;
+        case core::kCmdInfoDockBottom:
+            DockInfoWindow(core::DockSide::Bottom);
+            return;
+        case core::kCmdInfoRefresh:
             if (m_info) m_info->RefreshSystem();
             return;
-        case kCmdTileHorizontal: ArrangeChildren(Arrangement::Horizontal); return;
-        case kCmdTileVertical: ArrangeChildren(Arrangement::Vertical); return;
-        case kCmdTile: ArrangeChildren(Arrangement::Grid); return;
-        case kCmdMinimiseAll: ArrangeChildren(Arrangement::Minimise); return;
-        case kCmdRestoreAll: ArrangeChildren(Arrangement::Restore); return;
-        case kCmdHelp: OpenHelp(false); return;
-        case kCmdHelpOnHelp: OpenHelp(true); return;
-        case kCmdAbout: ShowAbout(); return;
-        default: RouteCommand(word); return;
+        case core::kCmdTileHorizontal:
+            ArrangeChildren(core::Arrangement::Horizontal);
+            return;
+        case core::kCmdTileVertical:
+            ArrangeChildren(core::Arrangement::Vertical);
+            return;
+        case core::kCmdTile:
+            ArrangeChildren(core::Arrangement::Grid);
+            return;
+        case core::kCmdMinimiseAll:
+            ArrangeChildren(core::Arrangement::Minimise);
+            return;
+        case core::kCmdRestoreAll:
+            ArrangeChildren(core::Arrangement::Restore);
+            return;
+        case core::kCmdHelp:
+            OpenHelp(false);
+            return;
+        case core::kCmdHelpOnHelp:
+            OpenHelp(true);
+            return;
+        case core::kCmdAbout:
+            ShowAbout();
+            return;
+        default:
+            core::RouteCommand(word);
+            return;
     }
 }
 
 // Menu state ---------------------------------------------------------------------------------
 
 void MainWindow::ApplyPatientMenuState() {
-    const bool open = TestFlag(PatientOpen);
+    const bool open = core::TestFlag(core::PatientOpen);
     for (int pos = kMenuVideo; pos <= kMenuCalorique; ++pos) m_menu->EnablePosition(pos, open);
-    for (int id : {kCmdModifyPatient, kCmdComment, kCmdMoreInfo, kCmdPrintFile, kCmdClosePatient})
+    for (int id : {core::kCmdModifyPatient, core::kCmdComment, core::kCmdMoreInfo,
+                   core::kCmdPrintFile, core::kCmdClosePatient})
         m_menu->EnableItem(id, open);
-    m_menu->EnableItem(kCmdCompactDatabase, !open);
-    m_menu->EnableItem(kCmdSelectDatabase, !open);
+    m_menu->EnableItem(core::kCmdCompactDatabase, !open);
+    m_menu->EnableItem(core::kCmdSelectDatabase, !open);
     m_menu->Redraw();
 }
 
 void MainWindow::ApplyTestOffer() {
     if (!m_offer.loaded) {
-        m_offer = ParseTestOffer(ReadStringKey("SYSTEM", "test", "", 59, ConfigPath(kMainConfigFile)));
+        m_offer = core::ParseTestOffer(
+            core::ReadStringKey("SYSTEM", "test", "", 59, core::ConfigPath(core::kMainConfigFile)));
         return;
     }
-    static const std::pair<TestCode, int> kMenus[] = {
-        {TestCode::Sac, kMenuSaccade}, {TestCode::Pur, kMenuPoursuite},
-        {TestCode::Opt, kMenuOpto},    {TestCode::Hal, kMenuHalmagyi},
-        {TestCode::Gaz, kMenuGaze},    {TestCode::Spo, kMenuSpontane},
-        {TestCode::Pen, kMenuPendulaire}, {TestCode::Cac, kMenuCalorique}};
+    static const std::pair<core::TestCode, int> kMenus[] = {
+        {core::TestCode::Sac, kMenuSaccade},    {core::TestCode::Pur, kMenuPoursuite},
+        {core::TestCode::Opt, kMenuOpto},       {core::TestCode::Hal, kMenuHalmagyi},
+        {core::TestCode::Gaz, kMenuGaze},       {core::TestCode::Spo, kMenuSpontane},
+        {core::TestCode::Pen, kMenuPendulaire}, {core::TestCode::Cac, kMenuCalorique}};
     for (const auto& [code, pos] : kMenus)
         if (!m_offer.Offered(code)) m_menu->EnablePosition(pos, false);
 }
@@ -150,22 +177,30 @@ void MainWindow::RestoreMenusAfterAcquisition() {
 }
 
 void MainWindow::IdleMenuUpdate() {
-    if (!TestFlag(MenuRefresh)) return;
-    if (TestFlag(VideoWindowOpen)) {
-        if (Hooks().updateVideoToolbar) Hooks().updateVideoToolbar();
+    if (!core::TestFlag(core::MenuRefresh)) return;
+    if (core::TestFlag(core::VideoWindowOpen)) {
+        if (core::Hooks().updateVideoToolbar) core::Hooks().updateVideoToolbar();
     } else {
         static const std::pair<int, std::uint64_t> kChecks[] = {
-            {kCmdHorizontal, HorizontalSelected}, {kCmdVertical, VerticalSelected},
-            {kCmdVideoRight, RightEyeSelected},   {kCmdCalibRight, RightEyeSelected},
-            {kCmdVideoLeft, LeftEyeSelected},     {kCmdCalibLeft, LeftEyeSelected},
-            {kCmdVideoGoggles, GogglesSelected},  {kCmdCalibGoggles, GogglesSelected},
-            {kCmdVideoFreeField, FreeFieldSelected}, {kCmdCalibFreeField, FreeFieldSelected},
-            {kCmdVideoHelmet, HelmetSelected},    {kCmdCalibHelmet, HelmetSelected},
-            {kCmdDevice0, CalibDevice0Selected},  {kCmdDevice1, CalibDevice1Selected},
-            {kCmdDevice2, CalibDevice2Selected},  {kCmdDevice3, CalibDevice3Selected}};
-        for (const auto& [id, flag] : kChecks) m_menu->CheckItem(id, TestFlag(flag));
+            {core::kCmdHorizontal, core::HorizontalSelected},
+            {core::kCmdVertical, core::VerticalSelected},
+            {core::kCmdVideoRight, core::RightEyeSelected},
+            {core::kCmdCalibRight, core::RightEyeSelected},
+            {core::kCmdVideoLeft, core::LeftEyeSelected},
+            {core::kCmdCalibLeft, core::LeftEyeSelected},
+            {core::kCmdVideoGoggles, core::GogglesSelected},
+            {core::kCmdCalibGoggles, core::GogglesSelected},
+            {core::kCmdVideoFreeField, core::FreeFieldSelected},
+            {core::kCmdCalibFreeField, core::FreeFieldSelected},
+            {core::kCmdVideoHelmet, core::HelmetSelected},
+            {core::kCmdCalibHelmet, core::HelmetSelected},
+            {core::kCmdDevice0, core::CalibDevice0Selected},
+            {core::kCmdDevice1, core::CalibDevice1Selected},
+            {core::kCmdDevice2, core::CalibDevice2Selected},
+            {core::kCmdDevice3, core::CalibDevice3Selected}};
+        for (const auto& [id, flag] : kChecks) m_menu->CheckItem(id, core::TestFlag(flag));
     }
-    ClearFlags(MenuRefresh);
+    core::ClearFlags(core::MenuRefresh);
     ApplyTestOffer();
     m_menu->Redraw();
 }
@@ -174,47 +209,52 @@ int MainWindow::ResultCounter(char sign) {
     if (sign == '*') return m_resultCount.load();
     // The print-all thread counts too; the menus change on the main thread.
     int count = m_resultCount.load();
-    if (sign == '+') count = ++m_resultCount;
-    else if (sign == '-') count = --m_resultCount;
+    if (sign == '+')
+        count = ++m_resultCount;
+    else if (sign == '-')
+        count = --m_resultCount;
     if (count < 0) {
-        ReportError(kError, 99, "SYS.MRE.ICH.000");
+        core::ReportError(core::kError, 99, "SYS.MRE.ICH.000");
         // A close without its open must not leave the next open counted as none.
         m_resultCount = 0;
         count = 0;
     }
     auto apply = [this, count] {
         HideInfoWindow();
-        static const int kCommands[] = {kCmdCreatePatient, kCmdOpenPatient,  kCmdDeletePatient,
-                                        kCmdCaloricNew,    kCmdSpontaneousNew, kCmdPendularNew,
-                                        kCmdPursuitNew,    kCmdOptoNew,      kCmdSaccadeNew};
+        static const int kCommands[] = {
+            core::kCmdCreatePatient, core::kCmdOpenPatient,    core::kCmdDeletePatient,
+            core::kCmdCaloricNew,    core::kCmdSpontaneousNew, core::kCmdPendularNew,
+            core::kCmdPursuitNew,    core::kCmdOptoNew,        core::kCmdSaccadeNew};
         const bool none = count <= 0;
         m_menu->EnablePosition(kMenuVideo, none);
         m_menu->EnablePosition(kMenuCalibrage, none);
         for (int id : kCommands) m_menu->EnableItem(id, none);
         // With no result left, as for an open patient.
-        m_menu->EnableItem(kCmdModifyPatient, none);
-        m_menu->EnableItem(kCmdCompactDatabase, false);
-        m_menu->EnableItem(kCmdSelectDatabase, false);
+        m_menu->EnableItem(core::kCmdModifyPatient, none);
+        m_menu->EnableItem(core::kCmdCompactDatabase, false);
+        m_menu->EnableItem(core::kCmdSelectDatabase, false);
         m_menu->Redraw();
     };
-    if (QThread::currentThread() == thread()) apply();
-    else QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
     return count;
 }
 
 // Child windows ------------------------------------------------------------------------------
 
-void MainWindow::ArrangeChildren(Arrangement arrangement) {
+void MainWindow::ArrangeChildren(core::Arrangement arrangement) {
     QList<QMdiSubWindow*> children = m_client->VisibleChildren();
     if (children.isEmpty()) return;
-    if (arrangement == Arrangement::Minimise || arrangement == Arrangement::Restore) {
+    if (arrangement == core::Arrangement::Minimise || arrangement == core::Arrangement::Restore) {
         for (QMdiSubWindow* c : children)
-            arrangement == Arrangement::Minimise ? c->showMinimized() : c->showNormal();
+            arrangement == core::Arrangement::Minimise ? c->showMinimized() : c->showNormal();
         return;
     }
     QSize area = m_client->viewport()->size();
-    std::vector<Rect> places =
-        ArrangeRects(arrangement, static_cast<int>(children.size()), area.width(), area.height());
+    std::vector<core::Rect> places = core::ArrangeRects(
+        arrangement, static_cast<int>(children.size()), area.width(), area.height());
     for (std::size_t i = 0; i < places.size(); ++i) {
         QMdiSubWindow* c = children[static_cast<int>(i)];
         if (c->isMinimized() || c->isMaximized()) c->showNormal();
@@ -222,7 +262,9 @@ void MainWindow::ArrangeChildren(Arrangement arrangement) {
     }
 }
 
-int MainWindow::ActivateChild(QMdiSubWindow* child) { return m_client->ActivateChild(child); }
+int MainWindow::ActivateChild(QMdiSubWindow* child) {
+    return m_client->ActivateChild(child);
+}
 
 void MainWindow::ShowInfoWindow() {
     if (!m_info) return;
@@ -238,15 +280,17 @@ void MainWindow::HideInfoWindow() {
 }
 
 void MainWindow::ToggleInfoWindow() {
-    if (m_info && m_info->Visible()) HideInfoWindow();
-    else ShowInfoWindow();
+    if (m_info && m_info->Visible())
+        HideInfoWindow();
+    else
+        ShowInfoWindow();
 }
 
-void MainWindow::DockInfoWindow(DockSide side) {
+void MainWindow::DockInfoWindow(core::DockSide side) {
     if (!m_info) return;
     ShowInfoWindow();
     QSize area = m_client->viewport()->size();
-    Rect r = DockRect(side, area.width(), area.height());
+    core::Rect r = core::DockRect(side, area.width(), area.height());
     QMdiSubWindow* w = m_info->Window();
     if (w->isMinimized() || w->isMaximized()) w->showNormal();
     w->setGeometry(r.x, r.y, r.width, r.height);
@@ -254,7 +298,9 @@ void MainWindow::DockInfoWindow(DockSide side) {
     m_dockRect = ui::FromQRect(w->geometry());
 }
 
-void MainWindow::ShowAbout() { RunAboutDialog(this); }
+void MainWindow::ShowAbout() {
+    RunAboutDialog(this);
+}
 
 void MainWindow::OpenHelp(bool helpOnHelp) {
     if (!m_help) m_help = new HelpViewer(this);

@@ -2,8 +2,8 @@
 // The main window "Zelmora" (class orv205): menu bar, client area with the background picture
 // and the child windows, command routing, close rules, menu state.
 
-#include "shell/layout.h"
-#include "shell/testoffer.h"
+#include "core/layout.h"
+#include "core/testoffer.h"
 
 #include <QMainWindow>
 
@@ -46,15 +46,15 @@ public:
     void RestoreMenusAfterAcquisition();
     void IdleMenuUpdate();
     int ResultCounter(char sign);
-    const TestOffer& Offer() const { return m_offer; }
+    const core::TestOffer& Offer() const { return m_offer; }
 
     // Child windows.
-    void ArrangeChildren(Arrangement arrangement);
+    void ArrangeChildren(core::Arrangement arrangement);
     int ActivateChild(QMdiSubWindow* child);
     void ShowInfoWindow();
     void HideInfoWindow();
     void ToggleInfoWindow();
-    void DockInfoWindow(DockSide side);
+    void DockInfoWindow(core::DockSide side);
 
     void ShowAbout();
     void OpenHelp(bool helpOnHelp);
@@ -72,13 +72,13 @@ private:
     ui::ClientArea* m_client = nullptr;
     std::unique_ptr<ui::MenuBar> m_menu;
     std::unique_ptr<InfoTree> m_info;
-    TestOffer m_offer;
+    core::TestOffer m_offer;
     std::atomic<int> m_resultCount{0};
     QWidget* m_help = nullptr;
     // Where the information window was last docked; it follows the client area's size
     // until the user moves it.
-    DockSide m_dockSide = DockSide::Bottom;
-    Rect m_dockRect;
+    core::DockSide m_dockSide = core::DockSide::Bottom;
+    core::Rect m_dockRect;
 };
 
 }  // namespace zel::shell

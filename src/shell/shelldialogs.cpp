@@ -10,7 +10,10 @@ using ui::IdStatic;
 
 const ui::DialogTemplate& IntroTemplate() {
     static const ui::DialogTemplate t{
-        "DLGINTRO", "Zelmora - Base de données courante", 420, 150,
+        "DLGINTRO",
+        "Zelmora - Base de données courante",
+        420,
+        150,
         {
             {ControlKind::Label, 1000, "Nom de la base de données", 14, 16, 170, 20},
             {ControlKind::Label, kIntroName, "", 190, 16, 216, 20, ui::Bold},
@@ -24,7 +27,10 @@ const ui::DialogTemplate& IntroTemplate() {
 
 const ui::DialogTemplate& AboutTemplate() {
     static const ui::DialogTemplate t{
-        "DLGABOUT", "A propos de Zelmora", 390, 330,
+        "DLGABOUT",
+        "A propos de Zelmora",
+        390,
+        330,
         {
             {ControlKind::Picture, 1000, "bitmap114.png", 15, 12, 360, 200},
             {ControlKind::Label, 1002, kVersionText, 15, 222, 360, 20, ui::Bold | ui::Center},

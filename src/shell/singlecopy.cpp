@@ -3,8 +3,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace zel::shell {
 

@@ -1,15 +1,15 @@
 #include "shell/workstation.h"
 
+#include "core/appstate.h"
+#include "core/commands.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/startupcheck.h"
 #include "patients/database.h"
 #include "platform/sysinfo.h"
-#include "shell/appstate.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "shell/mainwindow.h"
 #include "shell/menuresource.h"
 #include "shell/shelldialogs.h"
-#include "shell/startupcheck.h"
 #include "ui/childwindow.h"
 #include "ui/errorpresenter.h"
 #include "ui/menu.h"
@@ -33,8 +33,12 @@ GrabberTables g_grabbers;
 
 }  // namespace
 
-MainWindow* TheMainWindow() { return g_window; }
-QWidget* MainWindowWidget() { return g_window; }
+MainWindow* TheMainWindow() {
+    return g_window;
+}
+QWidget* MainWindowWidget() {
+    return g_window;
+}
 ui::ClientArea* ChildWindowParent() {
     MainWindow* w = g_window;
     return w ? w->Client() : nullptr;
@@ -51,8 +55,11 @@ InfoTree* TheInfoTree() {
 void PostCommand(std::uint32_t word) {
     MainWindow* w = g_window;
     if (!w) return;
-    if (QThread::currentThread() == w->thread()) w->OnCommand(word);
-    else QMetaObject::invokeMethod(w, [w, word] { w->OnCommand(word); }, Qt::QueuedConnection);
+    if (QThread::currentThread() == w->thread())
+        w->OnCommand(word);
+    else
+        QMetaObject::invokeMethod(
+            w, [w, word] { w->OnCommand(word); }, Qt::QueuedConnection);
 }
 
 void ApplyPatientMenuState() {
@@ -85,22 +92,24 @@ void ShowDatabase(const std::string& directory, const std::string& name) {
     if (InfoTree* t = TheInfoTree()) t->ShowDatabase(directory, name);
 }
 
-const GrabberTables& Grabbers() { return g_grabbers; }
+const GrabberTables& Grabbers() {
+    return g_grabbers;
+}
 void ResetShellState() {
-    ResetAppState();
+    core::ResetAppState();
     g_grabbers = {};
     patients::SetCurrentDatabase("");
     ui::WindowClasses().Clear();
 }
 
 Workstation::Workstation() : m_presenter(std::make_unique<ui::GuiErrorPresenter>()) {
-    SetErrorPresenter(m_presenter.get());
+    core::SetErrorPresenter(m_presenter.get());
 }
 
 Workstation::~Workstation() {
     QObject::disconnect(m_idle);
     m_presenter->Detach();
-    SetErrorPresenter(nullptr);
+    core::SetErrorPresenter(nullptr);
     if (g_window.load() == m_window.get()) g_window = nullptr;
     m_window.reset();
     ui::WindowClasses().Unregister("orv205");
@@ -129,26 +138,29 @@ bool Workstation::CreateMainWindow() {
 void Workstation::InitApplication(const std::string& commandLine, const StartOptions& options) {
     MainWindow* w = m_window.get();
     ui::MenuBar* menu = w->Menu();
-    const std::string cfg = ConfigPath(kMainConfigFile);
+    const std::string cfg = core::ConfigPath(core::kMainConfigFile);
 
-    ContinueSwitch() = ReadIntKey("ERROR", "onerrorcontinue", 0, cfg);
+    core::ContinueSwitch() = core::ReadIntKey("ERROR", "onerrorcontinue", 0, cfg);
 
     w->CreateInfoTree();
     const patients::DatabaseLocation& database = patients::CurrentDatabase();
     w->Info()->FillInitialTree(database.directory, database.name);
 
-    const platform::MemoryStatus mem = options.memory ? *options.memory : platform::QueryMemoryStatus();
-    for (const MemoryWarning& m : MemoryWarnings(mem))
+    const platform::MemoryStatus mem =
+        options.memory ? *options.memory : platform::QueryMemoryStatus();
+    for (const core::MemoryWarning& m : core::MemoryWarnings(mem))
         ui::MessageBox(nullptr, m.text, "Warning", ui::MbOk | ui::MbIconInformation);
 
-    if (Hooks().createSharedPens) Hooks().createSharedPens();
+    if (core::Hooks().createSharedPens) core::Hooks().createSharedPens();
 
-    ClearFlags(PatientOpen);
-    SetFlags(MenuRefresh);
+    core::ClearFlags(core::PatientOpen);
+    core::SetFlags(core::MenuRefresh);
     w->ApplyPatientMenuState();
 
-    if (EqualsNoCase(ReadStringKey("SYSTEM", "type", "mono", 39, cfg), "bi")) SetFlags(Binocular);
-    else ClearFlags(Binocular);
+    if (core::EqualsNoCase(core::ReadStringKey("SYSTEM", "type", "mono", 39, cfg), "bi"))
+        core::SetFlags(core::Binocular);
+    else
+        core::ClearFlags(core::Binocular);
 
     struct Mounting {
         const char* key;
@@ -156,33 +168,34 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
         int videoItem, calibItem;
     };
     static const Mounting kMountings[] = {
-        {"glasses", GogglesPresent, kCmdVideoGoggles, kCmdCalibGoggles},
-        {"freefield", FreeFieldPresent, kCmdVideoFreeField, kCmdCalibFreeField},
-        {"helmet", HelmetPresent, kCmdVideoHelmet, kCmdCalibHelmet}};
+        {"glasses", core::GogglesPresent, core::kCmdVideoGoggles, core::kCmdCalibGoggles},
+        {"freefield", core::FreeFieldPresent, core::kCmdVideoFreeField, core::kCmdCalibFreeField},
+        {"helmet", core::HelmetPresent, core::kCmdVideoHelmet, core::kCmdCalibHelmet}};
     for (const Mounting& m : kMountings) {
-        if (EqualsNoCase(ReadStringKey("SYSTEM", m.key, "off", 39, cfg), "on")) {
-            SetFlags(m.present);
+        if (core::EqualsNoCase(core::ReadStringKey("SYSTEM", m.key, "off", 39, cfg), "on")) {
+            core::SetFlags(m.present);
         } else {
             menu->RemoveItem(m.videoItem);
             menu->RemoveItem(m.calibItem);
         }
     }
 
-    std::string db = ReadStringKey("DATABASE", "current", "", 99, cfg);
-    std::string forRun = GetCommandOption(commandLine, 'd');
+    std::string db = core::ReadStringKey("DATABASE", "current", "", 99, cfg);
+    std::string forRun = core::GetCommandOption(commandLine, 'd');
     if (!forRun.empty()) db = forRun;
     patients::SetCurrentDatabase(db);
     if (options.showIntro) {
         bool makeDefault = RunIntroDialog(w, database.name, database.directory);
         w->Info()->ShowDatabase(database.directory, database.name);
-        if (makeDefault) WriteStringKey("DATABASE", "current", database.path, cfg);
+        if (makeDefault) core::WriteStringKey("DATABASE", "current", database.path, cfg);
     }
 
-    static const int kDeviceItems[4] = {kCmdDevice0, kCmdDevice1, kCmdDevice2, kCmdDevice3};
+    static const int kDeviceItems[4] = {core::kCmdDevice0, core::kCmdDevice1, core::kCmdDevice2,
+                                        core::kCmdDevice3};
     for (int i = 0; i < 4; ++i) {
         std::string title =
-            ReadStringKey("CALIBRATION", "device_title_" + std::to_string(i), "off", 39, cfg);
-        if (EqualsNoCase(title, "off")) {
+            core::ReadStringKey("CALIBRATION", "device_title_" + std::to_string(i), "off", 39, cfg);
+        if (core::EqualsNoCase(title, "off")) {
             for (int j = i; j < 4; ++j) menu->RemoveItem(kDeviceItems[j]);
             break;
         }
@@ -191,29 +204,33 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
 
     // Goggles, helmet, free field: the table order; keys g, h, f.
     static const std::pair<std::uint64_t, char> kTables[] = {
-        {GogglesPresent, 'g'}, {HelmetPresent, 'h'}, {FreeFieldPresent, 'f'}};
+        {core::GogglesPresent, 'g'}, {core::HelmetPresent, 'h'}, {core::FreeFieldPresent, 'f'}};
     for (int m = 0; m < 3; ++m) {
-        if (!TestFlag(kTables[m].first)) continue;
+        if (!core::TestFlag(kTables[m].first)) continue;
         for (int eye = 0; eye < 2; ++eye) {
             std::string key = std::string(1, kTables[m].second) + (eye == 0 ? "l" : "r");
-            g_grabbers.board[eye][m] = ReadIntKey("CARD", key, 0, cfg);
-            g_grabbers.input[eye][m] = ReadIntKey("SIGNAL", key, 0, cfg);
+            g_grabbers.board[eye][m] = core::ReadIntKey("CARD", key, 0, cfg);
+            g_grabbers.input[eye][m] = core::ReadIntKey("SIGNAL", key, 0, cfg);
         }
     }
 
-    if (TestFlag(GogglesPresent)) SetMenuFlags(GogglesSelected);
-    else if (TestFlag(FreeFieldPresent)) SetMenuFlags(FreeFieldSelected);
-    else if (TestFlag(HelmetPresent)) SetMenuFlags(HelmetSelected);
-    SetMenuFlags(RightEyeSelected | HorizontalSelected | CalibDevice0Selected);
+    if (core::TestFlag(core::GogglesPresent))
+        core::SetMenuFlags(core::GogglesSelected);
+    else if (core::TestFlag(core::FreeFieldPresent))
+        core::SetMenuFlags(core::FreeFieldSelected);
+    else if (core::TestFlag(core::HelmetPresent))
+        core::SetMenuFlags(core::HelmetSelected);
+    core::SetMenuFlags(core::RightEyeSelected | core::HorizontalSelected |
+                       core::CalibDevice0Selected);
 
-    if (Hooks().startGrabbers) Hooks().startGrabbers();
+    if (core::Hooks().startGrabbers) core::Hooks().startGrabbers();
 
     // A higher priority needs rights the operator may not have; the start goes on without.
     if (options.raisePriority) (void)setpriority(PRIO_PROCESS, 0, -10);
 }
 
 void Workstation::ShutdownApplication() {
-    if (Hooks().stopGrabbers) Hooks().stopGrabbers();
+    if (core::Hooks().stopGrabbers) core::Hooks().stopGrabbers();
 }
 
 }  // namespace zel::shell

@@ -2,9 +2,9 @@
 // The workstation: its start-up and shutdown, and the access other subsystems have to the
 // main window, its menus, its client area and the information window.
 
-#include "shell/infotree.h"
-#include "shell/layout.h"
+#include "core/layout.h"
 #include "platform/sysinfo.h"
+#include "shell/infotree.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "sim/camera.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -53,7 +53,8 @@ VirtualCamera::VirtualCamera(CameraParams params, GazeFn gaze)
         const double span = 2.0 * m_params.irisRadius * 1.3;
         const double base = m_params.centreX - span / 2 + (n > 1 ? span * i / (n - 1) : span / 2);
         const double x = base + static_cast<double>(r % 7) - 3.0;
-        const double len = m_params.lashLength * (0.6 + 0.6 * static_cast<double>((r >> 8) % 100) / 100.0);
+        const double len =
+            m_params.lashLength * (0.6 + 0.6 * static_cast<double>((r >> 8) % 100) / 100.0);
         const int w = std::max(1, static_cast<int>(std::lround(m_params.lashWidth)));
         for (int c = 0; c < w; ++c) {
             const int col = static_cast<int>(x) + c;
@@ -105,7 +106,8 @@ void VirtualCamera::PrepareField(std::uint64_t field, FieldState& st) {
     const double x0 = PupilX(e0), y0 = PupilY(e0), x1 = PupilX(e1), y1 = PupilY(e1);
     const double travel = std::hypot(x1 - x0, y1 - y0);
     st.field = field;
-    st.subsamples = travel < 0.5 ? 1 : std::min(kMaxSubsamples, static_cast<int>(std::ceil(travel)) + 1);
+    st.subsamples =
+        travel < 0.5 ? 1 : std::min(kMaxSubsamples, static_cast<int>(std::ceil(travel)) + 1);
     for (int k = 0; k < st.subsamples; ++k) {
         const double f = st.subsamples == 1 ? 0.5 : static_cast<double>(k) / (st.subsamples - 1);
         st.px[k] = static_cast<float>(x0 + (x1 - x0) * f);
@@ -148,8 +150,9 @@ void VirtualCamera::RenderLine(const FieldState& st, int frameLine, std::uint8_t
                 pupil = static_cast<float>(p.pupilGrey), skin = static_cast<float>(p.skinGrey),
                 lash = static_cast<float>(p.lashGrey), glint = static_cast<float>(p.glintGrey);
     const float noise = static_cast<float>(p.noiseSigma * std::sqrt(3.0) / 255.0);
-    std::uint64_t state = SplitMix((static_cast<std::uint64_t>(p.seed) << 32) ^
-                                   SplitMix(st.field * 1024 + static_cast<std::uint64_t>(frameLine)));
+    std::uint64_t state =
+        SplitMix((static_cast<std::uint64_t>(p.seed) << 32) ^
+                 SplitMix(st.field * 1024 + static_cast<std::uint64_t>(frameLine)));
     std::uint32_t rng = static_cast<std::uint32_t>(state) | 1u;
 
     // Columns where the iris and the pupil can reach on this line.
@@ -200,14 +203,15 @@ void VirtualCamera::RenderLine(const FieldState& st, int frameLine, std::uint8_t
         const float up = st.upper[x], lo = st.lower[x];
         const float len = m_lashLength[x];
         if (len > 0.0f && y > up && y < up + len) v += (lash - v) * 0.9f;
-        v += (skin - v) * Coverage(y - up, edge);   // above the upper lid edge
-        v += (skin - v) * Coverage(lo - y, edge);   // below the lower lid edge
+        v += (skin - v) * Coverage(y - up, edge);  // above the upper lid edge
+        v += (skin - v) * Coverage(lo - y, edge);  // below the lower lid edge
         // Sensor noise: four uniform bytes make a near-Gaussian sample.
         rng ^= rng << 13;
         rng ^= rng >> 17;
         rng ^= rng << 5;
         const int sum = static_cast<int>((rng & 0xff) + ((rng >> 8) & 0xff) + ((rng >> 16) & 0xff) +
-                                         (rng >> 24)) - 510;
+                                         (rng >> 24)) -
+                        510;
         v += static_cast<float>(sum) * noise;
         const int q = static_cast<int>(v + 0.5f);
         dst[x] = m_lut[q < 0 ? 0 : (q > 255 ? 255 : q)];
@@ -266,7 +270,7 @@ CameraParams ParseCameraParams(const std::string& text) {
                          {"noise", &p.noiseSigma},
                          {"blur", &p.edgeBlur},
                          {"exposure_ms", &p.exposureMs}};
-    const I ints[] = {{"pupil_grey", &p.pupilGrey}, {"iris_grey", &p.irisGrey},
+    const I ints[] = {{"pupil_grey", &p.pupilGrey},   {"iris_grey", &p.irisGrey},
                       {"sclera_grey", &p.scleraGrey}, {"skin_grey", &p.skinGrey},
                       {"lash_grey", &p.lashGrey},     {"glint_grey", &p.glintGrey},
                       {"glints", &p.glintCount},      {"lashes", &p.lashCount}};

@@ -53,9 +53,9 @@ struct CameraParams {
     int lashCount = 30;
     double lashLength = 14.0;
     double lashWidth = 2.0;
-    double noiseSigma = 2.0;    // grey levels
-    double edgeBlur = 0.8;      // pixels of edge softness beyond one pixel
-    double exposureMs = 8.0;    // motion blur: the image integrates this long before its time
+    double noiseSigma = 2.0;  // grey levels
+    double edgeBlur = 0.8;    // pixels of edge softness beyond one pixel
+    double exposureMs = 8.0;  // motion blur: the image integrates this long before its time
     std::uint32_t seed = 20261218;
 };
 

@@ -43,13 +43,14 @@ TargetPosition TargetAt(const TargetMotion& m, double t) {
 float ChairAngle(const ChairMotion& c, double t) {
     const double e = t > c.start ? t - c.start : 0.0;
     switch (c.kind) {
-    case ChairMotion::Sine:
-        if (c.period <= 0.0f) return c.angle;
-        return static_cast<float>(c.angle + c.amplitude * std::sin(2.0 * std::numbers::pi * e / c.period));
-    case ChairMotion::Rotation:
-        return static_cast<float>(c.angle + c.velocity * e);
-    default:
-        return c.angle;
+        case ChairMotion::Sine:
+            if (c.period <= 0.0f) return c.angle;
+            return static_cast<float>(
+                c.angle + c.amplitude * std::sin(2.0 * std::numbers::pi * e / c.period));
+        case ChairMotion::Rotation:
+            return static_cast<float>(c.angle + c.velocity * e);
+        default:
+            return c.angle;
     }
 }
 
@@ -57,14 +58,14 @@ float ChairVelocity(const ChairMotion& c, double t) {
     if (t < c.start) return 0.0f;
     const double e = t - c.start;
     switch (c.kind) {
-    case ChairMotion::Sine:
-        if (c.period <= 0.0f) return 0.0f;
-        return static_cast<float>(c.amplitude * 2.0 * std::numbers::pi / c.period *
-                                  std::cos(2.0 * std::numbers::pi * e / c.period));
-    case ChairMotion::Rotation:
-        return c.velocity;
-    default:
-        return 0.0f;
+        case ChairMotion::Sine:
+            if (c.period <= 0.0f) return 0.0f;
+            return static_cast<float>(c.amplitude * 2.0 * std::numbers::pi / c.period *
+                                      std::cos(2.0 * std::numbers::pi * e / c.period));
+        case ChairMotion::Rotation:
+            return c.velocity;
+        default:
+            return 0.0f;
     }
 }
 

@@ -55,7 +55,7 @@ struct LabState {
     TargetMotion target;
     bool fixationLight = false;
     bool irrigating = false;
-    double irrigationStart = -1.0;  // last irrigationon, -1 when none yet
+    double irrigationStart = -1.0;   // last irrigationon, -1 when none yet
     Ear irrigationEar = Ear::Right;  // as the irrigator stood at irrigationon
     float irrigationTemperature = 44.0f;
     // The operator's settings.

@@ -45,29 +45,32 @@ struct PatientParameters {
     // Saccades to a target step.
     double saccadeLatency = 0.200;        // s; visually guided, 180-220 ms [Carpenter] [LeighZee]
     double saccadeLatencyJitter = 0.025;  // s, standard deviation [Carpenter]
-    double saccadeUndershoot = 0.10;      // fraction of the step; primary saccades fall ~10% short [Becker]
-    double correctiveLatency = 0.130;     // s from the end of a saccade to its correction, 100-150 ms [Becker]
-    double correctiveThreshold = 0.5;     // deg of error left that is corrected [Becker]
-    double durationPerDegree = 0.0022;    // s/deg: duration = 2.2 ms/deg + 21 ms [Carpenter]
-    double durationIntercept = 0.021;     // s [Carpenter]; with a minimum-jerk profile the peak
-                                          // velocity rises with amplitude and saturates [Bahill]
+    double saccadeUndershoot =
+        0.10;  // fraction of the step; primary saccades fall ~10% short [Becker]
+    double correctiveLatency =
+        0.130;  // s from the end of a saccade to its correction, 100-150 ms [Becker]
+    double correctiveThreshold = 0.5;   // deg of error left that is corrected [Becker]
+    double durationPerDegree = 0.0022;  // s/deg: duration = 2.2 ms/deg + 21 ms [Carpenter]
+    double durationIntercept = 0.021;   // s [Carpenter]; with a minimum-jerk profile the peak
+                                        // velocity rises with amplitude and saturates [Bahill]
 
     // Smooth pursuit.
-    double pursuitGain = 0.90;            // eye / target velocity, 0.2-0.5 Hz [Schalen] [LeighZee]
-    double pursuitLatency = 0.130;        // s, onset of smooth tracking, 100-130 ms [Lisberger]
-    double catchUpThreshold = 1.5;        // deg of position error that triggers a catch-up saccade [deBrouwer]
-    double catchUpLatency = 0.100;        // s [deBrouwer]
+    double pursuitGain = 0.90;      // eye / target velocity, 0.2-0.5 Hz [Schalen] [LeighZee]
+    double pursuitLatency = 0.130;  // s, onset of smooth tracking, 100-130 ms [Lisberger]
+    double catchUpThreshold =
+        1.5;  // deg of position error that triggers a catch-up saccade [deBrouwer]
+    double catchUpLatency = 0.100;  // s [deBrouwer]
 
     // Caloric nystagmus, slow-phase velocity after the start of an irrigation. Signs by the
     // recording's convention: right warm and left cold beat with positive slow phases.
-    double caloricLatency = 20.0;         // s from irrigation start to the first beats [BalohHon]
-    double caloricCulmination = 70.0;     // s from irrigation start to the peak, 60-90 s [BalohHon]
-    double caloricShape = 2.0;            // rise and decay exponent of the response curve (model)
-    double peakRightWarm = 25.0;          // deg/s, peak slow-phase velocity; normal ~10-50 [Barber]
-    double peakRightCold = 25.0;          // deg/s [Barber]; unequal ears model a canal paresis,
-    double peakLeftWarm = 25.0;           // deg/s   unequal directions a directional
-    double peakLeftCold = 25.0;           // deg/s   preponderance [Jongkees]
-    double warmThreshold = 37.0;          // degC: water at or above body temperature warms the canal
+    double caloricLatency = 20.0;      // s from irrigation start to the first beats [BalohHon]
+    double caloricCulmination = 70.0;  // s from irrigation start to the peak, 60-90 s [BalohHon]
+    double caloricShape = 2.0;         // rise and decay exponent of the response curve (model)
+    double peakRightWarm = 25.0;       // deg/s, peak slow-phase velocity; normal ~10-50 [Barber]
+    double peakRightCold = 25.0;       // deg/s [Barber]; unequal ears model a canal paresis,
+    double peakLeftWarm = 25.0;        // deg/s   unequal directions a directional
+    double peakLeftCold = 25.0;        // deg/s   preponderance [Jongkees]
+    double warmThreshold = 37.0;       // degC: water at or above body temperature warms the canal
 
     // Visual fixation: fraction of the vestibular slow-phase velocity left while a target or
     // the fixation light is seen; a normal fixation index is below ~0.5 [BalohHon].
@@ -86,16 +89,16 @@ struct PatientParameters {
 
     // Fast phases of nystagmus: about 2-3 beats per second at culmination [BalohHon]: a fast
     // phase when the slow phase has carried the eye half a beat from the centre.
-    double beatInterval = 0.35;           // s of slow phase per beat
-    double minBeat = 1.0;                 // deg
-    double maxBeat = 10.0;                // deg
+    double beatInterval = 0.35;  // s of slow phase per beat
+    double minBeat = 1.0;        // deg
+    double maxBeat = 10.0;       // deg
 
     // Blinks: ~17 per minute at rest [Bentivoglio], lid closed ~150 ms [Caffier].
-    double blinkRate = 17.0;              // per minute; 0 for none
-    double blinkDuration = 0.150;         // s
+    double blinkRate = 17.0;       // per minute; 0 for none
+    double blinkDuration = 0.150;  // s
 
-    double step = 0.001;                  // s, integration step
-    unsigned seed = 1;                    // blinks and latency jitter are reproducible
+    double step = 0.001;  // s, integration step
+    unsigned seed = 1;    // blinks and latency jitter are reproducible
 };
 
 // Reads a virtual patient file (INI: sections SACCADE, PURSUIT, CALORIC, FIXATION,

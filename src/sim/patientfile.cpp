@@ -94,7 +94,8 @@ std::optional<PatientParameters> ParsePatientParameters(const std::string& text,
         const std::string key = Lower(Trim(line.substr(0, eq)));
         std::string value = Trim(line.substr(eq + 1));
         // A comment may follow the value.
-        if (std::size_t c = value.find_first_of(";#"); c != std::string::npos) value = Trim(value.substr(0, c));
+        if (std::size_t c = value.find_first_of(";#"); c != std::string::npos)
+            value = Trim(value.substr(0, c));
         if (section == "patient" && key == "name") {
             p.name = value;
             continue;

@@ -88,8 +88,8 @@ void VirtualPatient::Step(const LabState& s, double t0, double dt) {
         if (!m_lastTarget.visible || std::hypot(dh, dv) > kJumpDeg) {
             // A step (or a target appearing): a primary saccade after the reaction time.
             std::normal_distribution<double> jitter(0.0, m_p.saccadeLatencyJitter);
-            double latency = m_p.saccadeLatency +
-                             (m_p.saccadeLatencyJitter > 0.0 ? jitter(m_rng) : 0.0);
+            double latency =
+                m_p.saccadeLatency + (m_p.saccadeLatencyJitter > 0.0 ? jitter(m_rng) : 0.0);
             latency = std::max(latency, 0.08);
             // The step came at the latest at the start of this integration step.
             Schedule(t0 + latency, true);
@@ -109,7 +109,8 @@ void VirtualPatient::Step(const LabState& s, double t0, double dt) {
         if (!m_inSaccade && !m_pending) {
             const double err = std::hypot(tgt.horizontalDeg - m_h, tgt.verticalDeg - m_v);
             if (m_targetMoving && err > m_p.catchUpThreshold)
-                Schedule(std::max(t + m_p.catchUpLatency, m_lastSaccadeEnd + m_p.correctiveLatency), false);
+                Schedule(std::max(t + m_p.catchUpLatency, m_lastSaccadeEnd + m_p.correctiveLatency),
+                         false);
             else if (!m_targetMoving && err > m_p.correctiveThreshold)
                 Schedule(std::max(t, m_lastSaccadeEnd + m_p.correctiveLatency), false);
         }

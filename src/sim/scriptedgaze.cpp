@@ -51,8 +51,10 @@ EyeState ScriptedGaze::EyeAt(double t) {
     const Point& a = *(it - 1);
     const double f = b.t > a.t ? (t - a.t) / (b.t - a.t) : 1.0;
     EyeState e;
-    e.horizontalDeg = static_cast<float>(a.eye.horizontalDeg + (b.eye.horizontalDeg - a.eye.horizontalDeg) * f);
-    e.verticalDeg = static_cast<float>(a.eye.verticalDeg + (b.eye.verticalDeg - a.eye.verticalDeg) * f);
+    e.horizontalDeg =
+        static_cast<float>(a.eye.horizontalDeg + (b.eye.horizontalDeg - a.eye.horizontalDeg) * f);
+    e.verticalDeg =
+        static_cast<float>(a.eye.verticalDeg + (b.eye.verticalDeg - a.eye.verticalDeg) * f);
     e.pupilScale = static_cast<float>(a.eye.pupilScale + (b.eye.pupilScale - a.eye.pupilScale) * f);
     e.blink = a.eye.blink;  // a blink lasts from its point to the next
     return e;

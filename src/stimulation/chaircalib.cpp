@@ -1,20 +1,20 @@
 #include "stimulation/chaircalib.h"
 
-#include "shell/config.h"
+#include "core/config.h"
 
 namespace zel::stimulation {
 
 ChairCalibration ReadChairCalibration(const std::string& file) {
     ChairCalibration c;
-    c.leftValDevice = shell::ReadIntKey(kChairSection, "calib_chair_l_valdevice", 0, file);
-    c.leftValDegre = shell::ReadIntKey(kChairSection, "calib_chair_l_valdegre", 0, file);
-    c.rightValDevice = shell::ReadIntKey(kChairSection, "calib_chair_r_valdevice", 0, file);
-    c.rightValDegre = shell::ReadIntKey(kChairSection, "calib_chair_r_valdegre", 0, file);
+    c.leftValDevice = core::ReadIntKey(kChairSection, "calib_chair_l_valdevice", 0, file);
+    c.leftValDegre = core::ReadIntKey(kChairSection, "calib_chair_l_valdegre", 0, file);
+    c.rightValDevice = core::ReadIntKey(kChairSection, "calib_chair_r_valdevice", 0, file);
+    c.rightValDegre = core::ReadIntKey(kChairSection, "calib_chair_r_valdegre", 0, file);
     return c;
 }
 
 std::string ChairDeviceName(const std::string& file) {
-    return shell::ReadStringKey(kChairSection, "DEVICE", "VIRTUAL", 39, file);
+    return core::ReadStringKey(kChairSection, "DEVICE", "VIRTUAL", 39, file);
 }
 
 bool ParseFieldNumber(std::string_view text, bool isSigned, std::int64_t& out) {

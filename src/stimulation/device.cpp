@@ -1,8 +1,8 @@
 #include "stimulation/device.h"
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/systemdir.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "stimulation/pluginapi.h"
 
 #include <cstring>
@@ -13,11 +13,10 @@ namespace zel::stimulation {
 namespace {
 
 constexpr std::array<const char*, kEntryCount> kNames = {
-    "initdevice",   "finitdevice",  "readtop",    "initcalib",     "calib",
-    "finitcalib",   "initpursuit",  "pursuit",    "finitpursuit",  "fixationon",
-    "fixationoff",  "irrigationon", "irrigationoff", "readval",    "initsaccade",
-    "saccade",      "finitsaccade", "initopto",   "opto",          "finitopto",
-    "info",
+    "initdevice",    "finitdevice", "readtop",      "initcalib",  "calib",        "finitcalib",
+    "initpursuit",   "pursuit",     "finitpursuit", "fixationon", "fixationoff",  "irrigationon",
+    "irrigationoff", "readval",     "initsaccade",  "saccade",    "finitsaccade", "initopto",
+    "opto",          "finitopto",   "info",
 };
 
 std::string CallText(void* fn) {
@@ -30,7 +29,9 @@ std::string CallText(void* fn) {
 
 }  // namespace
 
-const char* EntryName(Entry e) { return kNames[static_cast<int>(e)]; }
+const char* EntryName(Entry e) {
+    return kNames[static_cast<int>(e)];
+}
 
 std::optional<Entry> EntryByName(std::string_view name) {
     for (int i = 0; i < kEntryCount; ++i)
@@ -40,23 +41,23 @@ std::optional<Entry> EntryByName(std::string_view name) {
 
 int EntryArity(Entry e) {
     switch (e) {
-    case Entry::initdevice:
-    case Entry::initcalib:
-    case Entry::initpursuit:
-    case Entry::initsaccade:
-    case Entry::saccade:
-    case Entry::initopto:
-        return 4;
-    case Entry::finitdevice:
-    case Entry::finitcalib:
-    case Entry::finitpursuit:
-    case Entry::finitsaccade:
-    case Entry::finitopto:
-        return 2;
-    case Entry::info:
-        return -1;
-    default:
-        return 0;
+        case Entry::initdevice:
+        case Entry::initcalib:
+        case Entry::initpursuit:
+        case Entry::initsaccade:
+        case Entry::saccade:
+        case Entry::initopto:
+            return 4;
+        case Entry::finitdevice:
+        case Entry::finitcalib:
+        case Entry::finitpursuit:
+        case Entry::finitsaccade:
+        case Entry::finitopto:
+            return 2;
+        case Entry::info:
+            return -1;
+        default:
+            return 0;
     }
 }
 
@@ -65,26 +66,30 @@ std::int32_t StimulatorDevice::Call(Entry e, std::int32_t a, std::int32_t b, std
     void* fn = m_entries[static_cast<int>(e)];
     if (!fn) return 0;
     switch (EntryArity(e)) {
-    case 4:
-        return reinterpret_cast<ZelEntry4>(fn)(a, b, c, d);
-    case 2:
-        return reinterpret_cast<ZelEntry2>(fn)(a, b);
-    case 0:
-        return reinterpret_cast<ZelEntry0>(fn)();
-    default:
-        Info();
-        return 0;
+        case 4:
+            return reinterpret_cast<ZelEntry4>(fn)(a, b, c, d);
+        case 2:
+            return reinterpret_cast<ZelEntry2>(fn)(a, b);
+        case 0:
+            return reinterpret_cast<ZelEntry0>(fn)();
+        default:
+            Info();
+            return 0;
     }
 }
 
-std::string StimulatorDevice::Info() { return CallText(m_entries[static_cast<int>(Entry::info)]); }
+std::string StimulatorDevice::Info() {
+    return CallText(m_entries[static_cast<int>(Entry::info)]);
+}
 
-std::string StimulatorDevice::VersionInfo() { return CallText(m_versionEntry); }
+std::string StimulatorDevice::VersionInfo() {
+    return CallText(m_versionEntry);
+}
 
 std::string DeviceDirectory() {
-    std::string dir = shell::ReadStringKey("DEVICEDLL", "dir", kDefaultDeviceDir, 255,
-                                           shell::ConfigPath(shell::kMainConfigFile));
-    if (shell::EqualsNoCase(dir, kDefaultDeviceDir)) return platform::SystemDirectory() + "/system";
+    std::string dir = core::ReadStringKey("DEVICEDLL", "dir", kDefaultDeviceDir, 255,
+                                          core::ConfigPath(core::kMainConfigFile));
+    if (core::EqualsNoCase(dir, kDefaultDeviceDir)) return platform::SystemDirectory() + "/system";
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
 }
@@ -103,10 +108,11 @@ std::unique_ptr<StimulatorDevice> CreateStimulatorDevice(std::string_view name) 
     bool loaded = IsPlainDeviceName(name) &&
                   device->m_library.Load(DeviceDirectory() + "/" + std::string(name));
     if (!loaded) {
-        shell::ReportError(shell::kCritical, 41, "SYS.STM.DLL.000");
+        core::ReportError(core::kCritical, 41, "SYS.STM.DLL.000");
         return device;
     }
-    for (int i = 0; i < kEntryCount; ++i) device->m_entries[i] = device->m_library.Symbol(kNames[i]);
+    for (int i = 0; i < kEntryCount; ++i)
+        device->m_entries[i] = device->m_library.Symbol(kNames[i]);
     device->m_versionEntry = device->m_library.Symbol(kVersionEntryName);
     return device;
 }
@@ -117,7 +123,7 @@ void DestroyStimulatorDevice(std::unique_ptr<StimulatorDevice> device) {
     device->m_versionEntry = nullptr;
     StimulatorDevice* expected = device.get();
     CurrentDevice().compare_exchange_strong(expected, nullptr);
-    if (!device->m_library.Unload()) shell::ReportError(shell::kError, 99, "SYS.STM.DLL.001");
+    if (!device->m_library.Unload()) core::ReportError(core::kError, 99, "SYS.STM.DLL.001");
 }
 
 std::atomic<StimulatorDevice*>& CurrentDevice() {
@@ -126,12 +132,12 @@ std::atomic<StimulatorDevice*>& CurrentDevice() {
 }
 
 int ReadCapability(std::string_view device, std::string_view key) {
-    return shell::ReadIntKey(device, key, 0, shell::ConfigPath(kCapabilityFile));
+    return core::ReadIntKey(device, key, 0, core::ConfigPath(kCapabilityFile));
 }
 
 std::string ReadCapabilityText(std::string_view device, std::string_view key,
                                std::string_view def) {
-    return shell::ReadStringKey(device, key, def, 255, shell::ConfigPath(kCapabilityFile));
+    return core::ReadStringKey(device, key, def, 255, core::ConfigPath(kCapabilityFile));
 }
 
 }  // namespace zel::stimulation

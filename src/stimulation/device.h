@@ -110,8 +110,7 @@ std::atomic<StimulatorDevice*>& CurrentDevice();
 // plug-in's name); a missing key reads as 0, or as the given default text.
 inline constexpr const char* kCapabilityFile = "zeldevice.cfg";
 int ReadCapability(std::string_view device, std::string_view key);
-std::string ReadCapabilityText(std::string_view device, std::string_view key,
-                               std::string_view def);
+std::string ReadCapabilityText(std::string_view device, std::string_view key, std::string_view def);
 
 }  // namespace zel::stimulation
 

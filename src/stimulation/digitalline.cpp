@@ -1,8 +1,8 @@
 #include "stimulation/digitalline.h"
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/ports.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 
 #include <cctype>
 
@@ -15,7 +15,9 @@ std::uint8_t PclRead(const DigitalLine& l) {
     return static_cast<std::uint8_t>(platform::InPortByte(l.port + 6) & l.mask);
 }
 
-void PclWrite(const DigitalLine& l, std::uint8_t value) { platform::OutPortByte(l.port + 13, value); }
+void PclWrite(const DigitalLine& l, std::uint8_t value) {
+    platform::OutPortByte(l.port + 13, value);
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -45,18 +47,23 @@ DigitalLine CreateDigitalLine(const std::string& configFile, std::string_view se
                               std::string_view suffix) {
     DigitalLine l;
     const std::string sfx(suffix);
-    const std::string dev = shell::ReadStringKey(section, "linedev" + sfx, "ERR", 31, configFile);
-    const std::string adr = shell::ReadStringKey(section, "lineadr" + sfx, "zzz", 31, configFile);
-    l.line = shell::ReadIntKey(section, "linenum" + sfx, 0, configFile);
+    const std::string dev = core::ReadStringKey(section, "linedev" + sfx, "ERR", 31, configFile);
+    const std::string adr = core::ReadStringKey(section, "lineadr" + sfx, "zzz", 31, configFile);
+    l.line = core::ReadIntKey(section, "linenum" + sfx, 0, configFile);
 
-    if (shell::EqualsNoCase(dev, "PCL")) l.type = kLinePcl;
-    else if (shell::EqualsNoCase(dev, "LPT")) l.type = kLineLpt;
-    else if (shell::EqualsNoCase(dev, "DOM")) l.type = kLineDom;
-    else if (shell::EqualsNoCase(dev, "ERR")) shell::ReportError(shell::kCritical, 62, "SYS.DIG.INV.000");
-    else shell::ReportError(shell::kCritical, 61, "SYS.DIG.INV.001");
+    if (core::EqualsNoCase(dev, "PCL"))
+        l.type = kLinePcl;
+    else if (core::EqualsNoCase(dev, "LPT"))
+        l.type = kLineLpt;
+    else if (core::EqualsNoCase(dev, "DOM"))
+        l.type = kLineDom;
+    else if (core::EqualsNoCase(dev, "ERR"))
+        core::ReportError(core::kCritical, 62, "SYS.DIG.INV.000");
+    else
+        core::ReportError(core::kCritical, 61, "SYS.DIG.INV.001");
 
     bool addressOk = ScanHex(adr, l.address);
-    if (!addressOk) shell::ReportError(shell::kCritical, 64, "SYS.DIG.ADR.000");
+    if (!addressOk) core::ReportError(core::kCritical, 64, "SYS.DIG.ADR.000");
 
     if (l.type == kLinePcl && addressOk) {
         const bool high = l.line > 7;
@@ -73,6 +80,8 @@ void WriteDigitalLine(const DigitalLine& line, std::uint8_t value) {
     if (line.write) line.write(line, value);
 }
 
-std::uint8_t ReadDigitalLine(const DigitalLine& line) { return line.read ? line.read(line) : 0; }
+std::uint8_t ReadDigitalLine(const DigitalLine& line) {
+    return line.read ? line.read(line) : 0;
+}
 
 }  // namespace zel::stimulation

@@ -14,14 +14,14 @@ std::optional<StimulusKind> ParseStimulusKind(std::string_view name) {
 
 const char* StimulusName(StimulusKind kind) {
     switch (kind) {
-    case StimulusKind::Calib:
-        return "calib";
-    case StimulusKind::Saccade:
-        return "saccade";
-    case StimulusKind::Pursuit:
-        return "pursuit";
-    default:
-        return "chair";
+        case StimulusKind::Calib:
+            return "calib";
+        case StimulusKind::Saccade:
+            return "saccade";
+        case StimulusKind::Pursuit:
+            return "pursuit";
+        default:
+            return "chair";
     }
 }
 
@@ -41,54 +41,55 @@ void StimulusDriver::Start() {
     Call(Entry::initdevice, {0, 0, 0, 0});
     const std::int32_t v = m_options.vertical ? 1 : 0;
     switch (m_kind) {
-    case StimulusKind::Calib:
-        Call(Entry::initcalib, {Hundredths(m_options.period), m_options.rate,
-                                Hundredths(m_options.amplitude / 2.0f), v});
-        break;
-    case StimulusKind::Pursuit:
-        Call(Entry::initpursuit,
-             {Hundredths(m_options.period), Hundredths(m_options.amplitude), m_options.movement, v});
-        break;
-    case StimulusKind::Saccade:
-        Call(Entry::initsaccade, {0, 0, 0, v});
-        m_frameTarget = -1;
-        m_nextStep = 0;
-        break;
-    case StimulusKind::Chair:
-        Call(Entry::fixationoff, {});
-        break;
+        case StimulusKind::Calib:
+            Call(Entry::initcalib, {Hundredths(m_options.period), m_options.rate,
+                                    Hundredths(m_options.amplitude / 2.0f), v});
+            break;
+        case StimulusKind::Pursuit:
+            Call(Entry::initpursuit, {Hundredths(m_options.period), Hundredths(m_options.amplitude),
+                                      m_options.movement, v});
+            break;
+        case StimulusKind::Saccade:
+            Call(Entry::initsaccade, {0, 0, 0, v});
+            m_frameTarget = -1;
+            m_nextStep = 0;
+            break;
+        case StimulusKind::Chair:
+            Call(Entry::fixationoff, {});
+            break;
     }
 }
 
 void StimulusDriver::OnFrame(int frame, int sample) {
     // The per-field calls are many: only the ones that change something are kept.
     switch (m_kind) {
-    case StimulusKind::Calib:
-        Call(Entry::calib, {}, frame, sample, false);
-        break;
-    case StimulusKind::Pursuit:
-        Call(Entry::pursuit, {}, frame, sample, false);
-        break;
-    case StimulusKind::Saccade:
-        if (m_frameTarget < 0 || frame >= m_frameTarget) {
-            // Two steps, at -amplitude/2 and +amplitude/2, each half a period long.
-            const std::int32_t half = static_cast<std::int32_t>(m_options.amplitude / 2.0f);
-            const std::int32_t pos[2] = {-half, half};
-            Call(Entry::saccade, {pos[m_nextStep], pos[1 - m_nextStep], 0, 0}, frame, sample);
-            m_nextStep = 1 - m_nextStep;
-            const int fields = static_cast<int>(m_options.period * static_cast<float>(m_options.rate) / 2.0f);
-            m_frameTarget = frame + (fields > 0 ? fields : 1);
-        }
-        break;
-    case StimulusKind::Chair: {
-        const std::int32_t reading = Call(Entry::readval, {}, frame, sample, false);
-        // A busy machine can wake this thread once for two fields: the field it slept through
-        // takes the next reading, so the readings stay aligned with the samples.
-        while (sample > 0 && m_chair.size() + 1 < static_cast<std::size_t>(sample))
+        case StimulusKind::Calib:
+            Call(Entry::calib, {}, frame, sample, false);
+            break;
+        case StimulusKind::Pursuit:
+            Call(Entry::pursuit, {}, frame, sample, false);
+            break;
+        case StimulusKind::Saccade:
+            if (m_frameTarget < 0 || frame >= m_frameTarget) {
+                // Two steps, at -amplitude/2 and +amplitude/2, each half a period long.
+                const std::int32_t half = static_cast<std::int32_t>(m_options.amplitude / 2.0f);
+                const std::int32_t pos[2] = {-half, half};
+                Call(Entry::saccade, {pos[m_nextStep], pos[1 - m_nextStep], 0, 0}, frame, sample);
+                m_nextStep = 1 - m_nextStep;
+                const int fields =
+                    static_cast<int>(m_options.period * static_cast<float>(m_options.rate) / 2.0f);
+                m_frameTarget = frame + (fields > 0 ? fields : 1);
+            }
+            break;
+        case StimulusKind::Chair: {
+            const std::int32_t reading = Call(Entry::readval, {}, frame, sample, false);
+            // A busy machine can wake this thread once for two fields: the field it slept through
+            // takes the next reading, so the readings stay aligned with the samples.
+            while (sample > 0 && m_chair.size() + 1 < static_cast<std::size_t>(sample))
+                m_chair.push_back(reading);
             m_chair.push_back(reading);
-        m_chair.push_back(reading);
-        return;
-    }
+            return;
+        }
     }
     if (Call(Entry::readtop, {}, frame, sample, false) == 1) {
         m_tops.push_back(sample);
@@ -98,17 +99,17 @@ void StimulusDriver::OnFrame(int frame, int sample) {
 
 void StimulusDriver::Stop() {
     switch (m_kind) {
-    case StimulusKind::Calib:
-        Call(Entry::finitcalib, {0, 0});
-        break;
-    case StimulusKind::Pursuit:
-        Call(Entry::finitpursuit, {0, 0});
-        break;
-    case StimulusKind::Saccade:
-        Call(Entry::finitsaccade, {0, 0});
-        break;
-    case StimulusKind::Chair:
-        break;
+        case StimulusKind::Calib:
+            Call(Entry::finitcalib, {0, 0});
+            break;
+        case StimulusKind::Pursuit:
+            Call(Entry::finitpursuit, {0, 0});
+            break;
+        case StimulusKind::Saccade:
+            Call(Entry::finitsaccade, {0, 0});
+            break;
+        case StimulusKind::Chair:
+            break;
     }
     Call(Entry::finitdevice, {0, 0});
 }

@@ -14,7 +14,8 @@ namespace zel::stimulation {
 
 enum class StimulusKind { Calib, Saccade, Pursuit, Chair };
 
-std::optional<StimulusKind> ParseStimulusKind(std::string_view name);  // calib|saccade|pursuit|chair
+std::optional<StimulusKind> ParseStimulusKind(
+    std::string_view name);  // calib|saccade|pursuit|chair
 const char* StimulusName(StimulusKind kind);
 
 struct StimulusOptions {
@@ -22,7 +23,7 @@ struct StimulusOptions {
     float amplitude = 20.0f;  // deg between the two extreme positions
     int movement = kSine;     // pursuit
     bool vertical = false;
-    int rate = 50;            // samples per second
+    int rate = 50;  // samples per second
 };
 
 struct StimulusCall {

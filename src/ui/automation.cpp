@@ -1,5 +1,6 @@
 #include "ui/automation.h"
 
+#include "core/commandids.h"
 #include "ui/dialog.h"
 
 #include <QAbstractButton>
@@ -18,19 +19,35 @@
 namespace zel::ui {
 namespace {
 
+// A command by its name ("CreatePatient") or its number.
+std::uint32_t CommandWord(const QString& text, bool* ok) {
+    if (const auto id = core::CommandByName(text.toStdString())) {
+        *ok = true;
+        return *id;
+    }
+    return text.toUInt(ok);
+}
+
 std::string Quoted(const QString& text) {
     std::string out = "\"";
     for (QChar ch : text) {
-        if (ch == '\n') out += "\\n";
-        else if (ch == '\r') out += "\\r";
-        else if (ch == '"') out += "\\\"";
-        else if (ch == '\\') out += "\\\\";
-        else out += QString(ch).toStdString();
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else if (ch == '"')
+            out += "\\\"";
+        else if (ch == '\\')
+            out += "\\\\";
+        else
+            out += QString(ch).toStdString();
     }
     return out + "\"";
 }
 
-long long NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+long long NowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 QMessageBox::StandardButton StandardButtonNamed(const QString& name) {
     QString which = name.toUpper();
@@ -45,11 +62,16 @@ int ButtonCode(QMessageBox* box) {
     QAbstractButton* b = box->clickedButton();
     if (!b) return 0;
     switch (box->standardButton(b)) {
-        case QMessageBox::Ok: return IdOk;
-        case QMessageBox::Cancel: return IdCancel;
-        case QMessageBox::Yes: return IdYes;
-        case QMessageBox::No: return IdNo;
-        default: return 0;
+        case QMessageBox::Ok:
+            return IdOk;
+        case QMessageBox::Cancel:
+            return IdCancel;
+        case QMessageBox::Yes:
+            return IdYes;
+        case QMessageBox::No:
+            return IdNo;
+        default:
+            return 0;
     }
 }
 
@@ -140,7 +162,9 @@ void Automation::RunUntilFinished() {
     loop.exec();
 }
 
-Dialog* Automation::CurrentDialog() const { return m_dialog.data(); }
+Dialog* Automation::CurrentDialog() const {
+    return m_dialog.data();
+}
 
 void Automation::Post(std::function<void()> action) {
     m_actionPosted = true;
@@ -250,14 +274,16 @@ bool Automation::Step(const QString& line, std::string* error) {
     auto act = [this, line](Dialog* d, std::function<bool(Dialog&)> fn) {
         QPointer<Dialog> guard(d);
         Post([this, guard, fn, line] {
-            if (!guard) Fail("the dialog closed before: " + line.toStdString());
-            else if (!fn(*guard)) Fail("the control refused: " + line.toStdString());
+            if (!guard)
+                Fail("the dialog closed before: " + line.toStdString());
+            else if (!fn(*guard))
+                Fail("the control refused: " + line.toStdString());
         });
     };
 
     if (verb == "command") {
         bool ok = false;
-        std::uint32_t word = rest.toUInt(&ok);
+        const std::uint32_t word = CommandWord(rest, &ok);
         if (!ok) {
             *error = "bad command identifier: " + rest.toStdString();
             return false;
@@ -269,13 +295,14 @@ bool Automation::Step(const QString& line, std::string* error) {
     }
     if (verb == "menu") {
         bool ok = false;
-        int id = rest.toInt(&ok);
+        const int id = static_cast<int>(CommandWord(rest, &ok));
         if (!ok || !m_host.pickMenu) {
             *error = "cannot pick menu item: " + rest.toStdString();
             return false;
         }
         Post([this, id, line] {
-            if (!m_host.pickMenu(id)) Fail("the menu item is absent or grey: " + line.toStdString());
+            if (!m_host.pickMenu(id))
+                Fail("the menu item is absent or grey: " + line.toStdString());
         });
         return true;
     }
@@ -348,8 +375,10 @@ bool Automation::Step(const QString& line, std::string* error) {
         QString file = words.last();
         QString title = rest.left(rest.size() - file.size()).trimmed();
         QWidget* target = nullptr;
-        if (title.isEmpty()) target = m_host.mainWindow ? m_host.mainWindow() : nullptr;
-        else target = FindWindowTitled(title, true);
+        if (title.isEmpty())
+            target = m_host.mainWindow ? m_host.mainWindow() : nullptr;
+        else
+            target = FindWindowTitled(title, true);
         if (!target) return false;
         if (!SaveScreenshot(target, file, title.isEmpty()))
             *error = "cannot write " + file.toStdString();

@@ -42,7 +42,7 @@ class Dialog;
 struct AutomationHost {
     std::function<void(std::uint32_t)> sendCommand;  // posts a command to the main window
     std::function<QWidget*()> mainWindow;
-    std::function<void(int)> quit;  // ends the workstation with that code
+    std::function<void(int)> quit;      // ends the workstation with that code
     std::function<bool(int)> pickMenu;  // picks a menu item; false when absent or grey
 };
 

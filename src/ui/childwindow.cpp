@@ -1,15 +1,21 @@
 #include "ui/childwindow.h"
 
-#include "shell/layout.h"
+#include "core/layout.h"
 
 #include <QMdiSubWindow>
 #include <QPainter>
 
 namespace zel::ui {
 
-bool WindowClassRegistry::Register(const std::string& name) { return m_names.insert(name).second; }
-bool WindowClassRegistry::Unregister(const std::string& name) { return m_names.erase(name) > 0; }
-bool WindowClassRegistry::Exists(const std::string& name) const { return m_names.count(name) > 0; }
+bool WindowClassRegistry::Register(const std::string& name) {
+    return m_names.insert(name).second;
+}
+bool WindowClassRegistry::Unregister(const std::string& name) {
+    return m_names.erase(name) > 0;
+}
+bool WindowClassRegistry::Exists(const std::string& name) const {
+    return m_names.count(name) > 0;
+}
 
 WindowClassRegistry& WindowClasses() {
     static WindowClassRegistry registry;
@@ -68,7 +74,7 @@ QList<QMdiSubWindow*> ClientArea::VisibleChildren() const {
     for (QMdiSubWindow* s : subWindowList(QMdiArea::CreationOrder)) {
         if (!s->isVisible()) continue;
         out.push_back(s);
-        if (out.size() >= shell::kMaxArrangedChildren) break;
+        if (out.size() >= core::kMaxArrangedChildren) break;
     }
     return out;
 }

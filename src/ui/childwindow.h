@@ -15,7 +15,7 @@ namespace zel::ui {
 // Window classes by name, process-wide as the platform's are.
 class WindowClassRegistry {
 public:
-    bool Register(const std::string& name);  // false when it already exists
+    bool Register(const std::string& name);    // false when it already exists
     bool Unregister(const std::string& name);  // false when it does not exist
     bool Exists(const std::string& name) const;
     void Clear() { m_names.clear(); }
@@ -26,8 +26,8 @@ private:
 WindowClassRegistry& WindowClasses();
 
 struct ChildWindowSpec {
-    std::string className;  // registered class; the window's object name
-    std::string title;      // UTF-8 caption
+    std::string className;                        // registered class; the window's object name
+    std::string title;                            // UTF-8 caption
     int x = 0, y = 0, width = 300, height = 200;  // in the client area
     bool sizable = true;
     bool minimizeBox = true;

@@ -26,11 +26,17 @@
 namespace zel::ui {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
 
 // Win32 marks the mnemonic with '&' as Qt does, but a label shows "&&" as one '&' in both.
-QString LabelText(const std::string& s) { return Q(s); }
+QString LabelText(const std::string& s) {
+    return Q(s);
+}
 
 }  // namespace
 
@@ -54,9 +60,12 @@ void Dialog::Build(const DialogTemplate& tmpl) {
                 auto* l = new QLabel(LabelText(c.text), this);
                 l->setWordWrap(c.height > 24);
                 Qt::Alignment a = Qt::AlignVCenter;
-                if (c.style & RightAlign) a |= Qt::AlignRight;
-                else if (c.style & Center) a |= Qt::AlignHCenter;
-                else a |= Qt::AlignLeft;
+                if (c.style & RightAlign)
+                    a |= Qt::AlignRight;
+                else if (c.style & Center)
+                    a |= Qt::AlignHCenter;
+                else
+                    a |= Qt::AlignLeft;
                 if (c.height > 24) a = (a & ~Qt::AlignVCenter) | Qt::AlignTop;
                 l->setAlignment(a);
                 if (c.style & Bold) {
@@ -91,13 +100,15 @@ void Dialog::Build(const DialogTemplate& tmpl) {
                 auto* b = new QPushButton(Q(c.text), this);
                 b->setAutoDefault(false);
                 if (c.kind == ControlKind::DefaultButton) b->setDefault(true);
-                connect(b, &QPushButton::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
+                connect(b, &QPushButton::clicked, this,
+                        [this, id] { Dispatch(id, Notify::Clicked); });
                 w = b;
                 break;
             }
             case ControlKind::CheckBox: {
                 auto* b = new QCheckBox(Q(c.text), this);
-                connect(b, &QCheckBox::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
+                connect(b, &QCheckBox::clicked, this,
+                        [this, id] { Dispatch(id, Notify::Clicked); });
                 w = b;
                 break;
             }
@@ -110,7 +121,8 @@ void Dialog::Build(const DialogTemplate& tmpl) {
                     g->setExclusive(true);
                 }
                 g->addButton(b);
-                connect(b, &QRadioButton::clicked, this, [this, id] { Dispatch(id, Notify::Clicked); });
+                connect(b, &QRadioButton::clicked, this,
+                        [this, id] { Dispatch(id, Notify::Clicked); });
                 w = b;
                 break;
             }
@@ -124,7 +136,8 @@ void Dialog::Build(const DialogTemplate& tmpl) {
                 b->setEditable(c.style & Editable);
                 if (c.style & Sorted) b->setInsertPolicy(QComboBox::InsertAlphabetically);
                 b->setProperty("zelSorted", bool(c.style & Sorted));
-                connect(b, &QComboBox::activated, this, [this, id] { Dispatch(id, Notify::SelChange); });
+                connect(b, &QComboBox::activated, this,
+                        [this, id] { Dispatch(id, Notify::SelChange); });
                 if (b->isEditable())
                     connect(b, &QComboBox::editTextChanged, this,
                             [this, id] { Dispatch(id, Notify::Changed); });
@@ -136,7 +149,8 @@ void Dialog::Build(const DialogTemplate& tmpl) {
                 l->setSelectionMode((c.style & MultiSelect) ? QAbstractItemView::MultiSelection
                                                             : QAbstractItemView::SingleSelection);
                 l->setSortingEnabled(c.style & Sorted);
-                connect(l, &QListWidget::itemClicked, this, [this, id] { Dispatch(id, Notify::SelChange); });
+                connect(l, &QListWidget::itemClicked, this,
+                        [this, id] { Dispatch(id, Notify::SelChange); });
                 connect(l, &QListWidget::itemDoubleClicked, this,
                         [this, id] { Dispatch(id, Notify::DoubleClick); });
                 w = l;
@@ -224,8 +238,12 @@ void Dialog::showEvent(QShowEvent* event) {
     }
 }
 
-void Dialog::reject() { Dispatch(IdCancel, Notify::Clicked); }
-void Dialog::accept() { Dispatch(IdOk, Notify::Clicked); }
+void Dialog::reject() {
+    Dispatch(IdCancel, Notify::Clicked);
+}
+void Dialog::accept() {
+    Dispatch(IdOk, Notify::Clicked);
+}
 
 void Dialog::Dispatch(int id, Notify what) {
     if (m_handler && m_handler(*this, id, what)) return;
@@ -234,22 +252,34 @@ void Dialog::Dispatch(int id, Notify what) {
 
 void Dialog::OnCommand(int id, Notify what) {
     if (what != Notify::Clicked) return;
-    if (id == IdOk) EndDialog(IdOk);
-    else if (id == IdCancel) EndDialog(IdCancel);
+    if (id == IdOk)
+        EndDialog(IdOk);
+    else if (id == IdCancel)
+        EndDialog(IdCancel);
 }
 
-void Dialog::SetCaption(const std::string& text) { setWindowTitle(Q(text)); }
-std::string Dialog::Caption() const { return S(windowTitle()); }
+void Dialog::SetCaption(const std::string& text) {
+    setWindowTitle(Q(text));
+}
+std::string Dialog::Caption() const {
+    return S(windowTitle());
+}
 
 void Dialog::SetItemText(int id, const std::string& text) {
     QWidget* w = Item(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(Q(text));
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(Q(text));
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(LabelText(text));
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(Q(text));
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(Q(text));
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(Q(text));
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        p->setPlainText(Q(text));
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(LabelText(text));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(Q(text));
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(Q(text));
     else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        if (c->isEditable()) c->setEditText(Q(text));
+        if (c->isEditable())
+            c->setEditText(Q(text));
         else {
             int i = c->findText(Q(text));
             if (i >= 0) c->setCurrentIndex(i);
@@ -270,7 +300,9 @@ std::string Dialog::ItemText(int id) const {
     return {};
 }
 
-void Dialog::SetItemInt(int id, int value) { SetItemText(id, std::to_string(value)); }
+void Dialog::SetItemInt(int id, int value) {
+    SetItemText(id, std::to_string(value));
+}
 
 int Dialog::ItemInt(int id, bool* ok) const {
     std::string t = ItemText(id);
@@ -315,8 +347,10 @@ void Dialog::FocusItem(int id) {
 
 void Dialog::ResetList(int id) {
     QWidget* w = Item(id);
-    if (auto* c = qobject_cast<QComboBox*>(w)) c->clear();
-    else if (auto* l = qobject_cast<QListWidget*>(w)) l->clear();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        c->clear();
+    else if (auto* l = qobject_cast<QListWidget*>(w))
+        l->clear();
 }
 
 int Dialog::AddListString(int id, const std::string& text) {
@@ -324,7 +358,8 @@ int Dialog::AddListString(int id, const std::string& text) {
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->property("zelSorted").toBool()) {
             int i = 0;
-            while (i < c->count() && QString::compare(c->itemText(i), Q(text), Qt::CaseInsensitive) <= 0)
+            while (i < c->count() &&
+                   QString::compare(c->itemText(i), Q(text), Qt::CaseInsensitive) <= 0)
                 ++i;
             c->insertItem(i, Q(text));
             return i;
@@ -377,7 +412,8 @@ int Dialog::ListSelection(int id) const {
 
 void Dialog::SetListSelection(int id, int index) {
     QWidget* w = Item(id);
-    if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(index);
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentIndex(index);
     else if (auto* l = qobject_cast<QListWidget*>(w)) {
         if (l->selectionMode() == QAbstractItemView::SingleSelection) l->clearSelection();
         if (index >= 0 && index < l->count()) {
@@ -454,7 +490,8 @@ bool Dialog::UserCheck(int id, bool checked) {
     auto* b = qobject_cast<QAbstractButton*>(Item(id));
     if (!b || !b->isEnabled() || !b->isCheckable()) return false;
     if (b->isChecked() != checked) {
-        if (checked || qobject_cast<QCheckBox*>(b)) b->click();
+        if (checked || qobject_cast<QCheckBox*>(b))
+            b->click();
         else {
             CheckItem(id, false);
             Dispatch(id, Notify::Clicked);
@@ -519,6 +556,8 @@ std::string FindResourceFile(const std::string& subdir, const std::string& fileN
     return {};
 }
 
-std::string FindImage(const std::string& fileName) { return FindResourceFile("images", fileName); }
+std::string FindImage(const std::string& fileName) {
+    return FindResourceFile("images", fileName);
+}
 
 }  // namespace zel::ui

@@ -55,15 +55,15 @@ enum ControlStyle : unsigned {
 struct ControlTemplate {
     ControlKind kind = ControlKind::Label;
     int id = IdStatic;
-    std::string text;  // UTF-8
+    std::string text;                         // UTF-8
     int x = 0, y = 0, width = 0, height = 0;  // pixels in the dialog's client area
     unsigned style = 0;
     int group = 0;  // radio buttons of one group number exclude each other
 };
 
 struct DialogTemplate {
-    std::string name;     // the resource name, also the dialog's object name
-    std::string caption;  // UTF-8
+    std::string name;           // the resource name, also the dialog's object name
+    std::string caption;        // UTF-8
     int width = 0, height = 0;  // client size in pixels
     std::vector<ControlTemplate> controls;
 };
@@ -97,7 +97,9 @@ public:
     // Controls by identifier; null when the template has none.
     QWidget* Item(int id) const;
     template <class T>
-    T* ItemAs(int id) const { return qobject_cast<T*>(Item(id)); }
+    T* ItemAs(int id) const {
+        return qobject_cast<T*>(Item(id));
+    }
     bool HasItem(int id) const { return Item(id) != nullptr; }
     ControlKind KindOf(int id) const;
 

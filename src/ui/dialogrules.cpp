@@ -1,6 +1,6 @@
 #include "ui/dialogrules.h"
 
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "ui/dialog.h"
 
 namespace zel::ui {
@@ -11,22 +11,36 @@ bool KeepCheckBoxPairs(Dialog& dialog, int id, Notify what, bool allowBothEyes,
     int other = 0;
     bool allowBoth = false;
     switch (id) {
-        case kCheckVertical: other = kCheckHorizontal; allowBoth = allowBothAxes; break;
-        case kCheckHorizontal: other = kCheckVertical; allowBoth = allowBothAxes; break;
-        case kCheckRight: other = kCheckLeft; allowBoth = allowBothEyes; break;
-        default: other = kCheckRight; allowBoth = allowBothEyes; break;
+        case kCheckVertical:
+            other = kCheckHorizontal;
+            allowBoth = allowBothAxes;
+            break;
+        case kCheckHorizontal:
+            other = kCheckVertical;
+            allowBoth = allowBothAxes;
+            break;
+        case kCheckRight:
+            other = kCheckLeft;
+            allowBoth = allowBothEyes;
+            break;
+        default:
+            other = kCheckRight;
+            allowBoth = allowBothEyes;
+            break;
     }
     bool self = dialog.IsItemChecked(id);
     bool peer = dialog.IsItemChecked(other);
-    if (self && peer && !allowBoth) dialog.CheckItem(other, false);
-    else if (!self && !peer) dialog.CheckItem(other, true);
+    if (self && peer && !allowBoth)
+        dialog.CheckItem(other, false);
+    else if (!self && !peer)
+        dialog.CheckItem(other, true);
     return true;
 }
 
 void DisableAbsentMountings(Dialog& dialog) {
-    if (!shell::TestFlag(shell::GogglesPresent)) dialog.EnableItem(kRadioGoggles, false);
-    if (!shell::TestFlag(shell::FreeFieldPresent)) dialog.EnableItem(kRadioFreeField, false);
-    if (!shell::TestFlag(shell::HelmetPresent)) dialog.EnableItem(kRadioHelmet, false);
+    if (!core::TestFlag(core::GogglesPresent)) dialog.EnableItem(kRadioGoggles, false);
+    if (!core::TestFlag(core::FreeFieldPresent)) dialog.EnableItem(kRadioFreeField, false);
+    if (!core::TestFlag(core::HelmetPresent)) dialog.EnableItem(kRadioHelmet, false);
 }
 
 }  // namespace zel::ui

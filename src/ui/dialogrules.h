@@ -18,8 +18,7 @@ inline constexpr int kRadioHelmet = 1020;
 // After a click on one box of the eye pair (1032/1033) or the axis pair (1030/1031): two
 // checked boxes where both are not allowed uncheck the other one; no checked box checks the
 // other one. True when the notification was one of these clicks (the caller stops there).
-bool KeepCheckBoxPairs(Dialog& dialog, int id, Notify what, bool allowBothEyes,
-                       bool allowBothAxes);
+bool KeepCheckBoxPairs(Dialog& dialog, int id, Notify what, bool allowBothEyes, bool allowBothAxes);
 
 // Disables the radio buttons of the mountings that are not present (application state).
 void DisableAbsentMountings(Dialog& dialog);

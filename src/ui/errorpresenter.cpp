@@ -7,14 +7,16 @@
 
 namespace zel::ui {
 
-int ShowReportBox(QWidget* owner, const shell::ErrorReport& report) {
+int ShowReportBox(QWidget* owner, const core::ErrorReport& report) {
     unsigned icon = MbIconInformation;
-    if (report.icon == shell::ReportIcon::Stop) icon = MbIconStop;
-    else if (report.icon == shell::ReportIcon::Exclamation) icon = MbIconExclamation;
+    if (report.icon == core::ReportIcon::Stop)
+        icon = MbIconStop;
+    else if (report.icon == core::ReportIcon::Exclamation)
+        icon = MbIconExclamation;
     return MessageBox(owner, report.text, report.caption, MbOk | icon | MbSetForeground);
 }
 
-void GuiErrorPresenter::Present(const shell::ErrorReport& report) {
+void GuiErrorPresenter::Present(const core::ErrorReport& report) {
     QCoreApplication* app = QCoreApplication::instance();
     if (m_detached || !qobject_cast<QApplication*>(app)) {
         m_fallback.Present(report);

@@ -2,7 +2,7 @@
 // ReportError's presenter for the workstation: a modal message box owned by the main window.
 // Any thread may report: a worker thread waits while the main thread shows the box.
 
-#include "shell/errors.h"
+#include "core/errors.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,9 +12,9 @@
 namespace zel::ui {
 
 // The box of a report (caption, icon, OK), on the main thread. Returns the button pressed.
-int ShowReportBox(QWidget* owner, const shell::ErrorReport& report);
+int ShowReportBox(QWidget* owner, const core::ErrorReport& report);
 
-class GuiErrorPresenter : public shell::ErrorPresenter {
+class GuiErrorPresenter : public core::ErrorPresenter {
 public:
     GuiErrorPresenter() = default;
     // The main window, once it exists; the boxes have no owner before.
@@ -23,12 +23,12 @@ public:
     // them, so a worker would wait for ever).
     void Detach() { m_detached = true; }
 
-    void Present(const shell::ErrorReport& report) override;
+    void Present(const core::ErrorReport& report) override;
 
 private:
     QPointer<QWidget> m_owner;
     std::atomic<bool> m_detached{false};
-    shell::HeadlessPresenter m_fallback;
+    core::HeadlessPresenter m_fallback;
 };
 
 }  // namespace zel::ui

@@ -15,8 +15,8 @@ void CenterOnWindow(QWidget* reference, QWidget* dialog) {
         ref = QRect(reference->mapToGlobal(QPoint(0, 0)), reference->size());
     QSize size = dialog->frameGeometry().size();
     if (!dialog->isVisible() || size.isEmpty()) size = dialog->size();
-    shell::Rect r = shell::CenterOnWindowRect(FromQRect(ref), size.width(), size.height(),
-                                              screenRect.width(), screenRect.height());
+    core::Rect r = core::CenterOnWindowRect(FromQRect(ref), size.width(), size.height(),
+                                            screenRect.width(), screenRect.height());
     dialog->move(r.x, r.y);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Placing dialogs and windows: the Qt side of shell/layout.h.
 
-#include "shell/layout.h"
+#include "core/layout.h"
 
 #include <QRect>
 
@@ -9,8 +9,12 @@ class QWidget;
 
 namespace zel::ui {
 
-inline QRect ToQRect(const shell::Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
-inline shell::Rect FromQRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+inline QRect ToQRect(const core::Rect& r) {
+    return QRect(r.x, r.y, r.width, r.height);
+}
+inline core::Rect FromQRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 // Centres a top-level dialog over reference (its frame on the screen), kept on the screen,
 // without changing its size, stacking or activation. A null reference means the screen.

@@ -33,9 +33,12 @@ QAction* MenuBar::MakeAction(QMenu* menu, const MenuItemTemplate& item) {
 
 void MenuBar::Fill(QMenu* menu, const std::vector<MenuItemTemplate>& items) {
     for (const MenuItemTemplate& it : items) {
-        if (it.separator) menu->addSeparator();
-        else if (it.popup) Fill(menu->addMenu(QString::fromStdString(it.text)), it.items);
-        else MakeAction(menu, it);
+        if (it.separator)
+            menu->addSeparator();
+        else if (it.popup)
+            Fill(menu->addMenu(QString::fromStdString(it.text)), it.items);
+        else
+            MakeAction(menu, it);
     }
 }
 
@@ -44,7 +47,9 @@ QAction* MenuBar::Action(int id) const {
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-bool MenuBar::HasItem(int id) const { return Action(id) != nullptr; }
+bool MenuBar::HasItem(int id) const {
+    return Action(id) != nullptr;
+}
 
 bool MenuBar::EnableItem(int id, bool enabled) {
     QAction* a = Action(id);
@@ -93,7 +98,9 @@ bool MenuBar::RemoveItem(int id) {
     return true;
 }
 
-int MenuBar::PositionCount() const { return static_cast<int>(m_positions.size()); }
+int MenuBar::PositionCount() const {
+    return static_cast<int>(m_positions.size());
+}
 
 void MenuBar::EnablePosition(int position, bool enabled) {
     if (QMenu* m = PositionMenu(position)) m->menuAction()->setEnabled(enabled);
@@ -128,7 +135,9 @@ bool MenuBar::AppendItem(int position, const std::string& text, int id) {
     return true;
 }
 
-void MenuBar::Redraw() { m_bar->update(); }
+void MenuBar::Redraw() {
+    m_bar->update();
+}
 
 bool MenuBar::Reachable(QAction* a) const {
     if (!a->isEnabled()) return false;
@@ -151,8 +160,7 @@ bool MenuBar::Trigger(int id) {
     return true;
 }
 
-void InstallAccelerators(QWidget* window, const std::vector<Accelerator>& table,
-                         CommandSink sink) {
+void InstallAccelerators(QWidget* window, const std::vector<Accelerator>& table, CommandSink sink) {
     for (const Accelerator& acc : table) {
         auto* s = new QShortcut(acc.key, window);
         s->setContext(Qt::WindowShortcut);

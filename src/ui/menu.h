@@ -2,8 +2,8 @@
 // Menu resources (a named tree of popups and items with command identifiers) and the menu
 // bar built from one, reached by command identifier or by popup position as a Win32 menu is.
 
-#include <QObject>
 #include <QKeySequence>
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -28,8 +28,12 @@ struct MenuItemTemplate {
     bool popup = false;
 };
 
-inline MenuItemTemplate MenuItem(std::string text, int id) { return {std::move(text), id, {}, false, false}; }
-inline MenuItemTemplate MenuSeparator() { return {{}, 0, {}, true, false}; }
+inline MenuItemTemplate MenuItem(std::string text, int id) {
+    return {std::move(text), id, {}, false, false};
+}
+inline MenuItemTemplate MenuSeparator() {
+    return {{}, 0, {}, true, false};
+}
 inline MenuItemTemplate MenuPopup(std::string text, std::vector<MenuItemTemplate> items) {
     return {std::move(text), 0, std::move(items), false, true};
 }

@@ -7,8 +7,7 @@
 
 namespace zel::ui {
 
-int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-               unsigned type) {
+int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type) {
     QString body = QString::fromStdString(text);
     body.replace("\r\n", "\n");
     body.replace('\r', '\n');
@@ -18,16 +17,28 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
     box.setText(body);
     box.setTextFormat(Qt::PlainText);
     switch (type & 0xF0) {
-        case MbIconStop: box.setIcon(QMessageBox::Critical); break;
-        case MbIconQuestion: box.setIcon(QMessageBox::Question); break;
-        case MbIconExclamation: box.setIcon(QMessageBox::Warning); break;
-        case MbIconInformation: box.setIcon(QMessageBox::Information); break;
-        default: box.setIcon(QMessageBox::NoIcon); break;
+        case MbIconStop:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MbIconQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MbIconExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MbIconInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
     }
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton def = QMessageBox::Ok;
     switch (type & 0xF) {
-        case MbOkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case MbOkCancel:
+            buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
         case MbYesNoCancel:
             buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             def = QMessageBox::Yes;
@@ -36,7 +47,9 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
             buttons = QMessageBox::Yes | QMessageBox::No;
             def = QMessageBox::Yes;
             break;
-        default: buttons = QMessageBox::Ok; break;
+        default:
+            buttons = QMessageBox::Ok;
+            break;
     }
     box.setStandardButtons(buttons);
     box.setDefaultButton(def);
@@ -44,17 +57,23 @@ int MessageBox(QWidget* owner, const std::string& text, const std::string& capti
     if (auto* b = box.button(QMessageBox::Cancel)) b->setText("Annuler");
     if (auto* b = box.button(QMessageBox::Yes)) b->setText("Oui");
     if (auto* b = box.button(QMessageBox::No)) b->setText("Non");
-    if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
-    else if ((type & 0xF) == MbYesNo) box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    if (buttons & QMessageBox::Cancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if ((type & 0xF) == MbYesNo)
+        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     box.raise();
     box.activateWindow();
     box.exec();
     int result = IdCancel;
     QAbstractButton* clicked = box.clickedButton();
-    if (clicked == box.button(QMessageBox::Ok)) result = IdOk;
-    else if (clicked == box.button(QMessageBox::Yes)) result = IdYes;
-    else if (clicked == box.button(QMessageBox::No)) result = IdNo;
-    else if (!clicked && (type & 0xF) == MbOk) result = IdOk;
+    if (clicked == box.button(QMessageBox::Ok))
+        result = IdOk;
+    else if (clicked == box.button(QMessageBox::Yes))
+        result = IdYes;
+    else if (clicked == box.button(QMessageBox::No))
+        result = IdNo;
+    else if (!clicked && (type & 0xF) == MbOk)
+        result = IdOk;
     return result;
 }
 

@@ -22,8 +22,7 @@ enum MessageBoxType : unsigned {
 
 // Modal box owned by owner (none: a box of its own on the screen). Texts are UTF-8; "\r" and
 // "\r\n" break lines as "\n" does. Must run on the main thread.
-int MessageBox(QWidget* owner, const std::string& text, const std::string& caption,
-               unsigned type);
+int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned type);
 
 // The box's object name, by which automation finds it.
 inline constexpr const char* kMessageBoxName = "msgbox";

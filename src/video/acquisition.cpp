@@ -1,9 +1,9 @@
 #include "video/acquisition.h"
 
+#include "core/appstate.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/sync.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "stimulation/digitalline.h"
 #include "video/grabber.h"
 
@@ -34,7 +34,9 @@ Acquisition& TheAcquisition() {
     return a;
 }
 
-std::string Cfg() { return shell::ConfigPath(shell::kMainConfigFile); }
+std::string Cfg() {
+    return core::ConfigPath(core::kMainConfigFile);
+}
 
 void AcquisitionThread(Acquisition* acq, int sleepMs) {
     RecordingStream& s = Stream();
@@ -50,13 +52,14 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
 
     const std::int32_t board = BoardHandle(0);
     GrabberState& g = Grabber();
-    const std::ptrdiff_t boxOffset = static_cast<std::ptrdiff_t>(box.boxTop / 2) * kImageWidth + box.boxLeft;
+    const std::ptrdiff_t boxOffset =
+        static_cast<std::ptrdiff_t>(box.boxTop / 2) * kImageWidth + box.boxLeft;
     const std::int32_t capacity = s.capacity.load();
     const std::int32_t limit = s.sampleLimit.load();
     AcquisitionTiming& timing = Timing();
     bool atLimit = false;
 
-    while (shell::AnyFlag(shell::AcquisitionRunning)) {
+    while (core::AnyFlag(core::AcquisitionRunning)) {
         // Left open: how a pending wait ends at the stop. Our driver wakes it with an error
         // when the board is stopped; that field is skipped and the loop looks at the running
         // state again.
@@ -67,7 +70,8 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
         s.bufferCounter[current == 1 ? 1 : 0].fetch_add(1);
         TrackResult raw;
         if (base) {
-            raw = TrackPupil(params, base + boxOffset, overlay, TrackingMethod().load(std::memory_order_relaxed),
+            raw = TrackPupil(params, base + boxOffset, overlay,
+                             TrackingMethod().load(std::memory_order_relaxed),
                              UpperRejection().load(std::memory_order_relaxed));
         }
         const std::int32_t x = SmoothAxis(s.publishedX.load(), raw.rawX);
@@ -93,9 +97,13 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
         acq->oneMoreFrame->Set();
         const std::int64_t end = DominoLastTransferEnd(board);
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch()).count();
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
         const std::int64_t bin = (now - end) / 10000;
-        timing.delayBins[static_cast<std::size_t>(bin < 0 ? 0 : (bin >= AcquisitionTiming::kBins ? AcquisitionTiming::kBins - 1 : bin))]
+        timing
+            .delayBins[static_cast<std::size_t>(
+                bin < 0 ? 0
+                        : (bin >= AcquisitionTiming::kBins ? AcquisitionTiming::kBins - 1 : bin))]
             .fetch_add(1, std::memory_order_relaxed);
         timing.fields.fetch_add(1, std::memory_order_relaxed);
         if (sleepMs > 0)
@@ -112,13 +120,14 @@ void LiveImageThread(Acquisition* acq) {
     RecordingStream& s = Stream();
     const VideoSettings box = VideoSettingsSlots()[0];
     std::int32_t drawn = -1;
-    while (shell::AnyFlag(shell::AcquisitionRunning)) {
+    while (core::AnyFlag(core::AcquisitionRunning)) {
         acq->oneMoreControl->Wait();
-        if (!shell::AnyFlag(shell::AcquisitionRunning)) break;
+        if (!core::AnyFlag(core::AcquisitionRunning)) break;
         const std::int32_t c = s.bufferCounter[0].load();
         if (c == drawn) continue;  // buffer 0 unchanged: skip
         drawn = c;
-        if (const std::uint8_t* field = Grabber().buffers[0].image) acq->host->DrawLiveImage(field, box);
+        if (const std::uint8_t* field = Grabber().buffers[0].image)
+            acq->host->DrawLiveImage(field, box);
     }
 }
 
@@ -172,11 +181,12 @@ std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::stri
 void SwitchSpot(std::uint32_t system, bool on) {
     static const char* const kKeys[3] = {"glasses", "helmet", "freefield"};
     if (system > 2) {
-        shell::ReportError(shell::kWarning, 99, "SYS.SMG.CAM.000");
+        core::ReportError(core::kWarning, 99, "SYS.SMG.CAM.000");
         return;
     }
     const std::string cfg = Cfg();
-    if (!shell::EqualsNoCase(shell::ReadStringKey("SPOT", kKeys[system], "on", 39, cfg), "on")) return;
+    if (!core::EqualsNoCase(core::ReadStringKey("SPOT", kKeys[system], "on", 39, cfg), "on"))
+        return;
     const stimulation::DigitalLine line = stimulation::CreateDigitalLine(cfg, "SPOT", "0");
     stimulation::WriteDigitalLine(line, on ? 255 : 0);
 }
@@ -191,7 +201,8 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     s.stopCommand.store(stopCommand);
 
     const bool both = (eyes & kRightEyeBit) && (eyes & kLeftEyeBit);
-    const std::uint32_t firstEye = both ? kRightEyeBit : ((eyes & kLeftEyeBit) ? kLeftEyeBit : kRightEyeBit);
+    const std::uint32_t firstEye =
+        both ? kRightEyeBit : ((eyes & kLeftEyeBit) ? kLeftEyeBit : kRightEyeBit);
     SetupGrabberBuffers(kFieldTimingSelector, 2, 0, InputFor(firstEye, system), 0);
 
     // Left open: with both eyes the second eye's settings are loaded and applied to its board,
@@ -215,17 +226,17 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     SwitchSpot(system, true);
 
     acq.oneMoreFrame = platform::CreateNamedEvent("ONEMOREFRAME");
-    if (!acq.oneMoreFrame) shell::ReportError(shell::kCritical, 44, "SYS.IAQ.OMF.000");
+    if (!acq.oneMoreFrame) core::ReportError(core::kCritical, 44, "SYS.IAQ.OMF.000");
     acq.oneMoreControl = platform::CreateNamedEvent("ONEMORECONTROL");
-    if (!acq.oneMoreControl) shell::ReportError(shell::kCritical, 46, "SYS.IAQ.OMC.000");
+    if (!acq.oneMoreControl) core::ReportError(core::kCritical, 46, "SYS.IAQ.OMC.000");
     // Both are created non-signalled: a signal left from an earlier acquisition is dropped.
     if (acq.oneMoreFrame) acq.oneMoreFrame->Reset();
     if (acq.oneMoreControl) acq.oneMoreControl->Reset();
 
     host.CreateViews(TraceTitle(eyes, system, titleSuffix), slots[0]);
 
-    const std::int32_t capacity = shell::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, Cfg());
-    if (capacity <= 0) shell::ReportError(shell::kCritical, 58, "SYS.IAQ.SZB.000");
+    const std::int32_t capacity = core::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, Cfg());
+    if (capacity <= 0) core::ReportError(core::kCritical, 58, "SYS.IAQ.SZB.000");
     const std::int32_t cap = capacity > 0 ? capacity : 0;
     s.horizontal.assign(static_cast<std::size_t>(cap), 0);
     s.vertical.assign(static_cast<std::size_t>(cap), 0);
@@ -239,7 +250,7 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     for (auto& b : Timing().delayBins) b.store(0);
     Timing().fields.store(0);
 
-    shell::SetMenuFlags(shell::AcquisitionRunning);
+    core::SetMenuFlags(core::AcquisitionRunning);
     host.GreyMenus();
 
     // Sound behaviour: without either event there is nothing to signal; the threads need both.
@@ -248,11 +259,12 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     const bool fast = DominoStatus(BoardHandle(0)).fastPacing;
     // A fast acquisition still pauses between the two events so that the recording thread
     // runs before the next field, but only for [GRABBER] fastsleep.
-    const int sleepMs = fast ? shell::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
-                             : shell::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    const int sleepMs = fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
+                             : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
     acq.active = true;
     acq.grabThread = std::thread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
-    if (DominoAcquire(BoardHandle(0), 25, 1) != 0) shell::ReportError(shell::kCritical, 45, "SYS.DOM.DAQ.000");
+    if (DominoAcquire(BoardHandle(0), 25, 1) != 0)
+        core::ReportError(core::kCritical, 45, "SYS.DOM.DAQ.000");
     acq.liveThread = std::thread(LiveImageThread, &acq);
 }
 
@@ -260,7 +272,7 @@ void StopAcquisition(std::uint32_t system) {
     Acquisition& acq = TheAcquisition();
     if (!acq.active) return;
     DominoAcquire(BoardHandle(0), 0, 0);
-    shell::ClearMenuFlags(shell::AcquisitionRunning);
+    core::ClearMenuFlags(core::AcquisitionRunning);
     acq.host->RestoreMenus();
     // The threads are joined rather than given a fixed time to leave: the buffers they read
     // are released below.
@@ -276,7 +288,9 @@ void StopAcquisition(std::uint32_t system) {
     acq.host = nullptr;
 }
 
-bool AcquisitionActive() { return TheAcquisition().active; }
+bool AcquisitionActive() {
+    return TheAcquisition().active;
+}
 
 void FreeSampleArrays() {
     if (TheAcquisition().active) return;  // the thread may still store into them

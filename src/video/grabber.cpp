@@ -1,9 +1,9 @@
 #include "video/grabber.h"
 
+#include "core/appstate.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/sync.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "video/sources.h"
 
 #include <chrono>
@@ -84,7 +84,9 @@ Board* Find(Driver& d, std::int32_t handle) {
     return it == d.boards.end() ? nullptr : it->second.get();
 }
 
-Clock::duration Period(const Board& b) { return b.lines == 576 ? 2 * kFieldPeriod : kFieldPeriod; }
+Clock::duration Period(const Board& b) {
+    return b.lines == 576 ? 2 * kFieldPeriod : kFieldPeriod;
+}
 
 std::uint8_t* TargetOf(Board& b, std::uint64_t index) {
     if (b.list.empty()) return nullptr;
@@ -176,8 +178,8 @@ std::int32_t DominoSetImageBuffer(std::int32_t handle, void* block, std::uint32_
     Driver& d = TheDriver();
     std::lock_guard lock(d.mutex);
     Board* b = Find(d, handle);
-    if (!b || !block || !image || b->lines == 0 || size < static_cast<std::uint32_t>(768 * b->lines) ||
-        Injected(d, "DominoSetImageBuffer"))
+    if (!b || !block || !image || b->lines == 0 ||
+        size < static_cast<std::uint32_t>(768 * b->lines) || Injected(d, "DominoSetImageBuffer"))
         return -1;
     const std::int32_t id = d.nextBuffer++;
     b->registered[id] = {static_cast<std::uint8_t*>(block), size};
@@ -189,7 +191,8 @@ std::int32_t DominoSetBufferList(std::int32_t handle, const std::int32_t* ids, i
     Driver& d = TheDriver();
     std::lock_guard lock(d.mutex);
     Board* b = Find(d, handle);
-    if (!b || b->acquiring || count < 0 || (count > 0 && !ids) || Injected(d, "DominoSetBufferList"))
+    if (!b || b->acquiring || count < 0 || (count > 0 && !ids) ||
+        Injected(d, "DominoSetBufferList"))
         return -1;
     std::vector<std::int32_t> list;
     for (int i = 0; i < count; ++i) {
@@ -378,7 +381,8 @@ std::int64_t DominoLastTransferEnd(std::int32_t handle) {
     std::lock_guard lock(d.mutex);
     Board* b = Find(d, handle);
     if (!b) return 0;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(b->lastEnd.time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(b->lastEnd.time_since_epoch())
+        .count();
 }
 
 void FailNextDominoCall(const std::string& call) {
@@ -407,7 +411,9 @@ GrabberState& Grabber() {
     return state;
 }
 
-void ResetGrabber() { Grabber() = GrabberState{}; }
+void ResetGrabber() {
+    Grabber() = GrabberState{};
+}
 
 std::int32_t BoardHandle(int board) {
     return (board == 0 || board == 1) ? Grabber().boards[board] : -1;
@@ -415,14 +421,14 @@ std::int32_t BoardHandle(int board) {
 
 void StartGrabberBoards() {
     GrabberState& g = Grabber();
-    const std::string cfg = shell::ConfigPath(shell::kMainConfigFile);
-    g.binocular = shell::EqualsNoCase(shell::ReadStringKey("SYSTEM", "type", "mono", 39, cfg), "bi");
+    const std::string cfg = core::ConfigPath(core::kMainConfigFile);
+    g.binocular = core::EqualsNoCase(core::ReadStringKey("SYSTEM", "type", "mono", 39, cfg), "bi");
     g.boards[0] = DominoStart(0);
     if (g.boards[0] < 0) {
-        shell::ReportError(shell::kError, 37, "SYS.DOM.STR.000");
+        core::ReportError(core::kError, 37, "SYS.DOM.STR.000");
     } else {
         g.started[0] = true;
-        shell::SetMenuFlags(shell::Board0Started);
+        core::SetMenuFlags(core::Board0Started);
     }
     // Loaded on board 0 even when it failed, as the start-up order has it.
     g.fieldTiming = DominoSetInputTiming(g.boards[0], kFieldTimingFile);
@@ -430,10 +436,10 @@ void StartGrabberBoards() {
     if (g.binocular) {
         g.boards[1] = DominoStart(1);
         if (g.boards[1] < 0) {
-            shell::ReportError(shell::kError, 38, "SYS.DOM.STR.001");
+            core::ReportError(core::kError, 38, "SYS.DOM.STR.001");
         } else {
             g.started[1] = true;
-            shell::SetMenuFlags(shell::Board1Started);
+            core::SetMenuFlags(core::Board1Started);
         }
     }
 }
@@ -441,19 +447,19 @@ void StartGrabberBoards() {
 void StopGrabberBoards() {
     GrabberState& g = Grabber();
     if (DominoReleaseInputTiming(g.boards[0], g.fieldTiming) != 0)
-        shell::ReportError(shell::kError, 99, "SYS.DOM.SLS.090");
+        core::ReportError(core::kError, 99, "SYS.DOM.SLS.090");
     if (DominoReleaseInputTiming(g.boards[0], g.frameTiming) != 0)
-        shell::ReportError(shell::kError, 99, "SYS.DOM.SLS.091");
+        core::ReportError(core::kError, 99, "SYS.DOM.SLS.091");
     g.fieldTiming = g.frameTiming = -1;
     if (g.started[0]) {
-        if (DominoStop(g.boards[0]) != 0) shell::ReportError(shell::kWarning, 65, "SYS.DOM.STP.000");
+        if (DominoStop(g.boards[0]) != 0) core::ReportError(core::kWarning, 65, "SYS.DOM.STP.000");
         g.started[0] = false;
-        shell::ClearMenuFlags(shell::Board0Started);
+        core::ClearMenuFlags(core::Board0Started);
     }
     if (g.binocular && g.started[1]) {
-        if (DominoStop(g.boards[1]) != 0) shell::ReportError(shell::kWarning, 65, "SYS.DOM.STP.001");
+        if (DominoStop(g.boards[1]) != 0) core::ReportError(core::kWarning, 65, "SYS.DOM.STP.001");
         g.started[1] = false;
-        shell::ClearMenuFlags(shell::Board1Started);
+        core::ClearMenuFlags(core::Board1Started);
     }
 }
 
@@ -462,25 +468,26 @@ bool SetupGrabberBuffers(int timingSelector, int bufferCount, int board, int inp
     const std::int32_t h = BoardHandle(board);
     const int count = bufferCount < 0 ? 0 : (bufferCount > 2 ? 2 : bufferCount);
     bool ok = true;
-    const std::int32_t timing = timingSelector == kFieldTimingSelector ? g.fieldTiming : g.frameTiming;
+    const std::int32_t timing =
+        timingSelector == kFieldTimingSelector ? g.fieldTiming : g.frameTiming;
     if (DominoActivateInputTiming(h, timing, 0) < 0) {
-        shell::ErrorReport box;
-        box.icon = shell::ReportIcon::Stop;
+        core::ErrorReport box;
+        box.icon = core::ReportIcon::Stop;
         box.text = "Cannot activate timing";
-        shell::CurrentErrorPresenter().Present(box);
+        core::CurrentErrorPresenter().Present(box);
         ok = false;
     }
     if (DominoSelectVideoInput(h, input) != 0) {
-        shell::ReportError(shell::kCritical, 77, "SYS.DOM.INI.VIN");
+        core::ReportError(core::kCritical, 77, "SYS.DOM.INI.VIN");
         ok = false;
     }
     if (DominoSelectSyncInput(h, input) != 0) {
-        shell::ReportError(shell::kCritical, 77, "SYS.DOM.INI.SYN");
+        core::ReportError(core::kCritical, 77, "SYS.DOM.INI.SYN");
         ok = false;
     }
     std::uint32_t size = 0;
     if (DominoGetImageBufferSize(h, &size) != 0) {
-        shell::ReportError(shell::kCritical, 77, "SYS.DOM.INI.GBU");
+        core::ReportError(core::kCritical, 77, "SYS.DOM.INI.GBU");
         ok = false;
     }
     std::array<std::int32_t, 2> ids{-1, -1};
@@ -490,18 +497,18 @@ bool SetupGrabberBuffers(int timingSelector, int bufferCount, int board, int inp
         buf.size = buf.block ? size : 0;
         buf.image = nullptr;
         if (!buf.block) {
-            shell::ReportError(shell::kCritical, 77, "SYS.MEM.VAL.000");
+            core::ReportError(core::kCritical, 77, "SYS.MEM.VAL.000");
             ok = false;
         }
         buf.id = DominoSetImageBuffer(h, buf.block.get(), buf.size, format, &buf.image);
         if (buf.id < 0) {
-            shell::ReportError(shell::kCritical, 77, "SYS.DOM.SBU.000");
+            core::ReportError(core::kCritical, 77, "SYS.DOM.SBU.000");
             ok = false;
         }
         ids[i] = buf.id;
     }
     if (DominoSetBufferList(h, ids.data(), count) != 0) {
-        shell::ReportError(shell::kCritical, 77, "SYS.DOM.SBL.000");
+        core::ReportError(core::kCritical, 77, "SYS.DOM.SBL.000");
         ok = false;
     }
     return ok;
@@ -511,11 +518,13 @@ void ReleaseGrabberBuffers(int bufferCount, int board) {
     GrabberState& g = Grabber();
     const std::int32_t h = BoardHandle(board);
     const int count = bufferCount < 0 ? 0 : (bufferCount > 2 ? 2 : bufferCount);
-    if (DominoSetBufferList(h, nullptr, 0) != 0) shell::ReportError(shell::kError, 99, "SYS.DOM.SLS.000");
+    if (DominoSetBufferList(h, nullptr, 0) != 0)
+        core::ReportError(core::kError, 99, "SYS.DOM.SLS.000");
     for (int i = 0; i < count; ++i) {
         GrabberBuffer& buf = g.buffers[i];
-        if (DominoReleaseImageBuffer(h, buf.id) != 0) shell::ReportError(shell::kError, 99, "SYS.DOM.REL.000");
-        if (!buf.block) shell::ReportError(shell::kError, 99, "SYS.MEM.FRE.000");
+        if (DominoReleaseImageBuffer(h, buf.id) != 0)
+            core::ReportError(core::kError, 99, "SYS.DOM.REL.000");
+        if (!buf.block) core::ReportError(core::kError, 99, "SYS.MEM.FRE.000");
         buf.block.reset();
         buf.size = 0;
         buf.id = -1;

@@ -3,6 +3,8 @@
 // frame sources (the virtual camera, replayed recordings), and the system's board, timing and
 // buffer operations on top of them.
 
+#include "core/commandids.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,8 +42,8 @@ std::int32_t DominoActivateInputTiming(std::int32_t handle, std::int32_t timing,
 std::int32_t DominoSelectVideoInput(std::int32_t handle, int input);
 std::int32_t DominoSelectSyncInput(std::int32_t handle, int input);
 std::int32_t DominoGetImageBufferSize(std::int32_t handle, std::uint32_t* size);
-std::int32_t DominoSetImageBuffer(std::int32_t handle, void* block, std::uint32_t size,
-                                  int format, std::uint8_t** image);
+std::int32_t DominoSetImageBuffer(std::int32_t handle, void* block, std::uint32_t size, int format,
+                                  std::uint8_t** image);
 std::int32_t DominoSetBufferList(std::int32_t handle, const std::int32_t* ids, int count);
 std::int32_t DominoAcquire(std::int32_t handle, int mode, int flag);
 std::int32_t DominoWaitTransferEnd(std::int32_t handle);
@@ -101,7 +103,10 @@ void ResetGrabber();  // tests: forgets the state (not the library)
 
 // The commands that need video, greyed when board 0 is missing.
 inline constexpr std::array<unsigned, 10> kCommandsNeedingVideo{
-    40064, 40060, 40236, 40026, 40238, 40205, 40218, 40090, 40007, 40073};
+    core::kCmdVideoNew,    core::kCmdCalibNew,   core::kCmdSaccadeNew,
+    core::kCmdPursuitNew,  core::kCmdOptoNew,    core::kCmdSpontaneousNew,
+    core::kCmdPendularNew, core::kCmdCaloricNew, core::kCmdVideoCalibration,
+    core::kCmdCalibStart};
 
 // Start-up: board 0, its two timings, board 1 on a binocular system ([SYSTEM] type "bi").
 void StartGrabberBoards();

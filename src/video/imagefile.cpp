@@ -2,8 +2,8 @@
 
 #include "platform/files.h"
 
-#include <cstring>
 #include <zlib.h>
+#include <cstring>
 
 namespace zel::video {
 
@@ -12,7 +12,8 @@ namespace {
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 std::uint32_t Be32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           p[3];
 }
 
 void PutBe32(std::string& out, std::uint32_t v) {
@@ -27,8 +28,8 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
     std::string body(type, 4);
     body += data;
     out += body;
-    PutBe32(out, static_cast<std::uint32_t>(
-                     crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    PutBe32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                  static_cast<uInt>(body.size()))));
 }
 
 std::string EncodePngRaw(int width, int height, int colourType, int channels,
@@ -81,7 +82,8 @@ std::optional<GreyImage> ParsePgm(const std::string& bytes) {
         }
         long v = 0;
         std::size_t start = pos;
-        while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos])) && v < 100000)
+        while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos])) &&
+               v < 100000)
             v = v * 10 + (bytes[pos++] - '0');
         if (pos == start) return std::nullopt;
         return v;
@@ -103,7 +105,8 @@ std::optional<GreyImage> ParsePgm(const std::string& bytes) {
 }
 
 std::string EncodePgm(const GreyImage& image) {
-    std::string out = "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+    std::string out =
+        "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
     out.append(reinterpret_cast<const char*>(image.pixels.data()), image.pixels.size());
     return out;
 }
@@ -135,11 +138,20 @@ std::optional<GreyImage> ParsePng(const std::string& bytes) {
     }
     int channels = 0;
     switch (colour) {
-        case 0: channels = 1; break;
-        case 2: channels = 3; break;
-        case 4: channels = 2; break;
-        case 6: channels = 4; break;
-        default: return std::nullopt;
+        case 0:
+            channels = 1;
+            break;
+        case 2:
+            channels = 3;
+            break;
+        case 4:
+            channels = 2;
+            break;
+        case 6:
+            channels = 4;
+            break;
+        default:
+            return std::nullopt;
     }
     if (depth != 8 || interlace != 0 || width == 0 || height == 0 || width > 8192 || height > 8192)
         return std::nullopt;
@@ -147,7 +159,8 @@ std::optional<GreyImage> ParsePng(const std::string& bytes) {
     std::string raw((stride + 1) * height, '\0');
     uLongf rawLen = static_cast<uLongf>(raw.size());
     if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawLen,
-                   reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())) != Z_OK ||
+                   reinterpret_cast<const Bytef*>(idat.data()),
+                   static_cast<uLong>(idat.size())) != Z_OK ||
         rawLen != raw.size())
         return std::nullopt;
     std::vector<std::uint8_t> cur(stride), prev(stride, 0);
@@ -164,12 +177,22 @@ std::optional<GreyImage> ParsePng(const std::string& bytes) {
             const int c = i >= static_cast<std::size_t>(channels) ? prev[i - channels] : 0;
             int v = line[1 + i];
             switch (filter) {
-                case 0: break;
-                case 1: v += a; break;
-                case 2: v += b; break;
-                case 3: v += (a + b) / 2; break;
-                case 4: v += Paeth(a, b, c); break;
-                default: return std::nullopt;
+                case 0:
+                    break;
+                case 1:
+                    v += a;
+                    break;
+                case 2:
+                    v += b;
+                    break;
+                case 3:
+                    v += (a + b) / 2;
+                    break;
+                case 4:
+                    v += Paeth(a, b, c);
+                    break;
+                default:
+                    return std::nullopt;
             }
             cur[i] = static_cast<std::uint8_t>(v);
         }
@@ -195,7 +218,8 @@ std::string EncodePng(const RgbImage& image) {
 std::optional<GreyImage> ReadGreyImage(const std::string& path) {
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) return std::nullopt;
-    if (bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0) return ParsePng(*bytes);
+    if (bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0)
+        return ParsePng(*bytes);
     return ParsePgm(*bytes);
 }
 

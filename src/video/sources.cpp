@@ -1,7 +1,7 @@
 #include "video/sources.h"
 
+#include "core/config.h"
 #include "platform/files.h"
-#include "shell/config.h"
 #include "video/imagefile.h"
 
 #include <algorithm>
@@ -12,7 +12,9 @@ namespace zel::video {
 
 namespace {
 
-std::string Cfg() { return shell::ConfigPath(shell::kMainConfigFile); }
+std::string Cfg() {
+    return core::ConfigPath(core::kMainConfigFile);
+}
 
 void PutLe32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -26,10 +28,13 @@ std::uint32_t Le32(const std::uint8_t* p) {
 }  // namespace
 
 bool ConfiguredFastPacing() {
-    return shell::EqualsNoCase(shell::ReadStringKey("GRABBER", "pacing", "realtime", 39, Cfg()), "fast");
+    return core::EqualsNoCase(core::ReadStringKey("GRABBER", "pacing", "realtime", 39, Cfg()),
+                              "fast");
 }
 
-int ConfiguredFastSleepMs() { return std::max(0, shell::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())); }
+int ConfiguredFastSleepMs() {
+    return std::max(0, core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg()));
+}
 
 void SetSimulatedEyeBox(VideoSettings& s) {
     s.boxLeft = 119;
@@ -41,25 +46,26 @@ void SetSimulatedEyeBox(VideoSettings& s) {
 }
 
 sim::CameraParams ConfiguredCameraParams() {
-    std::optional<std::string> text = platform::ReadWholeFile(shell::ConfigPath("zelvirtual.cfg"));
+    std::optional<std::string> text = platform::ReadWholeFile(core::ConfigPath("zelvirtual.cfg"));
     return text ? sim::ParseCameraParams(*text) : sim::CameraParams{};
 }
 
 std::unique_ptr<FrameSource> CreateConfiguredSource(int board) {
     const std::string key = "board" + std::to_string(board);
-    const std::string value = shell::ReadStringKey("GRABBER", key, "simulated", 255, Cfg());
+    const std::string value = core::ReadStringKey("GRABBER", key, "simulated", 255, Cfg());
     const bool fast = ConfiguredFastPacing();
-    if (shell::EqualsNoCase(value, "simulated"))
+    if (core::EqualsNoCase(value, "simulated"))
         return std::make_unique<SimulatedSource>(ConfiguredCameraParams(), fast);
-    if (value.size() > 7 && shell::EqualsNoCase(value.substr(0, 7), "replay:")) {
+    if (value.size() > 7 && core::EqualsNoCase(value.substr(0, 7), "replay:")) {
         std::string path = value.substr(7);
-        if (!path.empty() && path[0] != '/') path = shell::ConfigPath(path);
+        if (!path.empty() && path[0] != '/') path = core::ConfigPath(path);
         return ReplaySource::Open(path, fast);
     }
     return nullptr;  // "none" or anything else: no board
 }
 
-SimulatedSource::SimulatedSource(sim::CameraParams params, bool fast, sim::VirtualCamera::GazeFn gaze)
+SimulatedSource::SimulatedSource(sim::CameraParams params, bool fast,
+                                 sim::VirtualCamera::GazeFn gaze)
     : m_camera(params, std::move(gaze)), m_fast(fast) {}
 
 void SimulatedSource::Render(std::uint64_t n, int lines, std::uint8_t* dst) {
@@ -115,14 +121,16 @@ std::unique_ptr<ReplaySource> ReplaySource::Open(const std::string& path, bool f
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
             std::string ext = entry.path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             if (entry.is_regular_file() && ext == ".pgm") names.push_back(entry.path().string());
         }
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             std::optional<std::string> bytes = platform::ReadWholeFile(name);
             std::optional<GreyImage> img = bytes ? ParsePgm(*bytes) : std::nullopt;
-            if (!img || img->width != 768 || (img->height != 288 && img->height != 576)) return nullptr;
+            if (!img || img->width != 768 || (img->height != 288 && img->height != 576))
+                return nullptr;
             if (src->m_lines == 0) src->m_lines = img->height;
             if (img->height != src->m_lines) return nullptr;
             src->m_images.push_back(std::move(img->pixels));
@@ -152,7 +160,8 @@ const std::uint8_t* ReplaySource::Image(std::uint64_t i) {
     if (!m_file) return m_images[i].data();
     const std::size_t n = m_scratch.size();
     const long offset = static_cast<long>(kReplayHeaderSize + i * n);
-    if (std::fseek(m_file, offset, SEEK_SET) != 0 || std::fread(m_scratch.data(), 1, n, m_file) != n)
+    if (std::fseek(m_file, offset, SEEK_SET) != 0 ||
+        std::fread(m_scratch.data(), 1, n, m_file) != n)
         std::memset(m_scratch.data(), 0, n);  // a cut file plays black images
     return m_scratch.data();
 }

@@ -93,9 +93,9 @@ private:
     bool m_fast = false;
     int m_lines = 0;
     std::uint32_t m_count = 0;
-    std::FILE* m_file = nullptr;                // replay file, read image by image
+    std::FILE* m_file = nullptr;                      // replay file, read image by image
     std::vector<std::vector<std::uint8_t>> m_images;  // PGM directory, read at start
-    std::vector<std::uint8_t> m_scratch;        // one image of the file
+    std::vector<std::uint8_t> m_scratch;              // one image of the file
 };
 
 }  // namespace zel::video

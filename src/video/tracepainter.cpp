@@ -16,8 +16,8 @@ display::Color PenColour(std::uint32_t rgb) {
 
 }  // namespace
 
-void TracePainter::Setup(display::DeviceContext& dc, int clientWidth, int clientHeight, int boxWidth,
-                         int boxHeight, RecordingStream& stream) {
+void TracePainter::Setup(display::DeviceContext& dc, int clientWidth, int clientHeight,
+                         int boxWidth, int boxHeight, RecordingStream& stream) {
     m_clientW = clientWidth;
     m_clientH = clientHeight;
     m_w = clientWidth * 80 / 100;
@@ -74,7 +74,8 @@ void TracePainter::Paint(display::DeviceContext& dc, RecordingStream& s) {
     dc.TextOut(m_w / 2, 0, DurationText(s.sampleIndex.load(), s.samplingRate));
     dc.Restore();
     const std::int32_t x = s.publishedX.load(), y = s.publishedY.load();
-    const display::Pen oldPen = dc.SelectPen(display::Pen{display::PenStyle::Solid, 0, PenColour(s.tracePen.load())});
+    const display::Pen oldPen =
+        dc.SelectPen(display::Pen{display::PenStyle::Solid, 0, PenColour(s.tracePen.load())});
     dc.MoveTo(m_prevPos, m_prevX);
     dc.LineTo(pos, x);
     dc.MoveTo(m_prevPos, m_prevY + m_band);

@@ -32,7 +32,8 @@ public:
     Field(const TrackerParameters& p, const std::uint8_t* image) : m_p(p), m_image(image) {}
     bool Dark(int row, int c) const {
         if (c < m_p.minColumn || c > m_p.maxColumn || row < 0 || row > m_p.maxRow) return false;
-        const int t = c < 0 ? m_p.threshold[0] : m_p.threshold[c < kThresholdSpan ? c : kThresholdSpan - 1];
+        const int t =
+            c < 0 ? m_p.threshold[0] : m_p.threshold[c < kThresholdSpan ? c : kThresholdSpan - 1];
         return m_image[static_cast<std::ptrdiff_t>(row) * kImageWidth + c] <= t;
     }
 
@@ -121,7 +122,7 @@ TrackerParameters Prepare(int boxLeft, int boxTop, int boxRight, int boxBottom, 
     p.diameter = diameter;
     p.leftScanLimit = p.boxWidth - (diameter >> 1);
     const int h = p.boxHeight;
-    const int twentieth = (h + 10) / 20;           // round(h * 1/20)
+    const int twentieth = (h + 10) / 20;                // round(h * 1/20)
     const int nineteenTwentieths = (h * 19 + 10) / 20;  // round(h * 19/20)
     int first = h / 2 - 120;
     if (first < 0) first = 1;
@@ -145,8 +146,8 @@ TrackerParameters PrepareTracking(const VideoSettings& s) {
     // Left open: columns beyond the 500 thresholds held (wide boxes, the look-ahead) compare
     // against the last one held, which is the same value as every other column.
     for (int c = 0; c < kThresholdSpan; ++c) {
-        const int t = held[c < kThresholdColumns ? c : kThresholdColumns - 1].load(
-            std::memory_order_relaxed);
+        const int t =
+            held[c < kThresholdColumns ? c : kThresholdColumns - 1].load(std::memory_order_relaxed);
         p.threshold[c] = static_cast<std::uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
     }
     return p;
@@ -167,10 +168,12 @@ bool IsGoodTriple(Point a, Point p, Point b) {
     const std::int64_t d1 = dax * dax + day * day;
     const std::int64_t d2 = dbx * dbx + dby * dby;
     if (d1 < 2000000 || d1 > 55000000 || d2 < 2000000 || d2 > 55000000) return false;
-    const float s1 = (a.x - p.x) == 0 ? kHugeSlope
-                                      : static_cast<float>(a.y - p.y) / static_cast<float>(a.x - p.x);
-    const float s2 = (p.x - b.x) == 0 ? kHugeSlope
-                                      : static_cast<float>(p.y - b.y) / static_cast<float>(p.x - b.x);
+    const float s1 = (a.x - p.x) == 0
+                         ? kHugeSlope
+                         : static_cast<float>(a.y - p.y) / static_cast<float>(a.x - p.x);
+    const float s2 = (p.x - b.x) == 0
+                         ? kHugeSlope
+                         : static_cast<float>(p.y - b.y) / static_cast<float>(p.x - b.x);
     const double num = static_cast<double>(s1) + static_cast<double>(s2);
     const double den = static_cast<double>(s1) * static_cast<double>(s2) + 1.0;
     if (den == 0.0) return true;  // infinite quotient
@@ -178,12 +181,14 @@ bool IsGoodTriple(Point a, Point p, Point b) {
 }
 
 Point BisectorCentre(Point a, Point p, Point b) {
-    const float m1 = (a.y == p.y) ? kHugeSlope
-                                  : -static_cast<float>(a.x - p.x) / static_cast<float>(a.y - p.y);
-    const float m2 = (p.y == b.y) ? kHugeSlope
-                                  : -static_cast<float>(p.x - b.x) / static_cast<float>(p.y - b.y);
-    const float m1x = static_cast<float>((a.x + p.x) >> 1), m1y = static_cast<float>((a.y + p.y) >> 1);
-    const float m2x = static_cast<float>((p.x + b.x) >> 1), m2y = static_cast<float>((p.y + b.y) >> 1);
+    const float m1 =
+        (a.y == p.y) ? kHugeSlope : -static_cast<float>(a.x - p.x) / static_cast<float>(a.y - p.y);
+    const float m2 =
+        (p.y == b.y) ? kHugeSlope : -static_cast<float>(p.x - b.x) / static_cast<float>(p.y - b.y);
+    const float m1x = static_cast<float>((a.x + p.x) >> 1),
+                m1y = static_cast<float>((a.y + p.y) >> 1);
+    const float m2x = static_cast<float>((p.x + b.x) >> 1),
+                m2y = static_cast<float>((p.y + b.y) >> 1);
     const float t1 = m1 * m1x;
     const float t2 = m2 * m2x;
     const float num = ((t1 - t2) + m2y) - m1y;
@@ -195,8 +200,8 @@ Point BisectorCentre(Point a, Point p, Point b) {
     return c;
 }
 
-TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image,
-                       OverlaySink* overlay, std::uint8_t method, int upperRejection) {
+TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image, OverlaySink* overlay,
+                       std::uint8_t method, int upperRejection) {
     TrackResult out;
     if (image == nullptr || p.boxWidth <= 0 || p.boxHeight <= 0) return out;
     const Field f(p, image);
@@ -331,7 +336,8 @@ TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image,
     for (int k = n - 1; k >= 0; --k)
         if (rightX[k] > 0) pts[m++] = {rightX[k], outY[k]};
     if (overlay)
-        for (int i = 0; i < m; ++i) overlay->SetPixel(pts[i].x / 128, pts[i].y / 128, kOverlayWhite);
+        for (int i = 0; i < m; ++i)
+            overlay->SetPixel(pts[i].x / 128, pts[i].y / 128, kOverlayWhite);
 
     if (method != kCircleFitMethod) {
         // 4a. Contour method.

@@ -49,8 +49,8 @@ inline constexpr std::uint32_t kOverlayRed = 0xff0000, kOverlayCyan = 0x00ffff,
 inline constexpr int kThresholdSpan = kImageWidth + 32;
 
 struct TrackerParameters {
-    int boxWidth = 0;       // w, pixels
-    int boxHeight = 0;      // h, field lines
+    int boxWidth = 0;   // w, pixels
+    int boxHeight = 0;  // h, field lines
     int step = 10;
     int lookAhead = 25;
     int diameter = 0;       // D

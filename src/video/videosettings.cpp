@@ -1,8 +1,8 @@
 #include "video/videosettings.h"
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/files.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "video/grabber.h"
 #include "video/tracker.h"
 
@@ -39,11 +39,11 @@ int TableValue(const char* section, std::uint32_t eye, std::uint32_t system) {
     static const char* const kPresence[3] = {"glasses", "helmet", "freefield"};
     static const char kLetter[3] = {'g', 'h', 'f'};
     if (system > 2) return 0;
-    const std::string cfg = shell::ConfigPath(shell::kMainConfigFile);
-    if (!shell::EqualsNoCase(shell::ReadStringKey("SYSTEM", kPresence[system], "off", 39, cfg), "on"))
+    const std::string cfg = core::ConfigPath(core::kMainConfigFile);
+    if (!core::EqualsNoCase(core::ReadStringKey("SYSTEM", kPresence[system], "off", 39, cfg), "on"))
         return 0;
     const std::string key = std::string(1, kLetter[system]) + (eye == kLeftEyeBit ? "l" : "r");
-    return shell::ReadIntKey(section, key, 0, cfg);
+    return core::ReadIntKey(section, key, 0, cfg);
 }
 
 }  // namespace
@@ -90,15 +90,21 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
     return path;
 }
 
-int BoardFor(std::uint32_t eye, std::uint32_t system) { return TableValue("CARD", eye, system); }
-int InputFor(std::uint32_t eye, std::uint32_t system) { return TableValue("SIGNAL", eye, system); }
+int BoardFor(std::uint32_t eye, std::uint32_t system) {
+    return TableValue("CARD", eye, system);
+}
+int InputFor(std::uint32_t eye, std::uint32_t system) {
+    return TableValue("SIGNAL", eye, system);
+}
 
 void ResetVideoSettings(VideoSettings& s) {
-    const std::string cfg = shell::ConfigPath(shell::kMainConfigFile);
+    const std::string cfg = core::ConfigPath(core::kMainConfigFile);
     float v = 0.0f;
-    s.gain = shell::ScanFloat(shell::ReadStringKey("SYSTEMVIDEO", "gain", "1.0", 39, cfg), v) ? v : 0.0f;
-    s.offset = shell::ScanFloat(shell::ReadStringKey("SYSTEMVIDEO", "offset", "0.0", 39, cfg), v) ? v : 0.0f;
-    s.threshold = shell::ReadIntKey("SYSTEMVIDEO", "threshold", 100, cfg);
+    s.gain =
+        core::ScanFloat(core::ReadStringKey("SYSTEMVIDEO", "gain", "1.0", 39, cfg), v) ? v : 0.0f;
+    s.offset =
+        core::ScanFloat(core::ReadStringKey("SYSTEMVIDEO", "offset", "0.0", 39, cfg), v) ? v : 0.0f;
+    s.threshold = core::ReadIntKey("SYSTEMVIDEO", "threshold", 100, cfg);
 }
 
 bool LoadVideoSettingsFile(VideoSettings& s, const std::string& path) {
@@ -117,12 +123,13 @@ bool LoadVideoSettingsFile(VideoSettings& s, const std::string& path) {
 bool SaveVideoSettingsFile(VideoSettings& s, const std::string& path) {
     s.saved = static_cast<std::uint32_t>(std::time(nullptr));
     const auto b = EncodeVideoSettings(s);
-    return platform::WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(b.data()), b.size()));
+    return platform::WriteFileAtomic(
+        path, std::string(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
 void ApplyVideoSettings(const VideoSettings& s) {
     if (s.board != 0 && s.board != 1)
-        shell::ReportError(shell::kCritical, 56, "SYS.CVI.APP.000");
+        core::ReportError(core::kCritical, 56, "SYS.CVI.APP.000");
     else
         WriteGainOffset(s.board, s.gain, s.offset);
     FillColumnThresholds(s.threshold);

@@ -24,9 +24,12 @@ TEST(Cli, Version) {
 
 TEST(Cli, ConfigSetGetRoundTripsAccents) {
     TempDir dir;
-    ProgramResult set = RunCli("--config-dir " + dir.Path() + " config set zelmora.cfg CALIBRATION device_title_0 'Barre à LED °'");
+    ProgramResult set =
+        RunCli("--config-dir " + dir.Path() +
+               " config set zelmora.cfg CALIBRATION device_title_0 'Barre à LED °'");
     ASSERT_EQ(set.status, 0);
-    ProgramResult get = RunCli("--config-dir " + dir.Path() + " config get zelmora.cfg calibration DEVICE_TITLE_0");
+    ProgramResult get =
+        RunCli("--config-dir " + dir.Path() + " config get zelmora.cfg calibration DEVICE_TITLE_0");
     EXPECT_EQ(get.status, 0);
     EXPECT_NE(get.out.find("\"value\":\"Barre à LED °\""), std::string::npos) << get.out;
     EXPECT_NE(get.out.find("\"present\":true"), std::string::npos);
@@ -34,7 +37,8 @@ TEST(Cli, ConfigSetGetRoundTripsAccents) {
 
 TEST(Cli, MissingKeyReadsDefault) {
     TempDir dir;
-    ProgramResult get = RunCli("--config-dir " + dir.Path() + " config get zelmora.cfg SYSTEM type --default mono");
+    ProgramResult get =
+        RunCli("--config-dir " + dir.Path() + " config get zelmora.cfg SYSTEM type --default mono");
     EXPECT_EQ(get.status, 0);
     EXPECT_NE(get.out.find("\"value\":\"mono\""), std::string::npos) << get.out;
     EXPECT_NE(get.out.find("\"present\":false"), std::string::npos);
@@ -45,7 +49,8 @@ TEST(Cli, InstanceSelectsDirectory) {
     sys.Write("zelenvironement.cfg", "[ENVIRONEMENT]\nlab=lab\n");
     sys.Write("lab/zelmora.cfg", "[SYSTEM]\ntype=bi\n");
     std::string env = "ZELMORA_SYSTEM_DIR=" + sys.Path() + " ";
-    std::string cmd = env + zel::testing::BinaryDir() + "/bin/zelmora-cli --instance lab config get zelmora.cfg SYSTEM type";
+    std::string cmd = env + zel::testing::BinaryDir() +
+                      "/bin/zelmora-cli --instance lab config get zelmora.cfg SYSTEM type";
     EXPECT_NE(zel::testing::RunCommand(cmd).out.find("\"value\":\"bi\""), std::string::npos);
 }
 

@@ -4,11 +4,12 @@
 // host with the virtual camera's tracking box; a recording of n samples field by field.
 
 #include "common/configured.h"
+#include "core/appstate.h"
+#include "core/commandids.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/ports.h"
 #include "platform/sync.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "video/acquisition.h"
@@ -30,7 +31,7 @@ class AcquisitionTest : public ConfiguredTest {
 protected:
     void SetUp() override {
         ConfiguredTest::SetUp();
-        shell::ResetAppState();
+        core::ResetAppState();
         video::ResetDominoLibrary();
         video::ResetGrabber();
         video::ResetStream();
@@ -46,7 +47,7 @@ protected:
         sim::Lab().Reset();
         sim::Control().Reset();
         ConfiguredTest::TearDown();
-        shell::ResetAppState();
+        core::ResetAppState();
     }
     void Config(const std::string& text) { m_dir.Write("zelmora.cfg", text); }
     std::vector<std::string> Codes() const {
@@ -77,11 +78,12 @@ inline void WaitFrames(int n) {
 // thread runs (it clears the flag as it starts), calls `perFrame` with the frame count once a
 // new field, stops at the posted limit and returns the stored horizontal samples. Bounded by
 // `maxFrames` too, so that a stalled stream fails instead of hanging.
-inline std::vector<std::int16_t> RecordSamples(SimulatedEyeHost& host, int n, int maxFrames,
-                                               const std::function<void(int frame)>& perFrame = {}) {
+inline std::vector<std::int16_t> RecordSamples(
+    SimulatedEyeHost& host, int n, int maxFrames,
+    const std::function<void(int frame)>& perFrame = {}) {
     auto frameEvent = platform::CreateNamedEvent("ONEMOREFRAME");
     video::RecordingStream& s = video::Stream();
-    video::StartAcquisition(host, video::kRightEyeBit, video::kGoggles, 40196, n, "");
+    video::StartAcquisition(host, video::kRightEyeBit, video::kGoggles, core::kCmdCalibStop, n, "");
     while (s.frameCounter.load() < 2) frameEvent->Wait(50);
     s.recording.store(1);
     int lastFrame = -1;
@@ -93,7 +95,8 @@ inline std::vector<std::int16_t> RecordSamples(SimulatedEyeHost& host, int n, in
         if (perFrame) perFrame(frame);
     }
     video::StopAcquisition(video::kGoggles);
-    return std::vector<std::int16_t>(s.horizontal.begin(), s.horizontal.begin() + s.sampleIndex.load());
+    return std::vector<std::int16_t>(s.horizontal.begin(),
+                                     s.horizontal.begin() + s.sampleIndex.load());
 }
 
 }  // namespace zel::testing

@@ -3,8 +3,8 @@
 // critical report does not end the test.
 
 #include "common/tempdir.h"
-#include "shell/config.h"
-#include "shell/errors.h"
+#include "core/config.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,18 @@ namespace zel::testing {
 class ConfiguredTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_reports);
-        shell::ContinueSwitch() = 1;
+        core::SetConfigDirectory(m_dir.Path());
+        core::SetErrorPresenter(&m_reports);
+        core::ContinueSwitch() = 1;
     }
     void TearDown() override {
-        shell::SetErrorPresenter(nullptr);
-        shell::ContinueSwitch() = 0;
-        shell::SetConfigDirectory("/etc/zelmora");
+        core::SetErrorPresenter(nullptr);
+        core::ContinueSwitch() = 0;
+        core::SetConfigDirectory("/etc/zelmora");
     }
 
     TempDir m_dir;
-    shell::RecordingPresenter m_reports;
+    core::RecordingPresenter m_reports;
 };
 
 }  // namespace zel::testing

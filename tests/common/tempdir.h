@@ -42,7 +42,11 @@ private:
 };
 
 // Binary paths for tests that run the project's programs.
-inline std::string BinaryDir() { return ZEL_BINARY_DIR; }
-inline std::string SourceDir() { return ZEL_SOURCE_DIR; }
+inline std::string BinaryDir() {
+    return ZEL_BINARY_DIR;
+}
+inline std::string SourceDir() {
+    return ZEL_SOURCE_DIR;
+}
 
 }  // namespace zel::testing

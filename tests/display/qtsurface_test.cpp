@@ -1,6 +1,6 @@
-#include "display/qt/qtsurface.h"
+#include "display/ui/qtsurface.h"
 #include "display/devicecontext.h"
-#include "display/qt/imagecanvas.h"
+#include "display/ui/imagecanvas.h"
 
 #include "common/qtapp.h"
 
@@ -18,9 +18,7 @@ namespace {
 
 class QtSurface : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        zel::testing::TestApp();
-    }
+    static void SetUpTestSuite() { zel::testing::TestApp(); }
     QImage m_image{200, 100, QImage::Format_RGB32};
 };
 

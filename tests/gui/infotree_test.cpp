@@ -1,6 +1,6 @@
 #include "workstation_fixture.h"
 
-#include "shell/errors.h"
+#include "core/errors.h"
 #include "shell/infotree.h"
 #include "shell/mainwindow.h"
 #include "shell/menuresource.h"
@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+using namespace zel::core;
 using namespace zel::shell;
 namespace ui = zel::ui;
 namespace platform = zel::platform;
@@ -63,8 +64,9 @@ TEST_F(WorkstationTest, PatientWithThreeSpontaneousTests) {
         std::vector<RecordedTest> out;
         if (t == RecordedType::Spontaneous)
             for (const char* s : {"AAA", "AAB", "AAC"})
-                out.push_back({std::string("Assis ") + s,
-                               {{"Durée", "30 s"}, {"Vitesse d'échantillonnage", "50 Hz"}, {"Id", s}}});
+                out.push_back(
+                    {std::string("Assis ") + s,
+                     {{"Durée", "30 s"}, {"Vitesse d'échantillonnage", "50 Hz"}, {"Id", s}}});
         return out;
     });
     ShowPatient({"Dupont", "Jean", "M", "01/02/1960", "DUPJEA001", "Lun 03 Jan 2022"});
@@ -148,9 +150,9 @@ TEST_F(SmallTree, ReportsEachFaultAndAddsNothing) {
     EXPECT_FALSE(m_tree->AddItem("l", "v", 77));
     EXPECT_FALSE(m_tree->AddTopItem("l", "v", 77));
     EXPECT_FALSE(m_tree->AddTopItem("l", "v", kNodeRoot));
-    EXPECT_EQ(Codes(), (std::vector<std::string>{"SYS.TEE.ADR.000", "SYS.TEE.ADR.002",
-                                                 "SYS.TEE.ADI.000", "SYS.TEE.ADD.000",
-                                                 "SYS.TEE.ADD.001"}));
+    EXPECT_EQ(Codes(),
+              (std::vector<std::string>{"SYS.TEE.ADR.000", "SYS.TEE.ADR.002", "SYS.TEE.ADI.000",
+                                        "SYS.TEE.ADD.000", "SYS.TEE.ADD.001"}));
     EXPECT_EQ(m_tree->UsedSlots(), 3);
 }
 

@@ -1,8 +1,9 @@
 #include "workstation_fixture.h"
 
-#include "shell/appstate.h"
-#include "shell/commands.h"
-#include "shell/errors.h"
+#include "core/appstate.h"
+#include "core/commandids.h"
+#include "core/commands.h"
+#include "core/errors.h"
 #include "shell/infotree.h"
 #include "shell/mainwindow.h"
 #include "shell/menuresource.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 
+using namespace zel::core;
 using namespace zel::shell;
 namespace ui = zel::ui;
 namespace platform = zel::platform;
@@ -81,15 +83,19 @@ TEST_F(MenuState, ResultCounterGreysCreationWhileAResultIsOpen) {
     ui::MenuBar& m = *Window().Menu();
     EXPECT_EQ(Window().ResultCounter('+'), 1);
     EXPECT_FALSE(TheInfoTree()->Visible());
-    for (int id : {40004, 40003, 40230, 40231, 40232, 40100, 40090, 40205, 40218, 40026, 40238, 40236})
+    for (int id : {kCmdCreatePatient, kCmdOpenPatient, kCmdModifyPatient, kCmdDeletePatient,
+                   kCmdCompactDatabase, kCmdSelectDatabase, kCmdCaloricNew, kCmdSpontaneousNew,
+                   kCmdPendularNew, kCmdPursuitNew, kCmdOptoNew, kCmdSaccadeNew})
         EXPECT_FALSE(m.IsItemEnabled(id)) << id;
     EXPECT_FALSE(m.IsPositionEnabled(kMenuVideo));
     EXPECT_FALSE(m.IsPositionEnabled(kMenuCalibrage));
     EXPECT_EQ(Window().ResultCounter('-'), 0);
-    for (int id : {40004, 40003, 40231, 40090, 40205, 40218, 40026, 40238, 40236, 40230})
+    for (int id :
+         {kCmdCreatePatient, kCmdOpenPatient, kCmdDeletePatient, kCmdCaloricNew, kCmdSpontaneousNew,
+          kCmdPendularNew, kCmdPursuitNew, kCmdOptoNew, kCmdSaccadeNew, kCmdModifyPatient})
         EXPECT_TRUE(m.IsItemEnabled(id)) << id;
-    EXPECT_FALSE(m.IsItemEnabled(40232));
-    EXPECT_FALSE(m.IsItemEnabled(40100));
+    EXPECT_FALSE(m.IsItemEnabled(kCmdCompactDatabase));
+    EXPECT_FALSE(m.IsItemEnabled(kCmdSelectDatabase));
     EXPECT_TRUE(m.IsPositionEnabled(kMenuVideo));
     EXPECT_EQ(Window().ResultCounter('*'), 0);
 }
@@ -129,16 +135,17 @@ TEST_F(MenuState, IdleUpdateFollowsTheFlagsOnlyWhenAsked) {
 TEST_F(MenuState, AcceleratorsOfGreyItemsDoNothing) {
     Start("[SYSTEM]\ntest=sac\n");
     std::vector<std::uint32_t> video, patient, console;
-    SetCommandEntry(CommandOwner::VideoCalibration, [&video](std::uint32_t w) { video.push_back(w); });
+    SetCommandEntry(CommandOwner::VideoCalibration,
+                    [&video](std::uint32_t w) { video.push_back(w); });
     SetCommandEntry(CommandOwner::Patient, [&patient](std::uint32_t w) { patient.push_back(w); });
     SetCommandEntry(CommandOwner::Console, [&console](std::uint32_t w) { console.push_back(w); });
-    Window().Accelerate(40007);  // Ctrl+V under the grey Video menu
-    Window().Accelerate(40004);  // Ctrl+F1, "&Créer..." enabled
+    Window().Accelerate(kCmdVideoCalibration);  // Ctrl+V under the grey Video menu
+    Window().Accelerate(kCmdCreatePatient);     // Ctrl+F1, "&Créer..." enabled
     EXPECT_TRUE(video.empty());
     EXPECT_EQ(patient.size(), 1u);
     Window().GreyMenusForAcquisition();
-    Window().Accelerate(40004);
-    Window().Accelerate(40340);  // Ctrl+Enter: "Ou&tils" stays
+    Window().Accelerate(kCmdCreatePatient);
+    Window().Accelerate(kCmdConsole);  // Ctrl+Enter: "Ou&tils" stays
     EXPECT_EQ(patient.size(), 1u);
     EXPECT_EQ(console.size(), 1u);
 }
@@ -168,8 +175,11 @@ protected:
 TEST_F(Tiling, FiveWindowsInAGridFillColumnsFirst) {
     Prepare(5, 1000, 600);
     Window().OnCommand(kCmdTile);
-    const QRect expected[] = {{0, 0, 500, 200}, {0, 200, 500, 200}, {0, 400, 500, 200},
-                              {500, 0, 500, 200}, {500, 200, 500, 200}};
+    const QRect expected[] = {{0, 0, 500, 200},
+                              {0, 200, 500, 200},
+                              {0, 400, 500, 200},
+                              {500, 0, 500, 200},
+                              {500, 200, 500, 200}};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(m_children[i]->geometry(), expected[i]) << i;
 }
 

@@ -42,7 +42,8 @@ protected:
 
 TEST_F(Program, AboutBoxScreenshot) {
     m_dir.Write("about.zs",
-                "auto-msgbox Warning OK\ndialog DLGINTRO\npress 1\ncommand 40082\ndialog DLGABOUT\nscreenshot " +
+                "auto-msgbox Warning OK\ndialog DLGINTRO\npress 1\ncommand About\ndialog "
+                "DLGABOUT\nscreenshot " +
                     m_dir.File("about.png") + "\nscreenshot A propos de Zelmora " +
                     m_dir.File("box.png") + "\npress 1\nquit\n");
     auto r = RunCommand(Env() + Zelmora() + " -i lab --automation " + m_dir.File("about.zs"));
@@ -84,7 +85,8 @@ TEST_F(Program, SecondCopyActivatesTheFirstAndEnds) {
     EXPECT_TRUE(r.out.empty()) << r.out;
     QElapsedTimer t;
     t.start();
-    while (activations == 0 && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (activations == 0 && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(activations, 1);
 }
 

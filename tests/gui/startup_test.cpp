@@ -1,11 +1,12 @@
 #include "workstation_fixture.h"
 
+#include "core/appstate.h"
+#include "core/commandids.h"
+#include "core/commands.h"
+#include "core/startupcheck.h"
 #include "patients/database.h"
-#include "shell/appstate.h"
-#include "shell/commands.h"
 #include "shell/mainwindow.h"
 #include "shell/menuresource.h"
-#include "shell/startupcheck.h"
 #include "ui/childwindow.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
+using namespace zel::core;
 using namespace zel::shell;
 namespace ui = zel::ui;
 namespace platform = zel::platform;
@@ -51,14 +53,28 @@ TEST_P(Mountings, AbsentOnesLeaveBothMenusAndTheFirstPresentIsSelected) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Mountings,
     ::testing::Values(
-        MountingCase{"GogglesOnly", "glasses=on\n", {40048, 40068}, {40049, 40069, 40050, 40070},
-                     40048},
+        MountingCase{"GogglesOnly",
+                     "glasses=on\n",
+                     {kCmdVideoGoggles, kCmdCalibGoggles},
+                     {kCmdVideoFreeField, kCmdCalibFreeField, kCmdVideoHelmet, kCmdCalibHelmet},
+                     kCmdVideoGoggles},
         // Goggles come first whatever the order of the keys.
-        MountingCase{"GogglesAndHelmet", "helmet=ON\nglasses=on\n", {40048, 40068, 40050, 40070},
-                     {40049, 40069}, 40048},
-        MountingCase{"FreeFieldBeforeHelmet", "helmet=on\nfreefield=on\n",
-                     {40049, 40069, 40050, 40070}, {40048, 40068}, 40049},
-        MountingCase{"NoConfiguration", "", {}, {40048, 40068, 40049, 40069, 40050, 40070}, 0}),
+        MountingCase{"GogglesAndHelmet",
+                     "helmet=ON\nglasses=on\n",
+                     {kCmdVideoGoggles, kCmdCalibGoggles, kCmdVideoHelmet, kCmdCalibHelmet},
+                     {kCmdVideoFreeField, kCmdCalibFreeField},
+                     kCmdVideoGoggles},
+        MountingCase{"FreeFieldBeforeHelmet",
+                     "helmet=on\nfreefield=on\n",
+                     {kCmdVideoFreeField, kCmdCalibFreeField, kCmdVideoHelmet, kCmdCalibHelmet},
+                     {kCmdVideoGoggles, kCmdCalibGoggles},
+                     kCmdVideoFreeField},
+        MountingCase{"NoConfiguration",
+                     "",
+                     {},
+                     {kCmdVideoGoggles, kCmdCalibGoggles, kCmdVideoFreeField, kCmdCalibFreeField,
+                      kCmdVideoHelmet, kCmdCalibHelmet},
+                     0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkstationTest, NoMountingSelectsNone) {
@@ -87,22 +103,28 @@ TEST_P(DeviceTitles, TitlesNameTheItemsAndTheFirstOffEndsTheList) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceTitles,
     ::testing::Values(
-        DeviceCase{"FirstOnly", "device_title_0=Barre LED\n", {{40079, "Barre LED"}},
-                   {40077, 40078, 40076}},
+        DeviceCase{"FirstOnly",
+                   "device_title_0=Barre LED\n",
+                   {{kCmdDevice0, "Barre LED"}},
+                   {kCmdDevice1, kCmdDevice2, kCmdDevice3}},
         DeviceCase{"AllFour",
                    "device_title_0=A\ndevice_title_1=B\ndevice_title_2=C\ndevice_title_3=D\n",
-                   {{40079, "A"}, {40077, "B"}, {40078, "C"}, {40076, "D"}}, {}},
+                   {{kCmdDevice0, "A"}, {kCmdDevice1, "B"}, {kCmdDevice2, "C"}, {kCmdDevice3, "D"}},
+                   {}},
         // A gap ends the list: device 2 is not shown although its title is set.
-        DeviceCase{"GapEndsTheList", "device_title_0=A\ndevice_title_1=OFF\ndevice_title_2=C\n",
-                   {{40079, "A"}}, {40077, 40078, 40076}},
-        DeviceCase{"None", "", {}, {40079, 40077, 40078, 40076}}),
+        DeviceCase{"GapEndsTheList",
+                   "device_title_0=A\ndevice_title_1=OFF\ndevice_title_2=C\n",
+                   {{kCmdDevice0, "A"}},
+                   {kCmdDevice1, kCmdDevice2, kCmdDevice3}},
+        DeviceCase{"None", "", {}, {kCmdDevice0, kCmdDevice1, kCmdDevice2, kCmdDevice3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The intro dialog shows the database of the -d option; "Defaut" makes it the configured one.
 class Intro : public WorkstationTest {
 protected:
     void StartWith(bool checkDefault) {
-        std::vector<std::string> script{"dialog DLGINTRO", "expect 1001 other", "expect 1003 /base/"};
+        std::vector<std::string> script{"dialog DLGINTRO", "expect 1001 other",
+                                        "expect 1003 /base/"};
         if (checkDefault) script.push_back("check 1004 1");
         script.push_back("press 1");
         m_dir.Write("zelmora.cfg", "[DATABASE]\ncurrent=/conf/main.bdm\n");
@@ -227,39 +249,43 @@ TEST_F(WorkstationTest, CommandsReachTheirOwnersEntryWithTheWholeWord) {
         auto owner = static_cast<CommandOwner>(o);
         SetCommandEntry(owner, [&calls, owner](std::uint32_t w) { calls.push_back({owner, w}); });
     }
-    Window().OnCommand((1u << 16) | 40004);
-    Window().OnCommand(40090);
+    Window().OnCommand((1u << 16) | kCmdCreatePatient);
+    Window().OnCommand(kCmdCaloricNew);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_pair(CommandOwner::Patient, (1u << 16) | 40004u));
     EXPECT_EQ(calls[1].first, CommandOwner::Caloric);
     // The Opto, Halmagyi and Gaze items, and the unlisted ones, do nothing.
     calls.clear();
-    for (int id : {40238, 40241, 40239, 40242, 40325, 40235, 40343, 39999})
+    for (std::uint32_t id : std::initializer_list<std::uint32_t>{
+             kCmdOptoNew, kCmdOptoOpen, kCmdHalmagyiNew, kCmdHalmagyiOpen, kCmdGazeNew,
+             kCmdGazeOpen, kCmdPrintFilesSetup, 39999u})
         Window().OnCommand(static_cast<std::uint32_t>(id));
     EXPECT_TRUE(calls.empty());
     // A subsystem without entry: nothing happens either.
     ClearCommandEntries();
-    Window().OnCommand(40236);
+    Window().OnCommand(kCmdSaccadeNew);
 }
 
 TEST_F(WorkstationTest, MenuBarHasTheFourteenMenus) {
     Start("");
-    const char* const kTitles[] = {"Pati&ent", "&Video", "&Calibrage", "&Saccade", "&Poursuite",
-                                   "&Opto", "H&almagyi", "&Gaze nystagmus", "Sponta&né/Position",
-                                   "Pend&ulaire", "Ca&lorique", "Ou&tils", "Fe&nêtre", "&?"};
+    const char* const kTitles[] = {
+        "Pati&ent",           "&Video",      "&Calibrage", "&Saccade",
+        "&Poursuite",         "&Opto",       "H&almagyi",  "&Gaze nystagmus",
+        "Sponta&né/Position", "Pend&ulaire", "Ca&lorique", "Ou&tils",
+        "Fe&nêtre",           "&?"};
     ui::MenuBar& menu = *Window().Menu();
     ASSERT_EQ(menu.PositionCount(), 14);
     for (int i = 0; i < 14; ++i) EXPECT_EQ(menu.PositionText(i), kTitles[i]);
-    EXPECT_EQ(menu.ItemText(40004), "&Créer...\tCtrl+F1");
-    EXPECT_EQ(menu.ItemText(40132), "Mosaïque Horizontale\tCtrl+F11");
-    EXPECT_EQ(menu.ItemText(40206), "&Ouvrir");
+    EXPECT_EQ(menu.ItemText(kCmdCreatePatient), "&Créer...\tCtrl+F1");
+    EXPECT_EQ(menu.ItemText(kCmdTileHorizontal), "Mosaïque Horizontale\tCtrl+F11");
+    EXPECT_EQ(menu.ItemText(kCmdSpontaneousOpen), "&Ouvrir");
     EXPECT_EQ(Window().objectName(), "orv205");
     EXPECT_EQ(Window().windowTitle(), "Zelmora");
 }
 
 TEST_F(WorkstationTest, AboutBoxOpensCentredOnTheMainWindow) {
     Start("");
-    ASSERT_TRUE(Run({"command 40082", "dialog DLGABOUT", "wait-window A propos de Zelmora",
+    ASSERT_TRUE(Run({"command About", "dialog DLGABOUT", "wait-window A propos de Zelmora",
                      "press 1", "sleep 1"}))
         << m_failure;
     EXPECT_NE(m_log.str().find("dialog DLGABOUT \"A propos de Zelmora\""), std::string::npos);
@@ -267,14 +293,14 @@ TEST_F(WorkstationTest, AboutBoxOpensCentredOnTheMainWindow) {
 
 TEST_F(WorkstationTest, GreyMenuItemsCannotBePicked) {
     Start("");
-    ASSERT_TRUE(Run({"menu 40082", "dialog DLGABOUT", "press 1"})) << m_failure;
-    EXPECT_FALSE(Run({"menu 40230"}));  // "&Modifier..." without a patient
+    ASSERT_TRUE(Run({"menu About", "dialog DLGABOUT", "press 1"})) << m_failure;
+    EXPECT_FALSE(Run({"menu ModifyPatient"}));  // "&Modifier..." without a patient
     EXPECT_NE(m_failure.find("absent or grey"), std::string::npos) << m_failure;
 }
 
 TEST_F(WorkstationTest, HelpOpensTheViewer) {
     Start("");
-    ASSERT_TRUE(Run({"command 40168", "wait-window Aide de Zelmora", "command 40169",
+    ASSERT_TRUE(Run({"command Help", "wait-window Aide de Zelmora", "command HelpOnHelp",
                      "wait-window Aide de Zelmora"}))
         << m_failure;
 }

@@ -1,11 +1,11 @@
 #include "workstation_fixture.h"
 
 #include "common/qtapp.h"
+#include "core/appstate.h"
+#include "core/commands.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/profile.h"
-#include "shell/appstate.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "shell/mainwindow.h"
 #include "ui/menu.h"
 
@@ -23,9 +23,9 @@ WorkstationTest::WorkstationTest() {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     shell::ResetShellState();
-    shell::ClearCommandEntries();
-    shell::Hooks() = {};
-    shell::SetConfigDirectory(m_dir.Path(), "test");
+    core::ClearCommandEntries();
+    core::Hooks() = {};
+    core::SetConfigDirectory(m_dir.Path(), "test");
     m_host.mainWindow = [this]() -> QWidget* { return m_station ? m_station->Window() : nullptr; };
     m_host.sendCommand = [](std::uint32_t word) { shell::PostCommand(word); };
     m_host.pickMenu = [](int id) { return shell::MainMenu() && shell::MainMenu()->Trigger(id); };
@@ -38,10 +38,10 @@ WorkstationTest::WorkstationTest() {
 
 WorkstationTest::~WorkstationTest() {
     m_station.reset();
-    shell::ClearCommandEntries();
-    shell::Hooks() = {};
+    core::ClearCommandEntries();
+    core::Hooks() = {};
     shell::ResetShellState();
-    shell::SetConfigDirectory("/etc/zelmora");
+    core::SetConfigDirectory("/etc/zelmora");
 }
 
 void WorkstationTest::Start(const std::string& config, const std::string& commandLine,
@@ -72,10 +72,13 @@ bool WorkstationTest::Run(const std::vector<std::string>& script) {
     return !a.Failed();
 }
 
-shell::MainWindow& WorkstationTest::Window() const { return *m_station->Window(); }
+shell::MainWindow& WorkstationTest::Window() const {
+    return *m_station->Window();
+}
 
 std::string WorkstationTest::Cfg(const std::string& section, const std::string& key) const {
-    return platform::GetPrivateProfileString(section, key, "<absent>", 199, m_dir.File("zelmora.cfg"));
+    return platform::GetPrivateProfileString(section, key, "<absent>", 199,
+                                             m_dir.File("zelmora.cfg"));
 }
 
 QStringList WorkstationTest::Children(QTreeWidgetItem* item) {

@@ -25,8 +25,9 @@ class VirtualNystagmus : public zel::testing::AcquisitionTest,
 protected:
     void SetUp() override {
         AcquisitionTest::SetUp();
-        Config("[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n"
-               "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=0\n");
+        Config(
+            "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n"
+            "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=0\n");
         video::StartGrabberBoards();
     }
     void TearDown() override {

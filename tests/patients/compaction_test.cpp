@@ -75,7 +75,8 @@ struct CompactCase {
     int removed;
 };
 
-class PatientCompactionCases : public PatientCompaction, public ::testing::WithParamInterface<CompactCase> {};
+class PatientCompactionCases : public PatientCompaction,
+                               public ::testing::WithParamInterface<CompactCase> {};
 
 TEST_P(PatientCompactionCases, RemovesDeletedRecordsAndTheirFiles) {
     const CompactCase& c = GetParam();

@@ -2,14 +2,14 @@
 
 #include "common/qtapp.h"
 #include "common/tempdir.h"
+#include "core/appstate.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "patients/comments.h"
 #include "patients/database.h"
 #include "patients/tags.h"
 #include "patients/ui/filedialog.h"
 #include "patients/ui/patientmanagement.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "ui/automation.h"
 #include "ui/dialog.h"
 
@@ -34,11 +34,11 @@ class PatientDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         zel::testing::TestApp();
-        zel::shell::ResetAppState();
+        zel::core::ResetAppState();
         ResetPatientState();
-        zel::shell::SetConfigDirectory(m_cfg.Path());
-        zel::shell::SetErrorPresenter(&m_reports);
-        zel::shell::ContinueSwitch() = 1;
+        zel::core::SetConfigDirectory(m_cfg.Path());
+        zel::core::SetErrorPresenter(&m_reports);
+        zel::core::ContinueSwitch() = 1;
         SetCurrentDatabase(m_dir.File("patients.bdm"));
         m_main.setWindowTitle("Zelmora");
         m_main.resize(800, 600);
@@ -61,10 +61,10 @@ protected:
     }
     void TearDown() override {
         LockWaitMs() = kDefaultLockWaitMs;
-        zel::shell::SetErrorPresenter(nullptr);
-        zel::shell::ContinueSwitch() = 0;
-        zel::shell::SetConfigDirectory("/etc/zelmora");
-        zel::shell::ResetAppState();
+        zel::core::SetErrorPresenter(nullptr);
+        zel::core::ContinueSwitch() = 0;
+        zel::core::SetConfigDirectory("/etc/zelmora");
+        zel::core::ResetAppState();
         ResetPatientState();
     }
 
@@ -152,7 +152,7 @@ protected:
     TempDir m_dir, m_cfg;
     QMainWindow m_main;
     std::unique_ptr<PatientManagement> m_mgr;
-    zel::shell::RecordingPresenter m_reports;
+    zel::core::RecordingPresenter m_reports;
     std::ostringstream m_log;
     std::string m_failure, m_selected;
     std::vector<std::string> m_shown, m_editorPaths, m_grabbed;
@@ -160,8 +160,8 @@ protected:
 };
 
 std::vector<std::string> NewPatient(const std::string& name, const std::string& first) {
-    return {"command 40004",        "dialog DLGNEWPAT",    "set 1000 " + name, "set 1001 " + first,
-            "select 1002 Masculin", "set 1003 01/02/1950", "press 1"};
+    return {"command CreatePatient", "dialog DLGNEWPAT",    "set 1000 " + name, "set 1001 " + first,
+            "select 1002 Masculin",  "set 1003 01/02/1950", "press 1"};
 }
 
 TEST_F(PatientDialogs, CreatingThreePatientsOpensEachInCapitals) {
@@ -183,23 +183,24 @@ TEST_F(PatientDialogs, CreatingThreePatientsOpensEachInCapitals) {
     EXPECT_EQ(all[2].record.Sex(), "Masculin");
     EXPECT_EQ(all[2].record.Birth(), "01/02/1950");
     EXPECT_EQ(m_main.windowTitle().toStdString(), "Zelmora - ÉMILE Zoé");
-    EXPECT_TRUE(zel::shell::TestFlag(zel::shell::PatientOpen | zel::shell::MenuRefresh));
+    EXPECT_TRUE(zel::core::TestFlag(zel::core::PatientOpen | zel::core::MenuRefresh));
     EXPECT_EQ(CurrentPatient().position, 512u);
     EXPECT_EQ(m_shown.size(), 3u);
     EXPECT_EQ(m_menuStates, 3);
 }
 
 TEST_F(PatientDialogs, AbandonCreatesNothing) {
-    ASSERT_TRUE(Run({"command 40004", "dialog DLGNEWPAT", "set 1000 x", "press 2"})) << m_failure;
+    ASSERT_TRUE(Run({"command CreatePatient", "dialog DLGNEWPAT", "set 1000 x", "press 2"}))
+        << m_failure;
     EXPECT_EQ(m_dir.Read("patients.bdm"), "");
-    EXPECT_FALSE(zel::shell::TestFlag(zel::shell::PatientOpen));
+    EXPECT_FALSE(zel::core::TestFlag(zel::core::PatientOpen));
 }
 
 TEST_F(PatientDialogs, DeletedPatientIsListedAndCanBeOpened) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Patient m = Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.position), FileStatus::Ok);
-    ASSERT_TRUE(Run({"command 40003", "dialog DLGLOADPAT", "grab-list DLGLOADPAT 1011",
+    ASSERT_TRUE(Run({"command OpenPatient", "dialog DLGLOADPAT", "grab-list DLGLOADPAT 1011",
                      "set 1012 mar", "press 1", "wait-title Zelmora - MARTIN Paul"}))
         << m_failure << "\n"
         << Log();
@@ -211,14 +212,14 @@ TEST_F(PatientDialogs, OpenShowsTheDatabaseNameInCapitalsAndSearchesAPrefix) {
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
-    ASSERT_TRUE(Run({"command 40003", "dialog DLGLOADPAT", "grab-text DLGLOADPAT 1010",
+    ASSERT_TRUE(Run({"command OpenPatient", "dialog DLGLOADPAT", "grab-text DLGLOADPAT 1010",
                      "set 1012 dur", "press 1", "wait-title Zelmora - DURAND Luc"}))
         << m_failure;
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("PATIENTS"));
 }
 
 TEST_F(PatientDialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
-    for (const char* cmd : {"command 40003", "command 40231"})
+    for (const char* cmd : {"command OpenPatient", "command DeletePatient"})
         ASSERT_TRUE(Run({cmd, "msgbox OK"})) << m_failure;
     EXPECT_THAT(Log(), HasSubstr("msgbox \"Error 000\" \"Fichier vide ! Le système ne connaît "
                                  "aucun patient !\""));
@@ -229,9 +230,9 @@ TEST_F(PatientDialogs, DeleteAsksAndMarksOnlyAfterYes) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
-    ASSERT_TRUE(Run({"command 40231", "dialog DLGDELPAT", "pick DLGDELPAT 1011 MARTIN, Paul",
-                     "pick DLGDELPAT 1011 DUPONT, Jean", "press 1013", "msgbox NO",
-                     "dialog DLGDELPAT", "press 1013", "msgbox YES"}))
+    ASSERT_TRUE(Run({"command DeletePatient", "dialog DLGDELPAT",
+                     "pick DLGDELPAT 1011 MARTIN, Paul", "pick DLGDELPAT 1011 DUPONT, Jean",
+                     "press 1013", "msgbox NO", "dialog DLGDELPAT", "press 1013", "msgbox YES"}))
         << m_failure << "\n"
         << Log();
     EXPECT_THAT(Log(), HasSubstr("msgbox \"Question\" \"\\n Etes-vous sûr ? \""));
@@ -244,7 +245,7 @@ TEST_F(PatientDialogs, DeleteAsksAndMarksOnlyAfterYes) {
 TEST_F(PatientDialogs, ModifyKeepsCapitalsAndRetitles) {
     Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     m_mgr->OpenPatient(p.position);
-    ASSERT_TRUE(Run({"command 40230", "dialog DLGMODPAT", "grab-text DLGMODPAT 1002",
+    ASSERT_TRUE(Run({"command ModifyPatient", "dialog DLGMODPAT", "grab-text DLGMODPAT 1002",
                      "set 1000 durand", "press 1", "wait-title Zelmora - DURAND Jean"}))
         << m_failure;
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("-"));
@@ -256,10 +257,10 @@ TEST_F(PatientDialogs, ModifyKeepsCapitalsAndRetitles) {
 TEST_F(PatientDialogs, CloseResetsTitleAndFlag) {
     Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     m_mgr->OpenPatient(p.position);
-    zel::shell::ClearFlags(zel::shell::MenuRefresh);
-    ASSERT_TRUE(Run({"command 40233", "wait-window Zelmora"})) << m_failure;
-    EXPECT_FALSE(zel::shell::TestFlag(zel::shell::PatientOpen));
-    EXPECT_TRUE(zel::shell::TestFlag(zel::shell::MenuRefresh));
+    zel::core::ClearFlags(zel::core::MenuRefresh);
+    ASSERT_TRUE(Run({"command ClosePatient", "wait-window Zelmora"})) << m_failure;
+    EXPECT_FALSE(zel::core::TestFlag(zel::core::PatientOpen));
+    EXPECT_TRUE(zel::core::TestFlag(zel::core::MenuRefresh));
     EXPECT_EQ(m_resets, 1);
 }
 
@@ -280,7 +281,7 @@ TEST_P(PatientDialogCompaction, ShowsTheNumberRemoved) {
         m_dir.Write(unique + ".CAL", "c");
         if (c.deleted[i]) MarkDeleted(CurrentDatabase().path, p.position);
     }
-    ASSERT_TRUE(Run({"command 40232", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
+    ASSERT_TRUE(Run({"command CompactDatabase", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
         << m_failure << "\n"
         << Log();
     EXPECT_THAT(Log(), HasSubstr(std::string("msgbox \"Informations\" \"") + c.message + "\""));
@@ -309,7 +310,7 @@ TEST_F(PatientDialogs, UndeletableFilesAreReportedAsErrorThenCritical) {
     std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.A"));
     std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.Z"));
     m_dir.Write("BBBBBBBBBBBBBBB.CAL", "c");
-    ASSERT_TRUE(Run({"command 40232", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
+    ASSERT_TRUE(Run({"command CompactDatabase", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
         << m_failure << "\n"
         << Log();
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.COM.DEL.000", "PAT.COM.DEL.001"}));
@@ -326,7 +327,7 @@ TEST_F(PatientDialogs, ExportTwiceReportsTheFilesThatExist) {
     m_dir.Write("out/readme", "");
     const std::string target = m_dir.File("out/export.bdm");
     auto exportOnce = [&](const std::string& line) {
-        return std::vector<std::string>{"command 40316", "dialog DLGEXPORT",
+        return std::vector<std::string>{"command Export", "dialog DLGEXPORT",
                                         "pick DLGEXPORT 1011 " + line, "press 1014",
                                         "file-dialog " + target};
     };
@@ -345,7 +346,7 @@ TEST_F(PatientDialogs, ExportListsEveryoneButTheCurrentPatient) {
     Patient d = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
     m_mgr->OpenPatient(d.position);
-    ASSERT_TRUE(Run({"command 40316", "dialog DLGEXPORT", "grab-list DLGEXPORT 1011", "press 2"}))
+    ASSERT_TRUE(Run({"command Export", "dialog DLGEXPORT", "grab-list DLGEXPORT 1011", "press 2"}))
         << m_failure;
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("MARTIN, Paul  "));
     // Alone in the database, the open patient leaves nothing to export.
@@ -353,17 +354,18 @@ TEST_F(PatientDialogs, ExportListsEveryoneButTheCurrentPatient) {
     SetCurrentDatabase(m_dir.File("other.bdm"));
     Patient o = Make("SEUL", "x", "SSSSSSSSSSSSSSS");
     m_mgr->OpenPatient(o.position);
-    ASSERT_TRUE(Run({"command 40316", "sleep 20"})) << m_failure;
+    ASSERT_TRUE(Run({"command Export", "sleep 20"})) << m_failure;
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.EXP.EMT.000"}));
 }
 
 TEST_F(PatientDialogs, CancelledDatabaseSelectionChangesNothing) {
     const std::string before = CurrentDatabase().path;
-    ASSERT_TRUE(Run({"command 40100", "file-dialog CANCEL", "sleep 20"})) << m_failure;
+    ASSERT_TRUE(Run({"command SelectDatabase", "file-dialog CANCEL", "sleep 20"})) << m_failure;
     EXPECT_EQ(CurrentDatabase().path, before);
     EXPECT_EQ(m_intros, 0);
     m_dir.Write("base/autre.bdm", "");
-    ASSERT_TRUE(Run({"command 40100", "file-dialog " + m_dir.File("base/autre.bdm"), "sleep 20"}))
+    ASSERT_TRUE(
+        Run({"command SelectDatabase", "file-dialog " + m_dir.File("base/autre.bdm"), "sleep 20"}))
         << m_failure;
     EXPECT_EQ(CurrentDatabase().path, m_dir.File("base/autre.bdm"));
     EXPECT_EQ(CurrentDatabase().name, "autre");
@@ -374,7 +376,7 @@ TEST_F(PatientDialogs, CancelledDatabaseSelectionChangesNothing) {
 TEST_F(PatientDialogs, CommentWritesHeaderOnceAndAStampEachTime) {
     Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     m_mgr->OpenPatient(p.position);
-    ASSERT_TRUE(Run({"command 40326", "command 40326", "sleep 20"})) << m_failure;
+    ASSERT_TRUE(Run({"command Comment", "command Comment", "sleep 20"})) << m_failure;
     const std::string path = m_dir.File("AAAAAAAAAAAAAAA.cmt");
     EXPECT_THAT(m_editorPaths, ::testing::ElementsAre(path, path));
     const std::string text = m_dir.Read("AAAAAAAAAAAAAAA.cmt");
@@ -408,9 +410,9 @@ protected:
 
 TEST_F(PatientDialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
     // The second field first, then the first one at the next opening.
-    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "grab-list DLGDATACOMP 1100",
+    ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "grab-list DLGDATACOMP 1100",
                      "select 1100 Adresse", "set-lines DLGDATACOMP 1001 1 rue Haute|Paris",
-                     "press 1", "command 40328", "dialog DLGDATACOMP",
+                     "press 1", "command MoreInfo", "dialog DLGDATACOMP",
                      "select 1100 Médecin traitant", "set 1001 Dr House", "press 1"}))
         << m_failure << "\n"
         << Log();
@@ -418,7 +420,7 @@ TEST_F(PatientDialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
     EXPECT_THAT(Stored(),
                 ::testing::ElementsAre("adresse=1 rue Haute\r\nParis", "medecin=Dr House"));
     // Shown again on two lines; "tel" has no label and no value: no record.
-    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "select 1100 Adresse",
+    ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "select 1100 Adresse",
                      "grab-text DLGDATACOMP 1001", "press 2"}))
         << m_failure;
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1 rue Haute\nParis"));
@@ -429,7 +431,7 @@ TEST_F(PatientDialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
     e.SetKey("MEDECIN");
     e.SetValue("Dr Who");
     ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
-    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "grab-text DLGDATACOMP 1001",
+    ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "grab-text DLGDATACOMP 1001",
                      "set 1001 ", "press 1"}))
         << m_failure;
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("Dr Who"));
@@ -437,7 +439,7 @@ TEST_F(PatientDialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
 }
 
 TEST_F(PatientDialogTags, AbandonLeavesTheFileAsItWas) {
-    ASSERT_TRUE(Run({"command 40328", "dialog DLGDATACOMP", "set 1001 Dr House",
+    ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "set 1001 Dr House",
                      "select 1100 Adresse", "set 1001 ici", "press 2"}))
         << m_failure;
     EXPECT_TRUE(Stored().empty());
@@ -445,7 +447,7 @@ TEST_F(PatientDialogTags, AbandonLeavesTheFileAsItWas) {
 
 TEST_F(PatientDialogTags, NoFieldConfiguredShowsMessage68) {
     m_cfg.Write("zelmora.cfg", "[DATABASECONDARY]\nlistfield=\n");
-    ASSERT_TRUE(Run({"command 40328", "sleep 20"})) << m_failure;
+    ASSERT_TRUE(Run({"command MoreInfo", "sleep 20"})) << m_failure;
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.SEC.TAG.000"}));
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("DLGDATACOMP")));
 }
@@ -455,19 +457,19 @@ TEST_F(PatientDialogs, DatabaseBusyInAnotherWorkstationIsSaid) {
     LockWaitMs() = 10;
     LockedFile other;
     ASSERT_EQ(other.Open(CurrentDatabase().path), FileStatus::Ok);
-    ASSERT_TRUE(Run({"command 40003", "msgbox OK", "command 40004", "dialog DLGNEWPAT",
-                     "set 1000 martin", "press 1", "msgbox OK"}))
+    ASSERT_TRUE(Run({"command OpenPatient", "msgbox OK", "command CreatePatient",
+                     "dialog DLGNEWPAT", "set 1000 martin", "press 1", "msgbox OK"}))
         << m_failure << "\n"
         << Log();
     EXPECT_THAT(Log(), HasSubstr("est utilisé par un autre poste de travail"));
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
     other.Close();
     EXPECT_EQ(Records().size(), 1u);
-    EXPECT_FALSE(zel::shell::TestFlag(zel::shell::PatientOpen));
+    EXPECT_FALSE(zel::core::TestFlag(zel::core::PatientOpen));
 }
 
 TEST_F(PatientDialogs, OtherCommandsAreIgnored) {
-    ASSERT_TRUE(Run({"command 40327", "command 40005", "sleep 20"})) << m_failure;
+    ASSERT_TRUE(Run({"command PatientIgnored", "command Quit", "sleep 20"})) << m_failure;
     EXPECT_EQ(m_dir.Read("patients.bdm"), "");
     EXPECT_TRUE(m_shown.empty());
 }

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Cp1252,
 TEST(Cp1252, UnmappableBecomesQuestionMark) {
     EXPECT_EQ(Utf8ToCp1252("a→b"), "a?b");
     EXPECT_EQ(Utf8ToCp1252("x\xFFy"), "x?y");  // invalid UTF-8
-    EXPECT_EQ(Utf8ToCp1252("\xC3"), "?");       // truncated sequence
+    EXPECT_EQ(Utf8ToCp1252("\xC3"), "?");      // truncated sequence
 }
 
 TEST(Cp1252, FieldIsCutAndTerminated) {
@@ -128,7 +128,8 @@ TEST(SysInfo, ParsesMemInfo) {
 }
 
 TEST(SysInfo, ParsesIoPorts) {
-    auto r = ParseIoPorts("0000-0cf7 : PCI Bus 0000:00\n  0000-001f : dma1\n  0378-037a : parport0\n");
+    auto r =
+        ParseIoPorts("0000-0cf7 : PCI Bus 0000:00\n  0000-001f : dma1\n  0378-037a : parport0\n");
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[2].first, 0x378u);
     EXPECT_EQ(r[2].last, 0x37Au);

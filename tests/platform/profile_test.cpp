@@ -48,15 +48,15 @@ TEST_P(ProfileRead, FindsValueOrDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileRead,
-    ::testing::Values(ReadCase{"SYSTEM", "type", "mono", 39, "bi"},   // key case ignored
-                      ReadCase{"system", "TYPE", "mono", 39, "bi"},   // section case ignored
+    ::testing::Values(ReadCase{"SYSTEM", "type", "mono", 39, "bi"},    // key case ignored
+                      ReadCase{"system", "TYPE", "mono", 39, "bi"},    // section case ignored
                       ReadCase{"SYSTEM", "helmet", "off", 39, "off"},  // missing key
                       ReadCase{"NOPE", "type", "mono", 39, "mono"},    // missing section
                       ReadCase{"CARD", "gr", "0", 39, "1"},
                       ReadCase{"CARD", "quoted", "", 39, "a b"},
-                      ReadCase{"CARD", "empty", "x", 39, ""},          // present but empty
-                      ReadCase{"SYSTEM", "glasses", "", 1, "o"},      // cut to max length
-                      ReadCase{"SYSTEM", "nope", "touf", 2, "to"},    // default cut too
+                      ReadCase{"CARD", "empty", "x", 39, ""},       // present but empty
+                      ReadCase{"SYSTEM", "glasses", "", 1, "o"},    // cut to max length
+                      ReadCase{"SYSTEM", "nope", "touf", 2, "to"},  // default cut too
                       ReadCase{"SYSTEM", "glasses", "", 0, ""}));
 
 TEST(Profile, MissingFileGivesDefault) {
@@ -86,8 +86,8 @@ TEST_P(ProfileInt, ParsesLeadingDecimal) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt,
                          ::testing::Values(IntCase{"12", 12}, IntCase{"-3", -3}, IntCase{"+4", 4},
-                                           IntCase{"25abc", 25}, IntCase{"abc", 0},
-                                           IntCase{"", 99}, IntCase{"99999999999", 2147483647}));
+                                           IntCase{"25abc", 25}, IntCase{"abc", 0}, IntCase{"", 99},
+                                           IntCase{"99999999999", 2147483647}));
 
 TEST(ProfileWrite, KeepsOtherLinesAndComments) {
     std::string out = SetProfileValue(kSample, "card", "GR", "2");
@@ -137,16 +137,18 @@ TEST(ProfileWrite, ConcurrentThreadsLoseNoKey) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i)
-                WritePrivateProfileString("S" + std::to_string(t % 2), "k" + std::to_string(t) +
-                                          "_" + std::to_string(i), std::to_string(i), f);
+                WritePrivateProfileString("S" + std::to_string(t % 2),
+                                          "k" + std::to_string(t) + "_" + std::to_string(i),
+                                          std::to_string(i), f);
         });
     }
     for (auto& th : threads) th.join();
     for (int t = 0; t < 8; ++t)
         for (int i = 0; i < 20; ++i)
-            EXPECT_EQ(GetPrivateProfileInt("S" + std::to_string(t % 2),
-                                           "k" + std::to_string(t) + "_" + std::to_string(i), -1, f),
-                      i);
+            EXPECT_EQ(
+                GetPrivateProfileInt("S" + std::to_string(t % 2),
+                                     "k" + std::to_string(t) + "_" + std::to_string(i), -1, f),
+                i);
 }
 
 TEST(ProfileWrite, ConcurrentProcessesLoseNoKey) {
@@ -171,8 +173,8 @@ TEST(ProfileWrite, ConcurrentProcessesLoseNoKey) {
     }
     for (int p = 0; p < 4; ++p)
         for (int i = 0; i < 25; ++i)
-            EXPECT_EQ(GetPrivateProfileString("S", "p" + std::to_string(p) + "_" + std::to_string(i),
-                                              "", 9, f),
+            EXPECT_EQ(GetPrivateProfileString(
+                          "S", "p" + std::to_string(p) + "_" + std::to_string(i), "", 9, f),
                       "v");
 }
 
@@ -198,7 +200,8 @@ TEST(ProfileWrite, KilledWriterLeavesOldOrNewContent) {
         int st = 0;
         waitpid(pid, &st, 0);
         std::string now = ReadWholeFile(f).value_or("");
-        ASSERT_TRUE(now == oldText || now == newText) << "round " << round << " size " << now.size();
+        ASSERT_TRUE(now == oldText || now == newText)
+            << "round " << round << " size " << now.size();
     }
 }
 

@@ -1,9 +1,9 @@
 #include "printing/printpage.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "display/graph.h"
 #include "printing/recordingprinter.h"
 #include "printing/tracestrips.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 
 #include "common/tempdir.h"
 
@@ -47,8 +47,8 @@ TEST(PageZones, FractionsRoundToNearest) {
 class PrintJob : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_errors);
+        core::SetConfigDirectory(m_dir.Path());
+        core::SetErrorPresenter(&m_errors);
         SetPatientSource([] {
             return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
         });
@@ -57,7 +57,7 @@ protected:
         m_page.clock = [] { return kMonday14May2001Late; };
     }
     void TearDown() override {
-        shell::SetErrorPresenter(nullptr);
+        core::SetErrorPresenter(nullptr);
         SetPatientSource(nullptr);
         unsetenv("TZ");
         tzset();
@@ -72,7 +72,7 @@ protected:
     }
 
     testing::TempDir m_dir;
-    shell::RecordingPresenter m_errors;
+    core::RecordingPresenter m_errors;
     RecordingPrintSystem m_printer;
     PrintPage m_page{&m_printer};
 };

@@ -1,8 +1,8 @@
-#include "printing/qt/qtprinter.h"
+#include "printing/ui/qtprinter.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "printing/printpage.h"
 #include "printing/tracestrips.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 
 #include "common/runprogram.h"
 #include "common/tempdir.h"
@@ -52,8 +52,8 @@ protected:
         }
     }
     void SetUp() override {
-        shell::SetConfigDirectory(m_dir.Path());
-        shell::SetErrorPresenter(&m_errors);
+        core::SetConfigDirectory(m_dir.Path());
+        core::SetErrorPresenter(&m_errors);
         SetPatientSource([] {
             return PatientIdentity{"Durand", "Éloïse", "05/06/1971", "Féminin"};
         });
@@ -63,12 +63,12 @@ protected:
         });
     }
     void TearDown() override {
-        shell::SetErrorPresenter(nullptr);
+        core::SetErrorPresenter(nullptr);
         SetPatientSource(nullptr);
     }
 
     testing::TempDir m_dir;
-    shell::RecordingPresenter m_errors;
+    core::RecordingPresenter m_errors;
     QtPrintSystem m_system;
     std::string m_told;
     int m_toldPages = 0;

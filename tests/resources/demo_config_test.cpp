@@ -2,8 +2,8 @@
 // parse: a wrong step word or a missing key only shows up deep inside a recording otherwise.
 
 #include "common/tempdir.h"
+#include "core/config.h"
 #include "platform/profile.h"
-#include "shell/config.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,14 @@
 
 namespace {
 
-using zel::shell::kAbsent;
+using zel::core::kAbsent;
 
 const std::string kSystemDir = zel::testing::SourceDir() + "/resources/demo";
 const std::string kConfigDir = kSystemDir + "/demo";
 
-std::string Cfg(const std::string& file) { return kConfigDir + "/" + file; }
+std::string Cfg(const std::string& file) {
+    return kConfigDir + "/" + file;
+}
 
 std::string Read(const std::string& file, const std::string& section, const std::string& key,
                  std::size_t maxChars = 199) {
@@ -50,7 +52,7 @@ std::vector<std::string> NumberedValues(const std::string& file, const std::stri
     std::vector<std::string> values;
     for (int i = 0;; ++i) {
         std::string v = Read(file, section, std::to_string(i));
-        if (zel::shell::EqualsNoCase(v, kAbsent)) break;
+        if (zel::core::EqualsNoCase(v, kAbsent)) break;
         values.push_back(v);
     }
     return values;
@@ -58,11 +60,11 @@ std::vector<std::string> NumberedValues(const std::string& file, const std::stri
 
 TEST(DemoInstance, SelectsItsConfigurationDirectory) {
     ::setenv("ZELMORA_SYSTEM_DIR", kSystemDir.c_str(), 1);
-    zel::shell::SelectInstance("-i demo");
+    zel::core::SelectInstance("-i demo");
     ::unsetenv("ZELMORA_SYSTEM_DIR");
-    EXPECT_EQ(zel::shell::ConfigDirectory(), kConfigDir);
-    for (const char* f : {"zelmora.cfg", "zeldevice.cfg", "zelcaloric.cfg", "zelsaccade.cfg",
-                          "zelposition.cfg"})
+    EXPECT_EQ(zel::core::ConfigDirectory(), kConfigDir);
+    for (const char* f :
+         {"zelmora.cfg", "zeldevice.cfg", "zelcaloric.cfg", "zelsaccade.cfg", "zelposition.cfg"})
         EXPECT_TRUE(std::filesystem::is_regular_file(Cfg(f))) << f;
     EXPECT_TRUE(std::filesystem::is_directory(Cfg("database")));
 }
@@ -78,43 +80,40 @@ class MainConfig : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(MainConfig, HoldsKey) {
     const KeyCase& c = GetParam();
     std::string v = Read("zelmora.cfg", c.section, c.key);
-    EXPECT_TRUE(zel::shell::EqualsNoCase(v, c.value)) << c.section << " " << c.key << " = " << v;
+    EXPECT_TRUE(zel::core::EqualsNoCase(v, c.value)) << c.section << " " << c.key << " = " << v;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, MainConfig,
-    ::testing::Values(KeyCase{"SYSTEM", "glasses", "on"}, KeyCase{"SYSTEM", "helmet", "on"},
-                      KeyCase{"SYSTEM", "freefield", "on"}, KeyCase{"SYSTEM", "type", "mono"},
-                      KeyCase{"ERROR", "onerrorcontinue", "0"},
-                      KeyCase{"GRABBER", "board0", "simulated"},
-                      KeyCase{"GRABBER", "pacing", "realtime"},
-                      KeyCase{"SPOT", "linedev0", "PCL"},
-                      KeyCase{"CALIBRATION", "device_drv_0", "VIRTUAL"},
-                      KeyCase{"CALIBRATION", "device_drv_1", "VIRTUAL"},
-                      KeyCase{"CALIBRATION", "device_drv_2", "VIRTUAL"},
-                      KeyCase{"CALIBRATION", "device_drv_3", "VIRTUAL"},
-                      KeyCase{"CALORIC", "device", "VIRTUAL"},
-                      KeyCase{"PENDULAR", "DEVICE", "VIRTUAL"},
-                      KeyCase{"SACCADE", "device", "VIRTUAL"},
-                      KeyCase{"PURSUIT", "device", "VIRTUAL"},
-                      // Filled in by ./zel run for the machine: never shipped.
-                      KeyCase{"DEVICEDLL", "dir", kAbsent},
-                      KeyCase{"DATABASE", "current", kAbsent}));
+    ::testing::Values(
+        KeyCase{"SYSTEM", "glasses", "on"}, KeyCase{"SYSTEM", "helmet", "on"},
+        KeyCase{"SYSTEM", "freefield", "on"}, KeyCase{"SYSTEM", "type", "mono"},
+        KeyCase{"ERROR", "onerrorcontinue", "0"}, KeyCase{"GRABBER", "board0", "simulated"},
+        KeyCase{"GRABBER", "pacing", "realtime"}, KeyCase{"SPOT", "linedev0", "PCL"},
+        KeyCase{"CALIBRATION", "device_drv_0", "VIRTUAL"},
+        KeyCase{"CALIBRATION", "device_drv_1", "VIRTUAL"},
+        KeyCase{"CALIBRATION", "device_drv_2", "VIRTUAL"},
+        KeyCase{"CALIBRATION", "device_drv_3", "VIRTUAL"}, KeyCase{"CALORIC", "device", "VIRTUAL"},
+        KeyCase{"PENDULAR", "DEVICE", "VIRTUAL"}, KeyCase{"SACCADE", "device", "VIRTUAL"},
+        KeyCase{"PURSUIT", "device", "VIRTUAL"},
+        // Filled in by ./zel run for the machine: never shipped.
+        KeyCase{"DEVICEDLL", "dir", kAbsent}, KeyCase{"DATABASE", "current", kAbsent}));
 
 TEST(DemoInstance, OffersEveryExaminationWithRoomForTwentyMinutes) {
     std::string test = Read("zelmora.cfg", "SYSTEM", "test", 59);
     for (const char* code : {"sac", "pur", "opt", "hal", "gaz", "spo", "pen", "cac", "pos"})
         EXPECT_NE(test.find(code), std::string::npos) << code;
-    EXPECT_GE(zel::shell::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, Cfg("zelmora.cfg")),
+    EXPECT_GE(zel::core::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, Cfg("zelmora.cfg")),
               20 * 60 * 50);
     EXPECT_TRUE(AllOf(Read("zelmora.cfg", "SPOT", "lineadr0"), "0123456789abcdefABCDEF"));
 }
 
 TEST(DemoInstance, CalibrationDevicesAllTitled) {
     for (int i = 0; i < 4; ++i) {
-        std::string title = Read("zelmora.cfg", "CALIBRATION", "device_title_" + std::to_string(i), 39);
-        EXPECT_FALSE(zel::shell::EqualsNoCase(title, kAbsent)) << i;
-        EXPECT_FALSE(zel::shell::EqualsNoCase(title, "off")) << i;
+        std::string title =
+            Read("zelmora.cfg", "CALIBRATION", "device_title_" + std::to_string(i), 39);
+        EXPECT_FALSE(zel::core::EqualsNoCase(title, kAbsent)) << i;
+        EXPECT_FALSE(zel::core::EqualsNoCase(title, "off")) << i;
     }
 }
 
@@ -142,8 +141,8 @@ TEST(DemoInstance, CaloricSequencesParse) {
             }
             total += seconds * 50;
         }
-        EXPECT_LE(total, zel::shell::ReadIntKey("SYSTEM", "sizebufferinpoint", 0,
-                                                Cfg("zelmora.cfg")));
+        EXPECT_LE(total,
+                  zel::core::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, Cfg("zelmora.cfg")));
         std::vector<std::string> zones = NumberedValues("zelcaloric.cfg", name + "COMPUTE");
         ASSERT_FALSE(zones.empty());
         for (const std::string& z : zones) {
@@ -152,7 +151,7 @@ TEST(DemoInstance, CaloricSequencesParse) {
             ASSERT_TRUE(SplitStep(z, word, seconds)) << z;
             EXPECT_TRUE(word == "COMPUTE" || word == "NOCOMPUTE") << z;
         }
-        EXPECT_TRUE(zel::shell::EqualsNoCase(Read("zelcaloric.cfg", name, "sound"), "on"));
+        EXPECT_TRUE(zel::core::EqualsNoCase(Read("zelcaloric.cfg", name, "sound"), "on"));
     }
     EXPECT_TRUE(defaultListed) << def;
 }
@@ -206,11 +205,10 @@ TEST(DemoInstance, PositionsFitTheirRecord) {
 }
 
 TEST(DemoInstance, VirtualDeviceHasEveryCapability) {
-    for (const char* key :
-         {"cap_cab_per_1", "cap_cab_amp_1", "cap_cab_type_bi", "cap_cab_type_tri",
-          "cap_pur_orient_hor", "cap_pur_orient_ver", "cap_pur_type_sin", "cap_pur_type_lin",
-          "cap_pur_type_saw", "cap_pur_amp_1", "cap_pur_per_1", "cap_sac_orient_hor",
-          "cap_sac_orient_ver"}) {
+    for (const char* key : {"cap_cab_per_1", "cap_cab_amp_1", "cap_cab_type_bi", "cap_cab_type_tri",
+                            "cap_pur_orient_hor", "cap_pur_orient_ver", "cap_pur_type_sin",
+                            "cap_pur_type_lin", "cap_pur_type_saw", "cap_pur_amp_1",
+                            "cap_pur_per_1", "cap_sac_orient_hor", "cap_sac_orient_ver"}) {
         std::string v = Read("zeldevice.cfg", "VIRTUAL", key, 39);
         EXPECT_NE(v, kAbsent) << key;
         EXPECT_NE(v, "0") << key;

@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::filesystem::path kHelp = std::filesystem::path(zel::testing::SourceDir()) /
-                                    "resources" / "help";
+const std::filesystem::path kHelp =
+    std::filesystem::path(zel::testing::SourceDir()) / "resources" / "help";
 
 std::string Slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -149,13 +149,16 @@ TEST(PatientPursuit, GainBelowOneWithCatchUpSaccades) {
         for (std::size_t i = 1; i < v.size(); ++i) {
             if (std::fabs(v[i]) > 80.0) {
                 if (!fast[i - 1]) ++saccades;
-                for (std::size_t j = i >= 3 ? i - 3 : 0; j < std::min(v.size(), i + 4); ++j) fast[j] = true;
+                for (std::size_t j = i >= 3 ? i - 3 : 0; j < std::min(v.size(), i + 4); ++j)
+                    fast[j] = true;
             }
         }
         double num = 0.0, den = 0.0;
         for (std::size_t i = 50; i < v.size(); ++i) {
             if (fast[i]) continue;
-            double tv = (TargetAt(m, i * kField).horizontalDeg - TargetAt(m, (i - 1.0) * kField).horizontalDeg) / kField;
+            double tv = (TargetAt(m, i * kField).horizontalDeg -
+                         TargetAt(m, (i - 1.0) * kField).horizontalDeg) /
+                        kField;
             num += v[i] * tv;
             den += tv * tv;
         }
@@ -198,9 +201,8 @@ TEST_P(PatientCaloric, SlowPhaseSignCulminationAndPeak) {
     std::vector<double> spv = WindowSpv(p, 5.0, 18);  // 180 s after irrigation start
     // Before the latency nothing beats.
     EXPECT_NEAR(spv[0], 0.0, 0.5);
-    const auto peakAt = std::max_element(spv.begin(), spv.end(), [&](double a, double b) {
-        return a * c.sign < b * c.sign;
-    });
+    const auto peakAt = std::max_element(
+        spv.begin(), spv.end(), [&](double a, double b) { return a * c.sign < b * c.sign; });
     const int w = static_cast<int>(peakAt - spv.begin());
     EXPECT_GE(w, 5);  // the window of 50-60 s ...
     EXPECT_LE(w, 8);  // ... to 80-90 s
@@ -267,7 +269,8 @@ TEST(PatientVor, ChairSlowPhasesWithGainAsymmetryAndFastPhases) {
     std::vector<double> gainPos, gainNeg;
     int fastPhases = 0;
     for (std::size_t i = 2; i + 1 < v.size(); ++i) {
-        bool fast = std::fabs(v[i]) > 60.0 || std::fabs(v[i - 1]) > 60.0 || std::fabs(v[i + 1]) > 60.0;
+        bool fast =
+            std::fabs(v[i]) > 60.0 || std::fabs(v[i - 1]) > 60.0 || std::fabs(v[i + 1]) > 60.0;
         if (std::fabs(v[i]) > 60.0 && std::fabs(v[i - 1]) <= 60.0) ++fastPhases;
         const double w = ChairVelocity(chair, (i - 0.5) * kField);
         if (fast || std::fabs(w) < 20.0) continue;
@@ -316,17 +319,23 @@ TEST_P(LabTargetShapes, CycleStartsAtTheLowExtreme) {
     m.amplitude = 20.0f;
     m.period = 2.0f;
     m.start = 10.0;
-    EXPECT_NEAR(TargetAt(m, 10.0 + 2.0 * GetParam().phase).horizontalDeg, GetParam().expected, 1e-3);
-    EXPECT_NEAR(TargetAt(m, 12.0 + 2.0 * GetParam().phase).horizontalDeg, GetParam().expected, 1e-3);
+    EXPECT_NEAR(TargetAt(m, 10.0 + 2.0 * GetParam().phase).horizontalDeg, GetParam().expected,
+                1e-3);
+    EXPECT_NEAR(TargetAt(m, 12.0 + 2.0 * GetParam().phase).horizontalDeg, GetParam().expected,
+                1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LabTargetShapes,
-    ::testing::Values(TargetCase{2, TargetKind::Pursuit, 0.0, -10.0f}, TargetCase{2, TargetKind::Pursuit, 0.25, 0.0f},
-                      TargetCase{2, TargetKind::Pursuit, 0.5, 10.0f}, TargetCase{3, TargetKind::Pursuit, 0.25, 0.0f},
-                      TargetCase{3, TargetKind::Pursuit, 0.75, 0.0f}, TargetCase{3, TargetKind::Pursuit, 0.5, 10.0f},
-                      TargetCase{4, TargetKind::Pursuit, 0.25, -5.0f}, TargetCase{4, TargetKind::Pursuit, 0.999, 9.98f},
-                      TargetCase{0, TargetKind::Square, 0.1, -10.0f}, TargetCase{0, TargetKind::Square, 0.6, 10.0f}));
+INSTANTIATE_TEST_SUITE_P(Cases, LabTargetShapes,
+                         ::testing::Values(TargetCase{2, TargetKind::Pursuit, 0.0, -10.0f},
+                                           TargetCase{2, TargetKind::Pursuit, 0.25, 0.0f},
+                                           TargetCase{2, TargetKind::Pursuit, 0.5, 10.0f},
+                                           TargetCase{3, TargetKind::Pursuit, 0.25, 0.0f},
+                                           TargetCase{3, TargetKind::Pursuit, 0.75, 0.0f},
+                                           TargetCase{3, TargetKind::Pursuit, 0.5, 10.0f},
+                                           TargetCase{4, TargetKind::Pursuit, 0.25, -5.0f},
+                                           TargetCase{4, TargetKind::Pursuit, 0.999, 9.98f},
+                                           TargetCase{0, TargetKind::Square, 0.1, -10.0f},
+                                           TargetCase{0, TargetKind::Square, 0.6, 10.0f}));
 
 TEST(PatientFile, KeysPositionsAndErrors) {
     auto p = ParsePatientParameters(
@@ -353,7 +362,8 @@ TEST(PatientFile, KeysPositionsAndErrors) {
 TEST(PatientFile, ShippedPatientsLoad) {
     for (const char* f : {"normal.cfg", "canal-paresis-right.cfg", "preponderance.cfg"}) {
         std::string error;
-        auto p = LoadPatientFile(zel::testing::SourceDir() + "/plugins/virtual/patients/" + f, &error);
+        auto p =
+            LoadPatientFile(zel::testing::SourceDir() + "/plugins/virtual/patients/" + f, &error);
         EXPECT_TRUE(p.has_value()) << f << ": " << error;
     }
 }

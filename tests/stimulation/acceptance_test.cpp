@@ -25,9 +25,12 @@ class StimulationAcceptance : public zel::testing::AcquisitionTest {
 protected:
     void SetUp() override {
         AcquisitionTest::SetUp();
-        Config("[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n"
-               "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=1\n"
-               "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins\n");
+        Config(
+            "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n[SPOT]\nglasses=on\nlinedev0="
+            "PCL\nlineadr0=300\nlinenum0=0\n"
+            "[GRABBER]\nboard0=simulated\npacing=fast\nfastsleep=1\n"
+            "[DEVICEDLL]\ndir=" +
+            zel::testing::BinaryDir() + "/plugins\n");
         // A plain picture renders fastest; the tracker does not need the noise.
         m_dir.Write("zelvirtual.cfg", "[CAMERA]\nnoise=0\nlashes=0\n");
         video::StartGrabberBoards();
@@ -40,7 +43,8 @@ protected:
     // Runs an acquisition of n samples; `perFrame` is the recording thread's work on each
     // field (stepping the stimulator), given the frame count.
     void Record(int n, const std::function<void(int frame)>& perFrame) {
-        const std::vector<std::int16_t> x = zel::testing::RecordSamples(m_host, n, 2 * n + 100, perFrame);
+        const std::vector<std::int16_t> x =
+            zel::testing::RecordSamples(m_host, n, 2 * n + 100, perFrame);
         m_x.assign(x.begin(), x.end());
     }
 
@@ -130,7 +134,8 @@ TEST_F(StimulationAcceptance, PursuitGainOfThePatientWithinFiveHundredths) {
     std::vector<bool> fast(eyeV.size(), false);
     for (std::size_t i = 0; i < eyeV.size(); ++i)
         if (std::fabs(eyeV[i] - 0.8 * targetV[i]) > 25.0)
-            for (std::size_t j = i >= 3 ? i - 3 : 0; j < std::min(eyeV.size(), i + 4); ++j) fast[j] = true;
+            for (std::size_t j = i >= 3 ? i - 3 : 0; j < std::min(eyeV.size(), i + 4); ++j)
+                fast[j] = true;
     double num = 0.0, den = 0.0;
     for (std::size_t i = 0; i < eyeV.size(); ++i) {
         if (fast[i] || std::fabs(targetV[i]) < 10.0) continue;

@@ -1,13 +1,14 @@
 // The chair calibration dialog, driven by the automation script as an operator would.
 #include "stimulation/chaircalib.h"
-#include "stimulation/chaircalibdialog.h"
-#include "stimulation/virtuallabdock.h"
+#include "core/commandids.h"
+#include "stimulation/ui/chaircalibdialog.h"
+#include "stimulation/ui/virtuallabdock.h"
 
 #include "common/configured.h"
 #include "common/qtapp.h"
 #include "common/tempdir.h"
-#include "shell/config.h"
-#include "shell/errors.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
@@ -19,9 +20,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QSpinBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
         m_host.mainWindow = [this] { return &m_main; };
         m_host.quit = [](int) {};
         m_host.sendCommand = [this](std::uint32_t id) {
-            if (id == 40246) m_result = ChairCalibrationCommand(&m_main);
+            if (id == zel::core::kCmdChairCalibration) m_result = ChairCalibrationCommand(&m_main);
         };
     }
     void TearDown() override {
@@ -71,7 +72,8 @@ protected:
         a.AddVerb("expect", [](const QStringList& args, std::string* error) {
             auto* d = zel::ui::Automation::FindDialog("DLGCALCHAIR");
             std::string got = d ? d->ItemText(args.value(0).toInt()) : "<no dialog>";
-            if (got != args.value(1).toStdString()) *error = "field " + args.value(0).toStdString() + " holds " + got;
+            if (got != args.value(1).toStdString())
+                *error = "field " + args.value(0).toStdString() + " holds " + got;
             return error->empty();
         });
         a.AddVerb("readonly", [](const QStringList& args, std::string* error) {
@@ -87,7 +89,7 @@ protected:
         return !a.Failed();
     }
     std::string Key(const char* key) {
-        return zel::shell::ReadStringKey("PENDULAR", key, "<absent>", 99, m_dir.File("zelmora.cfg"));
+        return zel::core::ReadStringKey("PENDULAR", key, "<absent>", 99, m_dir.File("zelmora.cfg"));
     }
     std::string Log() { return m_dir.Read("calls.log"); }
 
@@ -103,8 +105,9 @@ protected:
 
 TEST_F(ChairDialog, WithoutKeysShowsZerosAndOkWritesThem) {
     Config("RECORDER");
-    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "expect 1073 0", "expect 1001 0",
-                     "expect 1074 0", "expect 1002 0", "readonly 1073", "readonly 1074", "press 1"}))
+    ASSERT_TRUE(
+        Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 0", "expect 1001 0",
+             "expect 1074 0", "expect 1002 0", "readonly 1073", "readonly 1074", "press 1"}))
         << m_failure;
     EXPECT_EQ(m_result, 0);
     for (const char* k : {"calib_chair_l_valdevice", "calib_chair_l_valdegre",
@@ -117,9 +120,9 @@ TEST_F(ChairDialog, WithoutKeysShowsZerosAndOkWritesThem) {
 TEST_F(ChairDialog, ReadShowsTheSecondReadingAsUnsigned) {
     Config("RECORDER");
     ::setenv("ZEL_RECORDER_READVAL", "-5", 1);
-    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "press 1071", "expect 1073 4294967292",
-                     "press 1072", "expect 1074 4294967294", "set 1001 -30", "set 1002 ", "press 9",
-                     "press 1"}))
+    ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "press 1071",
+                     "expect 1073 4294967292", "press 1072", "expect 1074 4294967294",
+                     "set 1001 -30", "set 1002 ", "press 9", "press 1"}))
         << m_failure;
     // The stored value is the reading's 32 bits as a signed number.
     EXPECT_EQ(Key("calib_chair_l_valdevice"), "-4");
@@ -131,11 +134,12 @@ TEST_F(ChairDialog, ReadShowsTheSecondReadingAsUnsigned) {
 }
 
 TEST_F(ChairDialog, AbandonAfterReadLeavesTheKeys) {
-    Config("RECORDER", "calib_chair_l_valdevice=800\ncalib_chair_l_valdegre=30\n"
-                       "calib_chair_r_valdevice=200\ncalib_chair_r_valdegre=-30\n");
-    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "expect 1073 800", "expect 1001 30",
-                     "expect 1074 200", "expect 1002 -30", "press 1071", "expect 1073 1001",
-                     "set 1002 12", "press 2"}))
+    Config("RECORDER",
+           "calib_chair_l_valdevice=800\ncalib_chair_l_valdegre=30\n"
+           "calib_chair_r_valdevice=200\ncalib_chair_r_valdegre=-30\n");
+    ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 800",
+                     "expect 1001 30", "expect 1074 200", "expect 1002 -30", "press 1071",
+                     "expect 1073 1001", "set 1002 12", "press 2"}))
         << m_failure;
     EXPECT_EQ(Key("calib_chair_l_valdevice"), "800");
     EXPECT_EQ(Key("calib_chair_r_valdegre"), "-30");
@@ -144,8 +148,8 @@ TEST_F(ChairDialog, AbandonAfterReadLeavesTheKeys) {
 
 TEST_F(ChairDialog, MissingPluginIsReportedAndTheDialogStillWorks) {
     Config("NOSUCHCHAIR", "calib_chair_l_valdevice=5\n");
-    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "expect 1073 5", "press 1071",
-                     "expect 1073 0", "press 2"}))
+    ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 5",
+                     "press 1071", "expect 1073 0", "press 2"}))
         << m_failure;
     ASSERT_EQ(m_reports.Reports().size(), 1u);
     EXPECT_EQ(m_reports.Reports()[0].code, "SYS.STM.DLL.000");
@@ -154,8 +158,8 @@ TEST_F(ChairDialog, MissingPluginIsReportedAndTheDialogStillWorks) {
 // The virtual chair read at two positions: the stored keys turn a reading into degrees.
 TEST_F(ChairDialog, VirtualChairCalibratesWithinADegree) {
     Config("VIRTUAL");
-    ASSERT_TRUE(Run({"command 40246", "dialog DLGCALCHAIR", "chair -30", "press 1071", "set 1001 -30",
-                     "chair 30", "press 1072", "set 1002 30", "press 1"}))
+    ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "chair -30", "press 1071",
+                     "set 1001 -30", "chair 30", "press 1072", "set 1002 30", "press 1"}))
         << m_failure;
     const ChairCalibration c = ReadChairCalibration(m_dir.File("zelmora.cfg"));
     ASSERT_NE(c.leftValDevice, c.rightValDevice);
@@ -165,8 +169,9 @@ TEST_F(ChairDialog, VirtualChairCalibratesWithinADegree) {
         m.angle = angle;
         zel::sim::Control().SetChair(m);
         const double reading = dev->ReadVal();
-        const double deg = c.leftValDegre + (reading - c.leftValDevice) * (c.rightValDegre - c.leftValDegre) /
-                                                static_cast<double>(c.rightValDevice - c.leftValDevice);
+        const double deg =
+            c.leftValDegre + (reading - c.leftValDevice) * (c.rightValDegre - c.leftValDegre) /
+                                 static_cast<double>(c.rightValDevice - c.leftValDevice);
         EXPECT_NEAR(deg, angle, 1.0);
     }
     DestroyStimulatorDevice(std::move(dev));
@@ -200,7 +205,8 @@ namespace {
 
 // The operator's panel of the virtual lab sets the lab's equipment.
 TEST_F(ChairDialog, VirtualLabPanelSetsTheLab) {
-    m_dir.Write("zelposition.cfg", "[POSITION]\nlist=Assis yeux ouverts, Couché dos *, Dix-Hallpike droit *\n");
+    m_dir.Write("zelposition.cfg",
+                "[POSITION]\nlist=Assis yeux ouverts, Couché dos *, Dix-Hallpike droit *\n");
     m_dir.Write("patient.cfg", "[PATIENT]\nname=Paresie\n[SPONTANEOUS]\nspv_Couché dos=-4\n");
     zel::stimulation::VirtualLabDock dock;
     EXPECT_EQ(dock.windowTitle().toStdString(), "Laboratoire virtuel");
@@ -256,7 +262,8 @@ TEST_P(VirtualLabInstall, DocksOnlyWithASimulatedSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, VirtualLabInstall,
-                         ::testing::Values(DockCase{"", true}, DockCase{"[GRABBER]\nboard0=Simulated\n", true},
+                         ::testing::Values(DockCase{"", true},
+                                           DockCase{"[GRABBER]\nboard0=Simulated\n", true},
                                            DockCase{"[GRABBER]\nboard0=replay:x.zv\n", false},
                                            DockCase{"[GRABBER]\nboard0=none\n", false}));
 

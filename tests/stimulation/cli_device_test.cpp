@@ -15,38 +15,45 @@ namespace {
 class CliDevice : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins/testing\n");
+        m_dir.Write("zelmora.cfg",
+                    "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins/testing\n");
     }
     zel::testing::ProgramResult Run(const std::string& args) {
-        return RunCommand("ZEL_RECORDER_LOG='" + m_dir.File("log") + "' '" + zel::testing::BinaryDir() +
-                          "/bin/zelmora-cli' --config-dir '" + m_dir.Path() + "' device " + args +
-                          " 2>/dev/null");
+        return RunCommand("ZEL_RECORDER_LOG='" + m_dir.File("log") + "' '" +
+                          zel::testing::BinaryDir() + "/bin/zelmora-cli' --config-dir '" +
+                          m_dir.Path() + "' device " + args + " 2>/dev/null");
     }
     TempDir m_dir;
 };
 
 TEST_F(CliDevice, CallsReachThePluginWithTheirArguments) {
-    auto r = Run("--name RECORDER call initdevice 0 0 0 0 call initpursuit 250 3000 2 0 call saccade -10 10 "
-                 "call readval call info");
+    auto r = Run(
+        "--name RECORDER call initdevice 0 0 0 0 call initpursuit 250 3000 2 0 call saccade -10 10 "
+        "call readval call info");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(m_dir.Read("log"),
               "initdevice 0 0 0 0\ninitpursuit 250 3000 2 0\nsaccade -10 10 0 0\nreadval\ninfo\n");
-    EXPECT_NE(r.out.find("{\"device\":\"RECORDER\",\"entry\":\"readval\",\"args\":[],\"present\":true,\"result\":1000}"),
-              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"device\":\"RECORDER\",\"entry\":\"readval\",\"args\":[],\"present\":"
+                         "true,\"result\":1000}"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\"text\":\"RECORDER: logs every call\""), std::string::npos);
 }
 
 TEST_F(CliDevice, MissingEntryIsANoOp) {
     auto r = Run("--name PARTIAL call calib call readval");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\"entry\":\"calib\",\"args\":[],\"present\":false,\"result\":0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"entry\":\"calib\",\"args\":[],\"present\":false,\"result\":0"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\"result\":1234"), std::string::npos);
 }
 
 TEST_F(CliDevice, InfoListsTheExportedEntries) {
     auto r = Run("info --name PARTIAL");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\"entries\":[\"initdevice\",\"readtop\",\"readval\"]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"entries\":[\"initdevice\",\"readtop\",\"readval\"]"), std::string::npos)
+        << r.out;
 }
 
 struct BadCase {
@@ -68,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliDeviceRefused,
                                            BadCase{"--name RECORDER call nosuchentry", 2},
                                            BadCase{"--name RECORDER call readval 1", 2},
                                            BadCase{"--name RECORDER call initdevice x", 2},
-                                           BadCase{"--name RECORDER call initdevice 99999999999", 2},
+                                           BadCase{"--name RECORDER call initdevice 99999999999",
+                                                   2},
                                            BadCase{"call readval", 2}));
 
 }  // namespace
@@ -82,12 +90,15 @@ TEST(CliRecordVirtual, ChairStimulusRecordsSamplesAndChairReadings) {
                                  "/plugins\n[SYSTEM]\nsizebufferinpoint=500\nglasses=on\n"
                                  "[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
     dir.Write("patient.cfg", "[PATIENT]\nname=Sans clignement\n[BLINK]\nrate=0\n");
-    auto r = zel::testing::RunCli("--config-dir '" + dir.Path() +
-                                  "' record-virtual --stimulus chair --samples 110 --chair-amplitude 30 --chair-period 2"
-                                  " --virtual-patient '" + dir.File("patient.cfg") + "' --out '" + dir.File("s.csv") + "'");
+    auto r = zel::testing::RunCli(
+        "--config-dir '" + dir.Path() +
+        "' record-virtual --stimulus chair --samples 110 --chair-amplitude 30 --chair-period 2"
+        " --virtual-patient '" +
+        dir.File("patient.cfg") + "' --out '" + dir.File("s.csv") + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\"stimulus\":\"chair\",\"patient\":\"Sans clignement\",\"samples\":110"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     const std::string csv = dir.Read("s.csv");
     EXPECT_EQ(csv.rfind("sample,horizontal,vertical,chair\n", 0), 0u);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 111);
@@ -120,11 +131,13 @@ TEST(CliRecordVirtual, RecordWithAStimulusLogsTheSaccadeCalls) {
     dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
                                  "/plugins\n[SYSTEM]\nsizebufferinpoint=500\nglasses=on\n"
                                  "[SPOT]\nglasses=on\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
-    auto r = zel::testing::RunCli("--config-dir '" + dir.Path() +
-                                  "' record --seconds 2 --stimulus saccade --period 1 --amplitude 16 --out '" +
-                                  dir.File("s.csv") + "'");
+    auto r = zel::testing::RunCli(
+        "--config-dir '" + dir.Path() +
+        "' record --seconds 2 --stimulus saccade --period 1 --amplitude 16 --out '" +
+        dir.File("s.csv") + "'");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("\"entry\":\"initsaccade\",\"args\":[0,0,0,0]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"entry\":\"initsaccade\",\"args\":[0,0,0,0]"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\"entry\":\"saccade\",\"args\":[-8,8,0,0]"), std::string::npos);
     EXPECT_NE(r.out.find("\"entry\":\"saccade\",\"args\":[8,-8,0,0]"), std::string::npos);
     EXPECT_NE(r.out.find("\"samples\":100"), std::string::npos);

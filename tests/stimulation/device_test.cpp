@@ -2,9 +2,9 @@
 
 #include "common/configured.h"
 #include "common/tempdir.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/files.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@ using zel::testing::TempDir;
 
 namespace {
 
-std::string TestPluginDir() { return zel::testing::BinaryDir() + "/plugins/testing"; }
+std::string TestPluginDir() {
+    return zel::testing::BinaryDir() + "/plugins/testing";
+}
 
 class StimulatorDevices : public zel::testing::ConfiguredTest {
 protected:
@@ -44,10 +46,10 @@ protected:
 
 TEST(EntryTable, NamesInDeviceOrderAndBack) {
     const char* expected[kEntryCount] = {
-        "initdevice",   "finitdevice", "readtop",      "initcalib",    "calib",
-        "finitcalib",   "initpursuit", "pursuit",      "finitpursuit", "fixationon",
-        "fixationoff",  "irrigationon", "irrigationoff", "readval",    "initsaccade",
-        "saccade",      "finitsaccade", "initopto",    "opto",         "finitopto",
+        "initdevice",  "finitdevice",  "readtop",       "initcalib",    "calib",
+        "finitcalib",  "initpursuit",  "pursuit",       "finitpursuit", "fixationon",
+        "fixationoff", "irrigationon", "irrigationoff", "readval",      "initsaccade",
+        "saccade",     "finitsaccade", "initopto",      "opto",         "finitopto",
         "info"};
     for (int i = 0; i < kEntryCount; ++i) {
         EXPECT_STREQ(EntryName(static_cast<Entry>(i)), expected[i]);
@@ -104,7 +106,8 @@ TEST_F(StimulatorDevices, UnloadablePluginIsReportedAndEveryCallDoesNothing) {
 
 // Plug-ins load only from the configured directory, even where the name would reach an
 // existing library.
-class RefusedDeviceName : public StimulatorDevices, public ::testing::WithParamInterface<const char*> {};
+class RefusedDeviceName : public StimulatorDevices,
+                          public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedDeviceName, IsReportedLikeAnUnloadableLibrary) {
     auto d = CreateStimulatorDevice(GetParam());
@@ -115,8 +118,9 @@ TEST_P(RefusedDeviceName, IsReportedLikeAnUnloadableLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedDeviceName,
-                         ::testing::Values("../testing/RECORDER", "./RECORDER", "testing/../RECORDER",
-                                           "..\\RECORDER", "RECORDER/", "..", "RECORDER..so", ""));
+                         ::testing::Values("../testing/RECORDER", "./RECORDER",
+                                           "testing/../RECORDER", "..\\RECORDER", "RECORDER/", "..",
+                                           "RECORDER..so", ""));
 
 TEST(DeviceNames, PlainNamesAreAccepted) {
     EXPECT_TRUE(IsPlainDeviceName("VIRTUAL"));
@@ -152,7 +156,8 @@ struct ScaledCase {
     const char* line;
 };
 
-class CalibArguments : public StimulatorDevices, public ::testing::WithParamInterface<ScaledCase> {};
+class CalibArguments : public StimulatorDevices,
+                       public ::testing::WithParamInterface<ScaledCase> {};
 
 // Periods and amplitudes are multiplied by 100 in single precision and truncated.
 TEST_P(CalibArguments, AreTruncatedHundredths) {
@@ -162,11 +167,12 @@ TEST_P(CalibArguments, AreTruncatedHundredths) {
     DestroyStimulatorDevice(std::move(d));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CalibArguments,
-                         ::testing::Values(ScaledCase{2.0f, 30.0f, false, "initcalib 200 50 1500 0\n"},
-                                           ScaledCase{20.0f, 30.0f, true, "initcalib 2000 50 1500 1\n"},
-                                           ScaledCase{0.29f, 0.57f, false, "initcalib 29 50 28 0\n"},
-                                           ScaledCase{1.0f, 25.0f, false, "initcalib 100 50 1250 0\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalibArguments,
+    ::testing::Values(ScaledCase{2.0f, 30.0f, false, "initcalib 200 50 1500 0\n"},
+                      ScaledCase{20.0f, 30.0f, true, "initcalib 2000 50 1500 1\n"},
+                      ScaledCase{0.29f, 0.57f, false, "initcalib 29 50 28 0\n"},
+                      ScaledCase{1.0f, 25.0f, false, "initcalib 100 50 1250 0\n"}));
 
 TEST(Hundredths, OutOfRangeGivesZero) {
     EXPECT_EQ(Hundredths(-1.5f), -150);
@@ -196,7 +202,8 @@ TEST_F(StimulatorDevices, WithoutDirectoryKeyVirtualLoadsFromTheSystemDirectory)
 }
 
 TEST_F(StimulatorDevices, CapabilitiesReadFromTheDeviceSection) {
-    m_dir.Write("zeldevice.cfg", "[VIRTUAL]\ncap_pur_type_sin=1\ncap_pur_amp_1=16\n[OTHER]\ncap_pur_type_lin=1\n");
+    m_dir.Write("zeldevice.cfg",
+                "[VIRTUAL]\ncap_pur_type_sin=1\ncap_pur_amp_1=16\n[OTHER]\ncap_pur_type_lin=1\n");
     EXPECT_EQ(ReadCapability("VIRTUAL", "cap_pur_type_sin"), 1);
     EXPECT_EQ(ReadCapability("VIRTUAL", "cap_pur_type_lin"), 0);
     EXPECT_EQ(ReadCapability("NONE", "cap_pur_type_sin"), 0);

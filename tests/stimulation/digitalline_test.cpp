@@ -2,9 +2,9 @@
 
 #include "common/configured.h"
 #include "common/tempdir.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/ports.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -73,34 +73,46 @@ TEST_P(DigitalLines, AddressMaskAndReports) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DigitalLines,
     ::testing::Values(
-        LineCase{"PclLowBit", "linedev0=PCL\nlineadr0=300\nlinenum0=3\n", kLinePcl, 0x300, 0x08, true, ""},
-        LineCase{"PclLine7", "linedev0=pcl\nlineadr0=0x2A0\nlinenum0=7\n", kLinePcl, 0x2a0, 0x80, true, ""},
-        LineCase{"PclLine8NextByte", "linedev0=PCL\nlineadr0=300\nlinenum0=8\n", kLinePcl, 0x301, 0x01, true, ""},
-        LineCase{"PclLine15", "linedev0=Pcl\nlineadr0=300\nlinenum0=15\n", kLinePcl, 0x301, 0x80, true, ""},
-        LineCase{"PclNoLineNumber", "linedev0=PCL\nlineadr0=220\n", kLinePcl, 0x220, 0x01, true, ""},
-        LineCase{"PclBlanksBeforeAddress", "linedev0=PCL\nlineadr0=  1f0\nlinenum0=1\n", kLinePcl, 0x1f0, 0x02, true, ""},
-        LineCase{"PclLineBeyondBoard", "linedev0=PCL\nlineadr0=300\nlinenum0=40\n", kLinePcl, 0x301, 0, true, ""},
-        LineCase{"PclNegativeLine", "linedev0=PCL\nlineadr0=300\nlinenum0=-1\n", kLinePcl, 0x300, 0, true, ""},
-        LineCase{"LptHasNoPort", "linedev0=LPT\nlineadr0=378\nlinenum0=0\n", kLineLpt, 0, 0, false, ""},
+        LineCase{"PclLowBit", "linedev0=PCL\nlineadr0=300\nlinenum0=3\n", kLinePcl, 0x300, 0x08,
+                 true, ""},
+        LineCase{"PclLine7", "linedev0=pcl\nlineadr0=0x2A0\nlinenum0=7\n", kLinePcl, 0x2a0, 0x80,
+                 true, ""},
+        LineCase{"PclLine8NextByte", "linedev0=PCL\nlineadr0=300\nlinenum0=8\n", kLinePcl, 0x301,
+                 0x01, true, ""},
+        LineCase{"PclLine15", "linedev0=Pcl\nlineadr0=300\nlinenum0=15\n", kLinePcl, 0x301, 0x80,
+                 true, ""},
+        LineCase{"PclNoLineNumber", "linedev0=PCL\nlineadr0=220\n", kLinePcl, 0x220, 0x01, true,
+                 ""},
+        LineCase{"PclBlanksBeforeAddress", "linedev0=PCL\nlineadr0=  1f0\nlinenum0=1\n", kLinePcl,
+                 0x1f0, 0x02, true, ""},
+        LineCase{"PclLineBeyondBoard", "linedev0=PCL\nlineadr0=300\nlinenum0=40\n", kLinePcl, 0x301,
+                 0, true, ""},
+        LineCase{"PclNegativeLine", "linedev0=PCL\nlineadr0=300\nlinenum0=-1\n", kLinePcl, 0x300, 0,
+                 true, ""},
+        LineCase{"LptHasNoPort", "linedev0=LPT\nlineadr0=378\nlinenum0=0\n", kLineLpt, 0, 0, false,
+                 ""},
         LineCase{"DomHasNoPort", "linedev0=dom\nlineadr0=0\n", kLineDom, 0, 0, false, ""},
         LineCase{"DeviceMissing", "lineadr0=300\n", kLineNone, 0, 0, false, "SYS.DIG.INV.000"},
-        LineCase{"DeviceUnknown", "linedev0=ISA\nlineadr0=300\n", kLineNone, 0, 0, false, "SYS.DIG.INV.001"},
-        LineCase{"AddressMissing", "linedev0=PCL\nlinenum0=1\n", kLinePcl, 0, 0, false, "SYS.DIG.ADR.000"},
-        LineCase{"AddressNotHex", "linedev0=PCL\nlineadr0=g300\n", kLinePcl, 0, 0, false, "SYS.DIG.ADR.000"},
+        LineCase{"DeviceUnknown", "linedev0=ISA\nlineadr0=300\n", kLineNone, 0, 0, false,
+                 "SYS.DIG.INV.001"},
+        LineCase{"AddressMissing", "linedev0=PCL\nlinenum0=1\n", kLinePcl, 0, 0, false,
+                 "SYS.DIG.ADR.000"},
+        LineCase{"AddressNotHex", "linedev0=PCL\nlineadr0=g300\n", kLinePcl, 0, 0, false,
+                 "SYS.DIG.ADR.000"},
         LineCase{"AddressBarePrefix", "linedev0=PCL\nlineadr0=0x\n", kLinePcl, 0, 0x01, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DigitalLineReports, MissingDeviceNamesTheKeyMessage) {
     TempDir dir;
-    zel::shell::SetConfigDirectory(dir.Path());
-    zel::shell::RecordingPresenter rec;
-    zel::shell::SetErrorPresenter(&rec);
-    zel::shell::ContinueSwitch() = 1;
+    zel::core::SetConfigDirectory(dir.Path());
+    zel::core::RecordingPresenter rec;
+    zel::core::SetErrorPresenter(&rec);
+    zel::core::ContinueSwitch() = 1;
     dir.Write("zelmora.cfg", "[SPOT]\nlinedev1=PCL\nlineadr1=300\n");
     DigitalLine l = CreateDigitalLine(dir.File("zelmora.cfg"), "SPOT", "0");  // keys of line 0
-    zel::shell::SetErrorPresenter(nullptr);
-    zel::shell::ContinueSwitch() = 0;
-    zel::shell::SetConfigDirectory("/etc/zelmora");
+    zel::core::SetErrorPresenter(nullptr);
+    zel::core::ContinueSwitch() = 0;
+    zel::core::SetConfigDirectory("/etc/zelmora");
     ASSERT_EQ(rec.Reports().size(), 2u);
     EXPECT_EQ(rec.Reports()[0].messageId, 62u);
     EXPECT_EQ(rec.Reports()[0].code, "SYS.DIG.INV.000");
@@ -125,7 +137,8 @@ TEST_P(DigitalLineHex, ReadsLikeScanfX) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DigitalLineHex,
-                         ::testing::Values(HexCase{"300", true, 0x300}, HexCase{"0X3fF", true, 0x3ff},
+                         ::testing::Values(HexCase{"300", true, 0x300},
+                                           HexCase{"0X3fF", true, 0x3ff},
                                            HexCase{"2a0h", true, 0x2a0}, HexCase{" 10", true, 0x10},
                                            HexCase{"0x", true, 0}, HexCase{"zzz", false, 0},
                                            HexCase{"", false, 0}, HexCase{"-1", false, 0}));

@@ -1,8 +1,8 @@
 #include "stimulation/stimulusdriver.h"
 
 #include "common/tempdir.h"
-#include "shell/config.h"
-#include "shell/errors.h"
+#include "core/config.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +23,19 @@ struct DriverCase {
 class StimulusDriverCalls : public ::testing::TestWithParam<DriverCase> {
 protected:
     void SetUp() override {
-        zel::shell::SetConfigDirectory(m_dir.Path());
-        zel::shell::SetErrorPresenter(&m_rec);
-        m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins/testing\n");
+        zel::core::SetConfigDirectory(m_dir.Path());
+        zel::core::SetErrorPresenter(&m_rec);
+        m_dir.Write("zelmora.cfg",
+                    "[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() + "/plugins/testing\n");
         ::setenv("ZEL_RECORDER_LOG", m_dir.File("log").c_str(), 1);
     }
     void TearDown() override {
         ::unsetenv("ZEL_RECORDER_LOG");
-        zel::shell::SetErrorPresenter(nullptr);
-        zel::shell::SetConfigDirectory("/etc/zelmora");
+        zel::core::SetErrorPresenter(nullptr);
+        zel::core::SetConfigDirectory("/etc/zelmora");
     }
     TempDir m_dir;
-    zel::shell::RecordingPresenter m_rec;
+    zel::core::RecordingPresenter m_rec;
 };
 
 TEST_P(StimulusDriverCalls, CallsTheExaminationsWould) {
@@ -58,17 +59,29 @@ TEST_P(StimulusDriverCalls, CallsTheExaminationsWould) {
 INSTANTIATE_TEST_SUITE_P(
     Stimuli, StimulusDriverCalls,
     ::testing::Values(
-        DriverCase{"calib", {2.0f, 30.0f, kSine, false, 50}, 3,
-                   "initdevice 0 0 0 0\ninitcalib 200 50 1500 0\ncalib\nreadtop\ncalib\nreadtop\ncalib\n"
-                   "readtop\nfinitcalib 0 0\nfinitdevice 0 0\n"},
-        DriverCase{"pursuit", {2.5f, 30.0f, kSine, false, 50}, 3,
-                   "initdevice 0 0 0 0\ninitpursuit 250 3000 2 0\npursuit\nreadtop\npursuit\nreadtop\n"
-                   "pursuit\nreadtop\nfinitpursuit 0 0\nfinitdevice 0 0\n"},
-        DriverCase{"saccade", {0.04f, 20.0f, kSine, true, 50}, 3,
-                   "initdevice 0 0 0 0\ninitsaccade 0 0 0 1\nsaccade -10 10 0 0\nreadtop\nsaccade 10 -10 0 0\n"
+        DriverCase{
+            "calib",
+            {2.0f, 30.0f, kSine, false, 50},
+            3,
+            "initdevice 0 0 0 0\ninitcalib 200 50 1500 0\ncalib\nreadtop\ncalib\nreadtop\ncalib\n"
+            "readtop\nfinitcalib 0 0\nfinitdevice 0 0\n"},
+        DriverCase{
+            "pursuit",
+            {2.5f, 30.0f, kSine, false, 50},
+            3,
+            "initdevice 0 0 0 0\ninitpursuit 250 3000 2 0\npursuit\nreadtop\npursuit\nreadtop\n"
+            "pursuit\nreadtop\nfinitpursuit 0 0\nfinitdevice 0 0\n"},
+        DriverCase{"saccade",
+                   {0.04f, 20.0f, kSine, true, 50},
+                   3,
+                   "initdevice 0 0 0 0\ninitsaccade 0 0 0 1\nsaccade -10 10 0 0\nreadtop\nsaccade "
+                   "10 -10 0 0\n"
                    "readtop\nsaccade -10 10 0 0\nreadtop\nfinitsaccade 0 0\nfinitdevice 0 0\n"},
-        DriverCase{"chair", {}, 3,
-                   "initdevice 0 0 0 0\nfixationoff\nreadval\nreadval\nreadval\nfinitdevice 0 0\n"}));
+        DriverCase{
+            "chair",
+            {},
+            3,
+            "initdevice 0 0 0 0\nfixationoff\nreadval\nreadval\nreadval\nfinitdevice 0 0\n"}));
 
 TEST(StimulusNames, RoundTripAndUnknown) {
     for (const char* n : {"calib", "saccade", "pursuit", "chair"})

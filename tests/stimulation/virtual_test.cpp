@@ -3,8 +3,8 @@
 
 #include "common/configured.h"
 #include "common/tempdir.h"
-#include "shell/config.h"
-#include "shell/errors.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
@@ -59,7 +59,8 @@ TEST_F(VirtualPlugin, SaccadeSequenceMovesTheTargetAndTopsAtEachJump) {
     float last = Field(0).horizontalDeg;
     for (int k = 0; k < 600; ++k) {
         zel::sim::EyeState e = Field(k);
-        if (k > 0 && std::fabs(e.horizontalDeg - last) > 0.2f && (onsets.empty() || k - onsets.back() > 20))
+        if (k > 0 && std::fabs(e.horizontalDeg - last) > 0.2f &&
+            (onsets.empty() || k - onsets.back() > 20))
             onsets.push_back(k);
         last = e.horizontalDeg;
         if (k == frameTarget) {
@@ -173,7 +174,8 @@ struct IrrigationCase {
     double sign;  // of the slow phases in tracker X
 };
 
-class VirtualPluginIrrigation : public VirtualPlugin, public ::testing::WithParamInterface<IrrigationCase> {};
+class VirtualPluginIrrigation : public VirtualPlugin,
+                                public ::testing::WithParamInterface<IrrigationCase> {};
 
 // irrigationon through the plug-in starts the patient's caloric response for the ear and
 // temperature the irrigator holds.

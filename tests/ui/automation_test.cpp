@@ -7,10 +7,10 @@
 #include "common/tempdir.h"
 
 #include <QApplication>
-#include <QThread>
 #include <QDialog>
 #include <QImage>
 #include <QMainWindow>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,17 @@ using namespace zel::ui;
 
 namespace {
 
-const DialogTemplate kForm{
-    "DLGFORM", "Formulaire", 300, 160,
-    {
-        {ControlKind::Edit, 1000, "", 10, 10, 200, 22},
-        {ControlKind::CheckBox, 1001, "Defaut", 10, 40, 100, 20},
-        {ControlKind::ComboBox, 1002, "", 10, 70, 150, 24},
-        {ControlKind::DefaultButton, IdOk, "OK", 10, 120, 80, 26},
-        {ControlKind::Button, IdCancel, "Annuler", 100, 120, 80, 26},
-    }};
+const DialogTemplate kForm{"DLGFORM",
+                           "Formulaire",
+                           300,
+                           160,
+                           {
+                               {ControlKind::Edit, 1000, "", 10, 10, 200, 22},
+                               {ControlKind::CheckBox, 1001, "Defaut", 10, 40, 100, 20},
+                               {ControlKind::ComboBox, 1002, "", 10, 70, 150, 24},
+                               {ControlKind::DefaultButton, IdOk, "OK", 10, 120, 80, 26},
+                               {ControlKind::Button, IdCancel, "Annuler", 100, 120, 80, 26},
+                           }};
 
 // A main window whose commands open a form (1) or ask a question (2).
 class AutomationFixture : public ::testing::Test {
@@ -150,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadScript{"UnknownVerb", {"jump 3"}, "line 1: unknown verb"},
                       BadScript{"NoDialogOpen", {"set 1000 x"}, "no open dialog"},
                       BadScript{"DialogNeverOpens", {"dialog DLGNOPE"}, "timed out"},
-                      BadScript{"ControlAbsent", {"command 1", "dialog DLGFORM", "check 4242 1"},
+                      BadScript{"ControlAbsent",
+                                {"command 1", "dialog DLGFORM", "check 4242 1"},
                                 "has no control 4242"},
                       BadScript{"MissingButton", {"command 2", "msgbox OK"}, "no button OK"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -174,13 +177,14 @@ TEST_F(AutomationFixture, ReportFromAWorkerThread) {
     presenter.SetOwner(&m_main);
     bool returned = false;
     std::thread worker([&] {
-        presenter.Present(zel::shell::BuildReport(4, 76, "SYS.TST.REA.000"));
+        presenter.Present(zel::core::BuildReport(4, 76, "SYS.TST.REA.000"));
         returned = true;
     });
     ASSERT_TRUE(Run({"msgbox OK", "sleep 1"})) << m_failure;
     worker.join();
     EXPECT_TRUE(returned);
-    EXPECT_NE(m_log.str().find("msgbox \"Error\" \"La fonction ReadFile a échoué.\\n\\nSYS.TST.REA.000\""),
+    EXPECT_NE(m_log.str().find(
+                  "msgbox \"Error\" \"La fonction ReadFile a échoué.\\n\\nSYS.TST.REA.000\""),
               std::string::npos)
         << m_log.str();
 }

@@ -4,7 +4,7 @@
 
 #include "common/qtapp.h"
 #include "common/tempdir.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 
 #include <QApplication>
 
@@ -16,21 +16,23 @@ using namespace zel::ui;
 
 namespace {
 
-const DialogTemplate kSample{
-    "DLGSAMPLE", "Echantillon", 320, 220,
-    {
-        {ControlKind::Label, IdStatic, "Nom", 10, 10, 60, 20},
-        {ControlKind::Edit, 1000, "", 80, 10, 200, 22},
-        {ControlKind::CheckBox, 1001, "Defaut", 10, 40, 100, 20},
-        {ControlKind::ComboBox, 1002, "", 10, 70, 150, 24, Sorted},
-        {ControlKind::RadioButton, 1003, "Un", 10, 100, 60, 20, 0, 1},
-        {ControlKind::RadioButton, 1004, "Deux", 80, 100, 60, 20, 0, 1},
-        {ControlKind::RadioButton, 1005, "Autre", 150, 100, 60, 20, 0, 2},
-        {ControlKind::ListBox, 1006, "", 170, 40, 140, 50, MultiSelect},
-        {ControlKind::Slider, 1007, "", 10, 130, 200, 24},
-        {ControlKind::DefaultButton, IdOk, "OK", 10, 180, 80, 26},
-        {ControlKind::Button, IdCancel, "Annuler", 100, 180, 80, 26},
-    }};
+const DialogTemplate kSample{"DLGSAMPLE",
+                             "Echantillon",
+                             320,
+                             220,
+                             {
+                                 {ControlKind::Label, IdStatic, "Nom", 10, 10, 60, 20},
+                                 {ControlKind::Edit, 1000, "", 80, 10, 200, 22},
+                                 {ControlKind::CheckBox, 1001, "Defaut", 10, 40, 100, 20},
+                                 {ControlKind::ComboBox, 1002, "", 10, 70, 150, 24, Sorted},
+                                 {ControlKind::RadioButton, 1003, "Un", 10, 100, 60, 20, 0, 1},
+                                 {ControlKind::RadioButton, 1004, "Deux", 80, 100, 60, 20, 0, 1},
+                                 {ControlKind::RadioButton, 1005, "Autre", 150, 100, 60, 20, 0, 2},
+                                 {ControlKind::ListBox, 1006, "", 170, 40, 140, 50, MultiSelect},
+                                 {ControlKind::Slider, 1007, "", 10, 130, 200, 24},
+                                 {ControlKind::DefaultButton, IdOk, "OK", 10, 180, 80, 26},
+                                 {ControlKind::Button, IdCancel, "Annuler", 100, 180, 80, 26},
+                             }};
 
 class DialogFixture : public ::testing::Test {
 protected:
@@ -101,12 +103,18 @@ TEST_F(DialogFixture, UserActionsNotifyAndGreyControlsRefuse) {
 
 TEST_F(DialogFixture, ModalEndsWithTheButtonsCode) {
     Dialog d(kSample);
-    d.SetInitHandler([](Dialog& dd) { QMetaObject::invokeMethod(&dd, [&dd] { dd.UserPress(IdCancel); }, Qt::QueuedConnection); });
+    d.SetInitHandler([](Dialog& dd) {
+        QMetaObject::invokeMethod(
+            &dd, [&dd] { dd.UserPress(IdCancel); }, Qt::QueuedConnection);
+    });
     EXPECT_EQ(d.Exec(), IdCancel);
 }
 
 const DialogTemplate kPairs{
-    "DLGPAIRS", "Paires", 200, 100,
+    "DLGPAIRS",
+    "Paires",
+    200,
+    100,
     {
         {ControlKind::CheckBox, kCheckVertical, "Vertical", 0, 0, 90, 20},
         {ControlKind::CheckBox, kCheckHorizontal, "Horizontal", 100, 0, 90, 20},
@@ -150,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One camera: checking "Gauche" while "Droite" is checked unchecks "Droite".
         PairCase{"LeftReplacesRightOnOneCamera", true, false, kCheckLeft, false, false, true},
         PairCase{"BothAllowedOnTwoCameras", true, false, kCheckLeft, true, true, true},
-        PairCase{"UncheckingTheOnlyOneChecksTheOther", true, false, kCheckRight, false, false, true},
+        PairCase{"UncheckingTheOnlyOneChecksTheOther", true, false, kCheckRight, false, false,
+                 true},
         PairCase{"UncheckingOneOfTwoKeepsTheOther", true, true, kCheckLeft, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -167,14 +176,14 @@ TEST_F(DialogFixture, UncheckingTheOnlyAxisChecksTheOther) {
 }
 
 TEST_F(DialogFixture, AbsentMountingsAreDisabled) {
-    zel::shell::ResetAppState();
-    zel::shell::SetFlags(zel::shell::HelmetPresent);
+    zel::core::ResetAppState();
+    zel::core::SetFlags(zel::core::HelmetPresent);
     Dialog d(kPairs);
     DisableAbsentMountings(d);
     EXPECT_FALSE(d.IsItemEnabled(kRadioGoggles));
     EXPECT_FALSE(d.IsItemEnabled(kRadioFreeField));
     EXPECT_TRUE(d.IsItemEnabled(kRadioHelmet));
-    zel::shell::ResetAppState();
+    zel::core::ResetAppState();
 }
 
 TEST_F(DialogFixture, ShowKeyInControl) {

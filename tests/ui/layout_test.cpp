@@ -1,10 +1,10 @@
-#include "shell/layout.h"
+#include "core/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace zel::shell;
+using namespace zel::core;
 
 namespace {
 
@@ -26,17 +26,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Arrange,
     ::testing::Values(
         // Two columns of three rows, filled column by column.
-        ArrangeCase{"Grid5In1000x600", Arrangement::Grid, 5, 1000, 600,
-                    {{0, 0, 500, 200}, {0, 200, 500, 200}, {0, 400, 500, 200},
-                     {500, 0, 500, 200}, {500, 200, 500, 200}}},
-        ArrangeCase{"Horizontal3In1000x601", Arrangement::Horizontal, 3, 1000, 601,
+        ArrangeCase{"Grid5In1000x600",
+                    Arrangement::Grid,
+                    5,
+                    1000,
+                    600,
+                    {{0, 0, 500, 200},
+                     {0, 200, 500, 200},
+                     {0, 400, 500, 200},
+                     {500, 0, 500, 200},
+                     {500, 200, 500, 200}}},
+        ArrangeCase{"Horizontal3In1000x601",
+                    Arrangement::Horizontal,
+                    3,
+                    1000,
+                    601,
                     {{0, 0, 1000, 200}, {0, 200, 1000, 200}, {0, 400, 1000, 200}}},
-        ArrangeCase{"Vertical3In1000x600", Arrangement::Vertical, 3, 1000, 600,
+        ArrangeCase{"Vertical3In1000x600",
+                    Arrangement::Vertical,
+                    3,
+                    1000,
+                    600,
                     {{0, 0, 333, 600}, {333, 0, 333, 600}, {666, 0, 333, 600}}},
         // sqrt(2) = 1.41 gives one column; sqrt(3) = 1.73 two columns of two rows.
-        ArrangeCase{"Grid2IsOneColumn", Arrangement::Grid, 2, 800, 600,
+        ArrangeCase{"Grid2IsOneColumn",
+                    Arrangement::Grid,
+                    2,
+                    800,
+                    600,
                     {{0, 0, 800, 300}, {0, 300, 800, 300}}},
-        ArrangeCase{"Grid3", Arrangement::Grid, 3, 800, 600,
+        ArrangeCase{"Grid3",
+                    Arrangement::Grid,
+                    3,
+                    800,
+                    600,
                     {{0, 0, 400, 300}, {0, 300, 400, 300}, {400, 0, 400, 300}}},
         ArrangeCase{"NoWindow", Arrangement::Grid, 0, 800, 600, {}},
         ArrangeCase{"MinimiseHasNoPlaces", Arrangement::Minimise, 3, 800, 600, {}}),

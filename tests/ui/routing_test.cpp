@@ -1,11 +1,12 @@
-#include "shell/commands.h"
-#include "shell/testoffer.h"
+#include "core/commandids.h"
+#include "core/commands.h"
+#include "core/testoffer.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace zel::shell;
+using namespace zel::core;
 
 namespace {
 
@@ -23,32 +24,41 @@ TEST_P(Routing, OwnerOfTheIdentifier) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Routing,
     ::testing::Values(
-        RouteCase{40004, CommandOwner::Patient}, RouteCase{40327, CommandOwner::Patient},
-        RouteCase{40343, CommandOwner::NoAction}, RouteCase{40005, CommandOwner::Shell},
-        RouteCase{40007, CommandOwner::VideoCalibration},
-        RouteCase{40016, CommandOwner::Unknown},  // between 40015 and 40018
-        RouteCase{40344, CommandOwner::VideoCalibration},
-        RouteCase{40073, CommandOwner::EyeCalibration}, RouteCase{40076, CommandOwner::EyeCalibration},
-        RouteCase{40309, CommandOwner::Saccade}, RouteCase{40229, CommandOwner::Pursuit},
-        RouteCase{40228, CommandOwner::Pendular}, RouteCase{40245, CommandOwner::Pendular},
-        RouteCase{40215, CommandOwner::Spontaneous}, RouteCase{106, CommandOwner::Caloric},
+        RouteCase{kCmdCreatePatient, CommandOwner::Patient},
+        RouteCase{kCmdPatientIgnored, CommandOwner::Patient},
+        RouteCase{kCmdPrintFilesSetup, CommandOwner::NoAction},
+        RouteCase{kCmdQuit, CommandOwner::Shell},
+        RouteCase{kCmdVideoCalibration, CommandOwner::VideoCalibration},
+        RouteCase{40016,
+                  CommandOwner::Unknown},  // between kCmdVideoDefaults and kCmdVideoSaveClose
+        RouteCase{kCmdVideoValley, CommandOwner::VideoCalibration},
+        RouteCase{kCmdCalibStart, CommandOwner::EyeCalibration},
+        RouteCase{kCmdDevice3, CommandOwner::EyeCalibration},
+        RouteCase{kCmdSaccadeWindow, CommandOwner::Saccade},
+        RouteCase{kCmdPursuitRejectUp, CommandOwner::Pursuit},
+        RouteCase{kCmdPendularStop, CommandOwner::Pendular},
+        RouteCase{kCmdPendularFixation, CommandOwner::Pendular},
+        RouteCase{kCmdSpontaneousLast, CommandOwner::Spontaneous},
+        RouteCase{kCmdCaloricRejectUp, CommandOwner::Caloric},
         RouteCase{107, CommandOwner::Unknown}, RouteCase{115, CommandOwner::Caloric},
-        RouteCase{40238, CommandOwner::NoAction}, RouteCase{40235, CommandOwner::NoAction},
-        RouteCase{40246, CommandOwner::ChairCalibration}, RouteCase{40340, CommandOwner::Console},
-        RouteCase{40342, CommandOwner::Shell},
+        RouteCase{kCmdOptoNew, CommandOwner::NoAction},
+        RouteCase{kCmdGazeOpen, CommandOwner::NoAction},
+        RouteCase{kCmdChairCalibration, CommandOwner::ChairCalibration},
+        RouteCase{kCmdConsole, CommandOwner::Console},
+        RouteCase{kCmdInfoRefresh, CommandOwner::Shell},
         // The high half of the word does not change the owner.
-        RouteCase{(7u << 16) | 40090, CommandOwner::Caloric}));
+        RouteCase{(7u << 16) | kCmdCaloricNew, CommandOwner::Caloric}));
 
 TEST(Routing, EntryGetsTheWholeWordAndMissingEntriesDoNothing) {
     ClearCommandEntries();
     std::vector<std::uint32_t> got;
     SetCommandEntry(CommandOwner::Saccade, [&got](std::uint32_t w) { got.push_back(w); });
-    EXPECT_TRUE(RouteCommand((3u << 16) | 40236));
-    EXPECT_FALSE(RouteCommand(40090));  // caloric: no entry
-    EXPECT_FALSE(RouteCommand(40238));  // Opto: no function
-    EXPECT_EQ(got, (std::vector<std::uint32_t>{(3u << 16) | 40236}));
+    EXPECT_TRUE(RouteCommand((3u << 16) | kCmdSaccadeNew));
+    EXPECT_FALSE(RouteCommand(kCmdCaloricNew));  // caloric: no entry
+    EXPECT_FALSE(RouteCommand(kCmdOptoNew));     // Opto: no function
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{(3u << 16) | kCmdSaccadeNew}));
     ClearCommandEntries();
-    EXPECT_FALSE(RouteCommand(40236));
+    EXPECT_FALSE(RouteCommand(kCmdSaccadeNew));
 }
 
 TEST(TestOffer, CodesAreFoundAnywhereWithoutRegardToCase) {

@@ -1,5 +1,6 @@
-#include "ui/childwindow.h"
 #include "ui/toolbar.h"
+#include "core/commandids.h"
+#include "ui/childwindow.h"
 
 #include "common/qtapp.h"
 
@@ -16,21 +17,25 @@ namespace {
 TEST(ButtonBar, CheckButtonsShowTheirStateNotTheirClicks) {
     zel::testing::TestApp();
     std::vector<std::uint32_t> sent;
-    ButtonBar bar(ToolBarTemplate{"bitmap103.png", {{40018, false, "save"}, {0, false, ""},
-                                                    {40012, true, "gain"}}},
+    ButtonBar bar(ToolBarTemplate{"bitmap103.png",
+                                  {{zel::core::kCmdVideoSaveClose, false, "save"},
+                                   {0, false, ""},
+                                   {zel::core::kCmdVideoGain, true, "gain"}}},
                   [&sent](std::uint32_t id) { sent.push_back(id); });
-    ASSERT_NE(bar.Button(40012), nullptr);
+    ASSERT_NE(bar.Button(zel::core::kCmdVideoGain), nullptr);
     EXPECT_EQ(bar.Button(0), nullptr);
-    EXPECT_TRUE(bar.Click(40012));
-    EXPECT_FALSE(bar.IsChecked(40012));  // pressed only once the state says so
-    bar.SetChecked(40012, true);
-    EXPECT_TRUE(bar.IsChecked(40012));
-    EXPECT_TRUE(bar.Click(40012));
-    EXPECT_TRUE(bar.IsChecked(40012));
-    bar.EnableButton(40018, false);
-    EXPECT_FALSE(bar.Click(40018));
-    EXPECT_EQ(sent, (std::vector<std::uint32_t>{40012, 40012}));
-    EXPECT_EQ(bar.Button(40018)->size(), QSize(kToolButtonSize + 6, kToolButtonSize + 6));
+    EXPECT_TRUE(bar.Click(zel::core::kCmdVideoGain));
+    EXPECT_FALSE(bar.IsChecked(zel::core::kCmdVideoGain));  // pressed only once the state says so
+    bar.SetChecked(zel::core::kCmdVideoGain, true);
+    EXPECT_TRUE(bar.IsChecked(zel::core::kCmdVideoGain));
+    EXPECT_TRUE(bar.Click(zel::core::kCmdVideoGain));
+    EXPECT_TRUE(bar.IsChecked(zel::core::kCmdVideoGain));
+    bar.EnableButton(zel::core::kCmdVideoSaveClose, false);
+    EXPECT_FALSE(bar.Click(zel::core::kCmdVideoSaveClose));
+    EXPECT_EQ(sent,
+              (std::vector<std::uint32_t>{zel::core::kCmdVideoGain, zel::core::kCmdVideoGain}));
+    EXPECT_EQ(bar.Button(zel::core::kCmdVideoSaveClose)->size(),
+              QSize(kToolButtonSize + 6, kToolButtonSize + 6));
 }
 
 TEST(ButtonBar, MissingPictureShowsTheTip) {

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "core/commandids.h"
 #include "sim/scriptedgaze.h"
 #include "video/sources.h"
 
@@ -10,13 +11,13 @@
 
 using namespace zel;
 using namespace zel::video;
+using zel::testing::WaitFrames;
 using zel::video::testing::DiscSource;
 using zel::video::testing::VideoTest;
-using zel::testing::WaitFrames;
 
 namespace {
 
-constexpr std::uint32_t kStopCommand = 40196;
+constexpr std::uint32_t kStopCommand = core::kCmdCalibStop;
 
 // The workstation side of a headless acquisition: fixed video settings, posted commands kept.
 class TestHost : public AcquisitionHost {
@@ -52,8 +53,9 @@ class Acquire : public VideoTest {
 protected:
     void SetUp() override {
         VideoTest::SetUp();
-        Config("[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=0\n"
-               "[SPOT]\nglasses=on\nhelmet=off\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
+        Config(
+            "[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=0\n"
+            "[SPOT]\nglasses=on\nhelmet=off\nlinedev0=PCL\nlineadr0=300\nlinenum0=0\n");
     }
     void UseDisc() {
         SetFrameSourceFactory([](int) { return std::make_unique<DiscSource>(); });
@@ -96,9 +98,9 @@ TEST_P(SampleLimit, StopsAtTheLimitAndPostsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, SampleLimit,
-                         ::testing::Values(LimitCase{0, 999}, LimitCase{300, 300}, LimitCase{998, 998},
-                                           LimitCase{999, 999}, LimitCase{5000, 999},
-                                           LimitCase{-4, 999}));
+                         ::testing::Values(LimitCase{0, 999}, LimitCase{300, 300},
+                                           LimitCase{998, 998}, LimitCase{999, 999},
+                                           LimitCase{5000, 999}, LimitCase{-4, 999}));
 
 TEST_F(Acquire, NothingIsStoredBeforeTheRecordCommand) {
     UseDisc();
@@ -110,7 +112,7 @@ TEST_F(Acquire, NothingIsStoredBeforeTheRecordCommand) {
     EXPECT_GT(Stream().publishedX.load(), 0);  // tracked and published all the same
     StopAcquisition(kGoggles);
     EXPECT_TRUE(m_host.Posted().empty());
-    EXPECT_FALSE(shell::AnyFlag(shell::AcquisitionRunning));
+    EXPECT_FALSE(core::AnyFlag(core::AcquisitionRunning));
     // Both buffers were used, and released at the end.
     EXPECT_GT(Stream().bufferCounter[0].load(), 0);
     EXPECT_GT(Stream().bufferCounter[1].load(), 0);
@@ -174,7 +176,8 @@ TEST_F(Acquire, BothEyesLoadBothSlotsAndTrackTheFirst) {
     EXPECT_EQ(m_host.loads, 2);
     EXPECT_EQ(VideoSettingsSlots()[0].eye, kRightEyeBit);
     EXPECT_EQ(VideoSettingsSlots()[1].eye, kLeftEyeBit);
-    EXPECT_EQ(TraceTitle(kRightEyeBit | kLeftEyeBit, kHelmet, "x"), "Trace - (Oeil droit, Casque) x");
+    EXPECT_EQ(TraceTitle(kRightEyeBit | kLeftEyeBit, kHelmet, "x"),
+              "Trace - (Oeil droit, Casque) x");
     EXPECT_EQ(TraceTitle(kLeftEyeBit, kFreeField, ""), "Trace - (Oeil gauche, Champ libre) ");
 }
 
@@ -191,12 +194,10 @@ TEST_P(Smoothing, Axis) {
 INSTANTIATE_TEST_SUITE_P(Cases, Smoothing,
                          ::testing::Values(SmoothCase{1000, 0, 1000},     // no measurement: hold
                                            SmoothCase{1000, 1003, 1001},  // small: average
-                                           SmoothCase{1000, 997, 998},
-                                           SmoothCase{1000, 1039, 1019},
+                                           SmoothCase{1000, 997, 998}, SmoothCase{1000, 1039, 1019},
                                            SmoothCase{1000, 1040, 1040},  // 5 pixels: passes
-                                           SmoothCase{1000, 960, 960},
-                                           SmoothCase{1000, 961, 980},
-                                           SmoothCase{-3, -2, -3},        // shift, not division
+                                           SmoothCase{1000, 960, 960}, SmoothCase{1000, 961, 980},
+                                           SmoothCase{-3, -2, -3},  // shift, not division
                                            SmoothCase{0, 25, 12}));
 
 // The whole path: the virtual camera on board 0 at fast pacing, the virtual gaze on a known
@@ -209,8 +210,9 @@ struct PathCase {
 class GazePath : public Acquire, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(GazePath, StoredSamplesFollowTheVirtualGaze) {
-    Config("[SYSTEM]\nsizebufferinpoint=2000\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=fast\n"
-           "fastsleep=0\n[SPOT]\nglasses=off\n");
+    Config(
+        "[SYSTEM]\nsizebufferinpoint=2000\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=fast\n"
+        "fastsleep=0\n[SPOT]\nglasses=off\n");
     const sim::CameraParams cam = ConfiguredCameraParams();
     // Up to 18 units a field horizontally: below the smoothing's 40, so that the stored
     // positions are a smoothed copy of the tracked ones.
@@ -241,8 +243,12 @@ TEST_P(GazePath, StoredSamplesFollowTheVirtualGaze) {
     auto ideal = [&](std::int64_t n, bool vertical) {
         const double t = n * 0.020, t0 = std::max(0.0, t - cam.exposureMs / 1000);
         if (!vertical)
-            return 8 * (cam.centreX + cam.pixelsPerDegreeH * (gaze(t0).horizontalDeg + gaze(t).horizontalDeg) / 2 - 119);
-        const double y = cam.centreY - cam.pixelsPerDegreeV * (gaze(t0).verticalDeg + gaze(t).verticalDeg) / 2;
+            return 8 *
+                   (cam.centreX +
+                    cam.pixelsPerDegreeH * (gaze(t0).horizontalDeg + gaze(t).horizontalDeg) / 2 -
+                    119);
+        const double y =
+            cam.centreY - cam.pixelsPerDegreeV * (gaze(t0).verticalDeg + gaze(t).verticalDeg) / 2;
         return 8 * (y - (2 * (98 / 2) + (n & 1)));
     };
     // Sample 0 is the field processed when recording was first seen on: one of the few after
@@ -254,7 +260,8 @@ TEST_P(GazePath, StoredSamplesFollowTheVirtualGaze) {
         for (int i = 1; i <= kSamples; ++i) {
             px = SmoothAxis(px, static_cast<std::int32_t>(std::lround(ideal(first + i, false))));
             py = SmoothAxis(py, static_cast<std::int32_t>(std::lround(ideal(first + i, true))));
-            const double ex = std::fabs(Stream().horizontal[i] - px), ey = std::fabs(Stream().vertical[i] - py);
+            const double ex = std::fabs(Stream().horizontal[i] - px),
+                         ey = std::fabs(Stream().vertical[i] - py);
             worst = std::max({worst, ex, ey});
             sum += ex + ey;
         }

@@ -19,34 +19,45 @@ TEST(CliVideo, TrackFindsADiscInAFrame) {
     zel::video::GreyImage frame{768, 576, std::vector<std::uint8_t>(768 * 576, 200)};
     for (int y = 0; y < 576; ++y)
         for (int x = 0; x < 768; ++x)
-            if ((x - 300) * (x - 300) + (y - 250) * (y - 250) <= 1600) frame.pixels[y * 768 + x] = 30;
+            if ((x - 300) * (x - 300) + (y - 250) * (y - 250) <= 1600)
+                frame.pixels[y * 768 + x] = 30;
     dir.Write("eye.pgm", zel::video::EncodePgm(frame));
     dir.Write("eye.png", zel::video::EncodePng(frame));
     for (const char* file : {"eye.pgm", "eye.png"}) {
-        ProgramResult r = RunCli("track --image " + dir.File(file) +
-                                 " --box 100,100,500,400 --threshold 100 --diameter 120 --overlay " +
-                                 dir.File("ov.png"));
+        ProgramResult r =
+            RunCli("track --image " + dir.File(file) +
+                   " --box 100,100,500,400 --threshold 100 --diameter 120 --overlay " +
+                   dir.File("ov.png"));
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("\"x\":1600,"), std::string::npos) << r.out;  // 8 x (300 - 100)
         EXPECT_NE(r.out.find("\"found\":true"), std::string::npos);
         auto ov = zel::video::ParsePng(dir.Read("ov.png"));
         ASSERT_TRUE(ov);
-        EXPECT_EQ(ov->width, 200);  // the box at half width
+        EXPECT_EQ(ov->width, 200);   // the box at half width
         EXPECT_EQ(ov->height, 150);  // and field height
     }
-    EXPECT_NE(RunCli("track --image " + dir.File("eye.pgm") + " --box 1,2,3 --threshold 1 --diameter 90").status, 0);
-    EXPECT_NE(RunCli("track --image " + dir.File("none.pgm") + " --box 0,0,10,10 --threshold 1 --diameter 90").status, 0);
+    EXPECT_NE(
+        RunCli("track --image " + dir.File("eye.pgm") + " --box 1,2,3 --threshold 1 --diameter 90")
+            .status,
+        0);
+    EXPECT_NE(RunCli("track --image " + dir.File("none.pgm") +
+                     " --box 0,0,10,10 --threshold 1 --diameter 90")
+                  .status,
+              0);
 }
 
 TEST(CliVideo, SimulateThenRecordFromTheReplay) {
     TempDir dir;
-    dir.Write("zelmora.cfg", "[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\npacing=fast\nfastsleep=0\n"
-                             "[SPOT]\nglasses=off\n");
+    dir.Write("zelmora.cfg",
+              "[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\npacing=fast\nfastsleep=0\n"
+              "[SPOT]\nglasses=off\n");
     const std::string cfg = "--config-dir " + dir.Path() + " ";
-    ProgramResult sim = RunCli(cfg + "simulate frames --out " + dir.File("eye.zvr") + " --seconds 0.4 --gaze-h 4 --gaze-v -2");
+    ProgramResult sim = RunCli(cfg + "simulate frames --out " + dir.File("eye.zvr") +
+                               " --seconds 0.4 --gaze-h 4 --gaze-v -2");
     ASSERT_EQ(sim.status, 0) << sim.out;
     EXPECT_NE(sim.out.find("\"images\":10"), std::string::npos) << sim.out;
-    ProgramResult rec = RunCli(cfg + "record --seconds 0.5 --out " + dir.File("s.csv") + " --source replay:" + dir.File("eye.zvr"));
+    ProgramResult rec = RunCli(cfg + "record --seconds 0.5 --out " + dir.File("s.csv") +
+                               " --source replay:" + dir.File("eye.zvr"));
     ASSERT_EQ(rec.status, 0) << rec.out;
     EXPECT_NE(rec.out.find("\"samples\":25"), std::string::npos) << rec.out;
     EXPECT_NE(rec.out.find("\"lost\":0"), std::string::npos) << rec.out;

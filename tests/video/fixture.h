@@ -24,7 +24,8 @@ public:
             }
     }
     void Render(std::uint64_t, int lines, std::uint8_t* dst) override {
-        for (int k = 0; k < lines / 288; ++k) std::memcpy(dst + k * 768 * 288, m_field.data(), m_field.size());
+        for (int k = 0; k < lines / 288; ++k)
+            std::memcpy(dst + k * 768 * 288, m_field.data(), m_field.size());
     }
     bool FastPacing() const override { return true; }
     std::string Describe() const override { return "disc"; }

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <set>
+#include <thread>
 
 using namespace zel;
 using namespace zel::video;
@@ -41,8 +41,8 @@ TEST_P(BoardOne, StartedOnlyOnBinocular) {
     Config(GetParam().config);
     StartGrabberBoards();
     EXPECT_EQ(m_asked.count(1), GetParam().board1 ? 1u : 0u);
-    EXPECT_EQ(shell::TestFlag(shell::Board1Started), GetParam().board1);
-    EXPECT_TRUE(shell::TestFlag(shell::Board0Started));
+    EXPECT_EQ(core::TestFlag(core::Board1Started), GetParam().board1);
+    EXPECT_TRUE(core::TestFlag(core::Board0Started));
     const std::int32_t h1 = Grabber().boards[1];
     StopGrabberBoards();
     if (GetParam().board1) {
@@ -53,7 +53,8 @@ TEST_P(BoardOne, StartedOnlyOnBinocular) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, BoardOne,
-                         ::testing::Values(TypeCase{"", false}, TypeCase{"[SYSTEM]\ntype=mono\n", false},
+                         ::testing::Values(TypeCase{"", false},
+                                           TypeCase{"[SYSTEM]\ntype=mono\n", false},
                                            TypeCase{"[SYSTEM]\ntype=bino\n", false},
                                            TypeCase{"[SYSTEM]\ntype=bi\n", true},
                                            TypeCase{"[SYSTEM]\ntype=BI\n", true}));
@@ -63,8 +64,8 @@ TEST_F(Boards, MissingBoardZeroIsReportedOnceAndStartGoesOn) {
     Config("[SYSTEM]\ntype=bi\n");
     StartGrabberBoards();
     EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.DOM.STR.000"});
-    EXPECT_FALSE(shell::TestFlag(shell::Board0Started));
-    EXPECT_TRUE(shell::TestFlag(shell::Board1Started));  // start-up went on
+    EXPECT_FALSE(core::TestFlag(core::Board0Started));
+    EXPECT_TRUE(core::TestFlag(core::Board1Started));  // start-up went on
     EXPECT_FALSE(Grabber().started[0]);
     m_reports.Clear();
     StopGrabberBoards();
@@ -77,8 +78,8 @@ TEST_F(Boards, MissingBoardOneIsReported) {
     Config("[SYSTEM]\ntype=bi\n");
     StartGrabberBoards();
     EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.DOM.STR.001"});
-    EXPECT_TRUE(shell::TestFlag(shell::Board0Started));
-    EXPECT_FALSE(shell::TestFlag(shell::Board1Started));
+    EXPECT_TRUE(core::TestFlag(core::Board0Started));
+    EXPECT_FALSE(core::TestFlag(core::Board1Started));
 }
 
 TEST_F(Boards, TwoBuffersSetUpReleaseSetUp) {
@@ -123,22 +124,22 @@ TEST_P(SetupFault, IsReportedAndSetUpGoesOn) {
     EXPECT_EQ(Codes().front(), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, SetupFault,
-    ::testing::Values(FaultCase{"DominoActivateInputTiming", "Cannot activate timing"},
-                      FaultCase{"DominoSelectVideoInput", "SYS.DOM.INI.VIN"},
-                      FaultCase{"DominoSelectSyncInput", "SYS.DOM.INI.SYN"},
-                      FaultCase{"DominoGetImageBufferSize", "SYS.DOM.INI.GBU"},
-                      FaultCase{"DominoSetImageBuffer", "SYS.DOM.SBU.000"},
-                      FaultCase{"DominoSetBufferList", "SYS.DOM.SBL.000"}));
+INSTANTIATE_TEST_SUITE_P(Calls, SetupFault,
+                         ::testing::Values(FaultCase{"DominoActivateInputTiming",
+                                                     "Cannot activate timing"},
+                                           FaultCase{"DominoSelectVideoInput", "SYS.DOM.INI.VIN"},
+                                           FaultCase{"DominoSelectSyncInput", "SYS.DOM.INI.SYN"},
+                                           FaultCase{"DominoGetImageBufferSize", "SYS.DOM.INI.GBU"},
+                                           FaultCase{"DominoSetImageBuffer", "SYS.DOM.SBU.000"},
+                                           FaultCase{"DominoSetBufferList", "SYS.DOM.SBL.000"}));
 
 TEST_F(Boards, ActivationFailureIsAPlainMessageBox) {
     StartGrabberBoards();
     FailNextDominoCall("DominoActivateInputTiming");
     SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0);
-    const shell::ErrorReport r = m_reports.Reports().at(0);
+    const core::ErrorReport r = m_reports.Reports().at(0);
     EXPECT_EQ(r.caption, "");
-    EXPECT_EQ(r.icon, shell::ReportIcon::Stop);
+    EXPECT_EQ(r.icon, core::ReportIcon::Stop);
     EXPECT_EQ(r.text, "Cannot activate timing");
 }
 
@@ -148,7 +149,8 @@ TEST_F(Boards, ReleaseAndStopFaults) {
     FailNextDominoCall("DominoSetBufferList");
     ReleaseGrabberBuffers(2, 0);
     // The list stays, so both releases are refused too; the blocks are freed all the same.
-    EXPECT_EQ(Codes(), (std::vector<std::string>{"SYS.DOM.SLS.000", "SYS.DOM.REL.000", "SYS.DOM.REL.000"}));
+    EXPECT_EQ(Codes(),
+              (std::vector<std::string>{"SYS.DOM.SLS.000", "SYS.DOM.REL.000", "SYS.DOM.REL.000"}));
     EXPECT_EQ(Grabber().buffers[0].block, nullptr);
     m_reports.Clear();
     FailNextDominoCall("DominoReleaseInputTiming");
@@ -250,8 +252,8 @@ std::vector<std::uint8_t> Marked(int image, int lines) {
 }
 
 struct ReplayCase {
-    int fileLines;  // images in the file
-    int boardLines; // timing the board plays them with
+    int fileLines;   // images in the file
+    int boardLines;  // timing the board plays them with
     bool directory;
 };
 
@@ -289,7 +291,8 @@ TEST_P(Replay, DeliversTheRecordedImages) {
             } else {  // frame n woven from fields 2n and 2n + 1
                 image = static_cast<int>(2 * n) + (l & 1), line = l / 2;
             }
-            EXPECT_EQ(out[l * 768 + 5], (image * 7 + line) & 0xff) << "image " << n << " line " << l;
+            EXPECT_EQ(out[l * 768 + 5], (image * 7 + line) & 0xff)
+                << "image " << n << " line " << l;
         }
     }
     src->Render(6, c.fileLines, out.data());  // after the last image: the first again
@@ -305,7 +308,8 @@ TEST_F(Sources, ReplayRefusesOtherImages) {
     m_dir.Write("bad.zvr", "ZELVID0");
     EXPECT_EQ(ReplaySource::Open(m_dir.File("bad.zvr"), true), nullptr);
     std::filesystem::create_directories(m_dir.File("small"));
-    m_dir.Write("small/a.pgm", EncodePgm(GreyImage{640, 480, std::vector<std::uint8_t>(640 * 480)}));
+    m_dir.Write("small/a.pgm",
+                EncodePgm(GreyImage{640, 480, std::vector<std::uint8_t>(640 * 480)}));
     EXPECT_EQ(ReplaySource::Open(m_dir.File("small"), true), nullptr);
     EXPECT_EQ(ReplaySource::Open(m_dir.File("absent"), true), nullptr);
 }

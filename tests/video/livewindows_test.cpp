@@ -1,4 +1,5 @@
 // The "TRACE" and "Control" windows of a running acquisition, in the workstation's main window.
+#include "core/commandids.h"
 #include "fixture.h"
 
 #include "common/qtapp.h"
@@ -35,10 +36,12 @@ protected:
         zel::testing::TestApp();
         VideoTest::SetUp();
         shell::ResetShellState();
-        Config("[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=1\n[SPOT]\nglasses=off\n");
+        Config(
+            "[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=1\n[SPOT]\nglasses="
+            "off\n");
         m_station = std::make_unique<shell::Workstation>();
         ASSERT_TRUE(m_station->CreateMainWindow());
-        shell::SetErrorPresenter(&m_reports);
+        core::SetErrorPresenter(&m_reports);
         SetFrameSourceFactory([](int) { return std::make_unique<DiscSource>(); });
         StartGrabberBoards();
     }
@@ -70,7 +73,7 @@ protected:
 
 TEST_F(LiveWindows, TraceAndControlFollowTheAcquisition) {
     EyeTraceMode().store(true);
-    video::StartAcquisition(m_host, kRightEyeBit, kGoggles, 40196, 0, "(test)");
+    video::StartAcquisition(m_host, kRightEyeBit, kGoggles, core::kCmdCalibStop, 0, "(test)");
     EXPECT_TRUE(zel::ui::WindowClasses().Exists("TRACE"));
     EXPECT_TRUE(zel::ui::WindowClasses().Exists("ACQVIEW"));
     QMdiSubWindow* trace = Child("Trace - (Oeil droit, Lunettes) (test)");
@@ -97,7 +100,8 @@ TEST_F(LiveWindows, TraceAndControlFollowTheAcquisition) {
         for (int y = 0; y < pic.height(); ++y)
             for (int x = 0; x < pic.width(); ++x) {
                 const QRgb p = pic.pixel(x, y);
-                coloured += qRed(p) != qGreen(p) || qGreen(p) != qBlue(p) || p == qRgb(255, 255, 255);
+                coloured +=
+                    qRed(p) != qGreen(p) || qGreen(p) != qBlue(p) || p == qRgb(255, 255, 255);
             }
         best = std::max(best, coloured);
         QApplication::processEvents();
@@ -113,7 +117,7 @@ TEST_F(LiveWindows, TraceAndControlFollowTheAcquisition) {
     StopAcquisition(kGoggles);
     EXPECT_EQ(Child("Control"), nullptr);
     EXPECT_FALSE(zel::ui::WindowClasses().Exists("TRACE"));
-    EXPECT_FALSE(shell::AnyFlag(shell::AcquisitionRunning));
+    EXPECT_FALSE(core::AnyFlag(core::AcquisitionRunning));
 }
 
 }  // namespace

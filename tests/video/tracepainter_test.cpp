@@ -25,7 +25,8 @@ protected:
     std::vector<display::Primitive> LinesAfter(std::size_t from) const {
         std::vector<display::Primitive> out;
         for (std::size_t i = from; i < m_surface.Primitives().size(); ++i)
-            if (m_surface.Primitives()[i].kind == PrimitiveKind::Line) out.push_back(m_surface.Primitives()[i]);
+            if (m_surface.Primitives()[i].kind == PrimitiveKind::Line)
+                out.push_back(m_surface.Primitives()[i]);
         return out;
     }
     display::RecordingSurface m_surface{display::DeviceCaps{1000, 500, 96, 96}};
@@ -100,8 +101,10 @@ TEST_F(Trace, DurationText) {
     Stream().sampleIndex = 125;
     m_painter.Paint(m_dc, Stream());
     const auto texts = m_surface.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "  Durée de l'enregist. : 0.0 sec  "), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "  Durée de l'enregist. : 2.5 sec  "), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "  Durée de l'enregist. : 0.0 sec  "),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "  Durée de l'enregist. : 2.5 sec  "),
+              texts.end());
 }
 
 }  // namespace

@@ -157,8 +157,9 @@ TEST_P(TopCut, EighteenConsecutiveRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TopCut,
-                         ::testing::Values(CutCase{6, true}, CutCase{12, true}, CutCase{19, true}, CutCase{20, false},
-                                           CutCase{24, false}, CutCase{40, false}));
+                         ::testing::Values(CutCase{6, true}, CutCase{12, true}, CutCase{19, true},
+                                           CutCase{20, false}, CutCase{24, false},
+                                           CutCase{40, false}));
 
 TEST(Tracker, UpperRejectionDropsTopChordsNotTheAxis) {
     Scene s;

@@ -19,14 +19,16 @@ struct PathCase {
 class SettingsPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SettingsPath, NamedByPatientEyeAndSystem) {
-    EXPECT_EQ(VideoSettingsPath(GetParam().dir, "KQWMRTZBALXHPEN", GetParam().eye, GetParam().system),
-              GetParam().path);
+    EXPECT_EQ(
+        VideoSettingsPath(GetParam().dir, "KQWMRTZBALXHPEN", GetParam().eye, GetParam().system),
+        GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SettingsPath,
-                         ::testing::Values(PathCase{"/db/", kLeftEyeBit, kHelmet, "/db/KQWMRTZBALXHPEN.LH"},
-                                           PathCase{"/db", kRightEyeBit, kGoggles, "/db/KQWMRTZBALXHPEN.RG"},
-                                           PathCase{"/db/", kRightEyeBit, kFreeField, "/db/KQWMRTZBALXHPEN.RF"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, SettingsPath,
+    ::testing::Values(PathCase{"/db/", kLeftEyeBit, kHelmet, "/db/KQWMRTZBALXHPEN.LH"},
+                      PathCase{"/db", kRightEyeBit, kGoggles, "/db/KQWMRTZBALXHPEN.RG"},
+                      PathCase{"/db/", kRightEyeBit, kFreeField, "/db/KQWMRTZBALXHPEN.RF"}));
 
 class Settings : public VideoTest {};
 
@@ -55,7 +57,9 @@ TEST_F(Settings, SavedAsFortyEightBytes) {
 }
 
 TEST_F(Settings, MissingFileGivesTheDefaultsAndNoBox) {
-    Config("[SYSTEMVIDEO]\nthreshold=90\ngain=1.5\n[SYSTEM]\nhelmet=on\n[CARD]\nhl=1\n[SIGNAL]\nhl=3\n");
+    Config(
+        "[SYSTEMVIDEO]\nthreshold=90\ngain=1.5\n[SYSTEM]\nhelmet=on\n[CARD]\nhl=1\n[SIGNAL]\nhl="
+        "3\n");
     VideoSettings s;
     s.boxLeft = 10, s.boxRight = 300;
     s.eye = kLeftEyeBit;

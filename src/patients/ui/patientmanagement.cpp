@@ -1,5 +1,9 @@
 #include "patients/ui/patientmanagement.h"
 
+#include "core/appstate.h"
+#include "core/commandids.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "patients/comments.h"
 #include "patients/compaction.h"
 #include "patients/export.h"
@@ -10,9 +14,6 @@
 #include "patients/ui/patientdialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "shell/appstate.h"
-#include "shell/config.h"
-#include "shell/errors.h"
 #include "ui/msgbox.h"
 
 #include <QApplication>
@@ -53,9 +54,9 @@ public:
     }
     void DeleteFailed(const std::string&, bool first) override {
         if (first)
-            shell::ReportError(shell::kError, 71, "PAT.COM.DEL.000");
+            core::ReportError(core::kError, 71, "PAT.COM.DEL.000");
         else
-            shell::ReportError(shell::kCritical, 71, "PAT.COM.DEL.001");
+            core::ReportError(core::kCritical, 71, "PAT.COM.DEL.001");
     }
 
 private:
@@ -72,7 +73,7 @@ public:
         m_d.SetItemText(IdStatus3, to);
     }
     void CopyFailed(const std::string&, const std::string&, bool first) override {
-        shell::ReportError(shell::kError, 70, first ? "PAT.EXP.CPY.000" : "PAT.EXP.CPY.001");
+        core::ReportError(core::kError, 70, first ? "PAT.EXP.CPY.000" : "PAT.EXP.CPY.001");
     }
 
 private:
@@ -88,8 +89,7 @@ QWidget* PatientManagement::Main() const {
 }
 
 std::string PatientManagement::ConfigFile() const {
-    return m_host.configPath.empty() ? shell::ConfigPath(shell::kMainConfigFile)
-                                     : m_host.configPath;
+    return m_host.configPath.empty() ? core::ConfigPath(core::kMainConfigFile) : m_host.configPath;
 }
 
 bool PatientManagement::Check(FileStatus status, const std::string& path) {
@@ -117,40 +117,40 @@ bool PatientManagement::ReadList(std::vector<ListEntry>& list) {
 
 void PatientManagement::PatientCommand(std::uint32_t word) {
     switch (word & 0xFFFFu) {
-        case kCmdCreate:
+        case core::kCmdCreatePatient:
             CreatePatient();
             break;
-        case kCmdOpen:
+        case core::kCmdOpenPatient:
             LoadPatient();
             break;
-        case kCmdClose:
+        case core::kCmdClosePatient:
             ClosePatient();
             break;
-        case kCmdModify:
+        case core::kCmdModifyPatient:
             ModifyPatient();
             break;
-        case kCmdDelete:
+        case core::kCmdDeletePatient:
             DeletePatients();
             break;
-        case kCmdExport:
+        case core::kCmdExport:
             ExportPatients();
             break;
-        case kCmdSelectDatabase:
+        case core::kCmdSelectDatabase:
             SelectDatabase();
             break;
-        case kCmdCompact:
+        case core::kCmdCompactDatabase:
             CompactDatabase();
             break;
-        case kCmdComment:
+        case core::kCmdComment:
             CommentPatient();
             break;
-        case kCmdDataComp:
+        case core::kCmdMoreInfo:
             EditAdditionalInformation();
             break;
-        case kCmdPrintAll:
+        case core::kCmdPrintFile:
             if (m_host.printAll) m_host.printAll();
             break;
-        case kCmdPrintConfig:
+        case core::kCmdPrintSetup:
             if (m_host.printConfig) m_host.printConfig();
             break;
         default:
@@ -166,7 +166,7 @@ void PatientManagement::Refresh() {
         m_host.setTitle(title);
     else if (QWidget* w = Main())
         w->setWindowTitle(QString::fromStdString(title));
-    shell::SetMenuFlags(shell::PatientOpen);
+    core::SetMenuFlags(core::PatientOpen);
     if (m_host.applyPatientMenuState) m_host.applyPatientMenuState();
 }
 
@@ -185,7 +185,7 @@ void PatientManagement::ClosePatient() {
         m_host.setTitle(kNoPatientTitle);
     else if (QWidget* w = Main())
         w->setWindowTitle(kNoPatientTitle);
-    shell::ClearMenuFlags(shell::PatientOpen);
+    core::ClearMenuFlags(core::PatientOpen);
     if (m_host.applyPatientMenuState) m_host.applyPatientMenuState();
     if (QWidget* w = Main()) w->update();
 }
@@ -217,7 +217,7 @@ void PatientManagement::LoadPatient() {
 }
 
 void PatientManagement::ModifyPatient() {
-    if (!shell::TestFlag(shell::PatientOpen)) return;
+    if (!core::TestFlag(core::PatientOpen)) return;
     ModifyPatientDialog dlg(Main(), CurrentPatient().record);
     if (dlg.Exec() != IdOk) return;
     const PatientTexts& t = dlg.Texts();
@@ -252,7 +252,7 @@ void PatientManagement::SelectDatabase() {
     req.pattern = "*.bdm";
     req.initialName = "default";
     req.initialDirectory = ExistingDirectoryOr(
-        shell::ReadStringKey("DATABASE", "defaultdir", "", 99, cfg), CurrentDatabase().directory);
+        core::ReadStringKey("DATABASE", "defaultdir", "", 99, cfg), CurrentDatabase().directory);
     req.defaultExtension = "bdm";
     std::optional<std::string> path = RunFileDialog(Main(), req);
     if (!path) return;
@@ -284,19 +284,19 @@ void PatientManagement::CompactDatabase() {
 void PatientManagement::ExportPatients() {
     std::vector<ListEntry> list;
     if (!ReadList(list)) return;
-    if (shell::TestFlag(shell::PatientOpen)) {
+    if (core::TestFlag(core::PatientOpen)) {
         const std::uint32_t current = CurrentPatient().position;
         std::erase_if(list, [current](const ListEntry& e) { return e.position == current; });
     }
     if (list.empty()) {
-        shell::ReportError(shell::kWarning, 69, "PAT.EXP.EMT.000");
+        core::ReportError(core::kWarning, 69, "PAT.EXP.EMT.000");
         return;
     }
     const std::string cfg = ConfigFile();
     const DatabaseLocation db = CurrentDatabase();
     ExportDialog dlg(
         Main(), db.path, std::move(list),
-        ExistingDirectoryOr(shell::ReadStringKey("DIRECTORY", "export", "", 79, cfg), ""),
+        ExistingDirectoryOr(core::ReadStringKey("DIRECTORY", "export", "", 79, cfg), ""),
         [this, db](ExportDialog& d, std::uint32_t position, const std::string& target) {
             ExportStatus status(d);
             FileStatus st = ExportPatient(db, position, target, status);
@@ -306,7 +306,7 @@ void PatientManagement::ExportPatients() {
 }
 
 void PatientManagement::CommentPatient() {
-    if (!shell::TestFlag(shell::PatientOpen)) return;
+    if (!core::TestFlag(core::PatientOpen)) return;
     auto start = [this](const std::string& path) {
         return m_host.startEditor ? m_host.startEditor(path) : platform::StartTextEditor(path, "");
     };
@@ -317,11 +317,11 @@ void PatientManagement::CommentPatient() {
 }
 
 void PatientManagement::EditAdditionalInformation() {
-    if (!shell::TestFlag(shell::PatientOpen)) return;
+    if (!core::TestFlag(core::PatientOpen)) return;
     const std::string cfg = ConfigFile();
     std::vector<TagField> fields = ListTagFields(cfg);
     if (fields.empty()) {
-        shell::ReportError(shell::kWarning, 68, "PAT.SEC.TAG.000");
+        core::ReportError(core::kWarning, 68, "PAT.SEC.TAG.000");
         return;
     }
     std::vector<TagEntry> entries = MakeTagEntries(cfg, fields.size());

@@ -11,21 +11,6 @@ class QWidget;
 
 namespace zel::patients::ui {
 
-enum PatientCommandId : std::uint32_t {
-    kCmdCreate = 40004,
-    kCmdOpen = 40003,
-    kCmdClose = 40233,
-    kCmdModify = 40230,
-    kCmdDelete = 40231,
-    kCmdExport = 40316,
-    kCmdSelectDatabase = 40100,
-    kCmdCompact = 40232,
-    kCmdComment = 40326,
-    kCmdDataComp = 40328,
-    kCmdPrintAll = 40162,
-    kCmdPrintConfig = 40267,
-};
-
 // What the patient commands need of the rest of the workstation; any of them may be empty.
 struct PatientUiHost {
     std::function<QWidget*()> mainWindow;

@@ -1,6 +1,6 @@
 #include "patients/ui/workstationhost.h"
 
-#include "shell/config.h"
+#include "core/config.h"
 #include "shell/shelldialogs.h"
 #include "shell/workstation.h"
 
@@ -42,8 +42,8 @@ PatientUiHost WorkstationPatientHost() {
             shell::RunIntroDialog(shell::MainWindowWidget(), db.name, db.directory);
         shell::ShowDatabase(db.directory, db.name);
         if (makeDefault)
-            shell::WriteStringKey("DATABASE", "current", db.path,
-                                  shell::ConfigPath(shell::kMainConfigFile));
+            core::WriteStringKey("DATABASE", "current", db.path,
+                                 core::ConfigPath(core::kMainConfigFile));
     };
     return host;
 }

@@ -20,7 +20,9 @@ TraceWindow::TraceWindow(int boxWidth, int boxHeight, QWidget* parent)
 
 // The acquisition thread only sets a flag: posting an event would allocate on it at every
 // field. The window looks at the flag once per field period.
-void TraceWindow::Invalidate() { m_pending.store(true, std::memory_order_relaxed); }
+void TraceWindow::Invalidate() {
+    m_pending.store(true, std::memory_order_relaxed);
+}
 
 void TraceWindow::Poll() {
     if (!m_pending.exchange(false)) return;
@@ -42,6 +44,8 @@ void TraceWindow::Draw() {
     m_canvas.Paint([this](display::DeviceContext& dc) { m_painter.Paint(dc, Stream()); });
 }
 
-void TraceWindow::paintEvent(QPaintEvent*) { m_canvas.PaintOn(this); }
+void TraceWindow::paintEvent(QPaintEvent*) {
+    m_canvas.PaintOn(this);
+}
 
 }  // namespace zel::video::ui

@@ -3,7 +3,7 @@
 // the acquisition runs. Painting is deferred to the user-interface thread: the acquisition
 // thread only asks for it (Invalidate), as it may not draw.
 
-#include "display/qt/imagecanvas.h"
+#include "display/ui/imagecanvas.h"
 #include "video/tracepainter.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "video/ui/workstationhost.h"
 
+#include "core/commands.h"
 #include "patients/database.h"
-#include "shell/commands.h"
 #include "shell/workstation.h"
 #include "ui/childwindow.h"
 #include "ui/menu.h"
@@ -22,8 +22,12 @@ bool WorkstationHost::LoadVideoSettings(VideoSettings& s) {
     return LoadVideoSettingsFile(s, VideoSettingsPath(dir, unique, s.eye, s.system));
 }
 
-void WorkstationHost::GreyMenus() { shell::GreyMenusForAcquisition(); }
-void WorkstationHost::RestoreMenus() { shell::RestoreMenusAfterAcquisition(); }
+void WorkstationHost::GreyMenus() {
+    shell::GreyMenusForAcquisition();
+}
+void WorkstationHost::RestoreMenus() {
+    shell::RestoreMenusAfterAcquisition();
+}
 
 void WorkstationHost::CreateViews(const std::string& traceTitle, const VideoSettings& box) {
     zel::ui::ClientArea* area = shell::ChildWindowParent();
@@ -35,7 +39,8 @@ void WorkstationHost::CreateViews(const std::string& traceTitle, const VideoSett
     m_trace = new TraceWindow(w, h);
     m_control = new ControlWindow(box);
     m_traceSub = area->CreateChild({"TRACE", traceTitle, 0, 64, cw - w / 2, ch - 64}, m_trace);
-    m_controlSub = area->CreateChild({"ACQVIEW", "Control", cw - w / 2, 64, w / 2, h / 2 + 32}, m_control);
+    m_controlSub =
+        area->CreateChild({"ACQVIEW", "Control", cw - w / 2, 64, w / 2, h / 2 + 32}, m_control);
     if (m_controlSub) area->ActivateChild(m_controlSub);
     if (m_traceSub) area->ActivateChild(m_traceSub);
 }
@@ -51,13 +56,17 @@ void WorkstationHost::DestroyViews() {
     zel::ui::WindowClasses().Unregister("TRACE");
 }
 
-void WorkstationHost::PostCommand(std::uint32_t command) { shell::PostCommand(command); }
+void WorkstationHost::PostCommand(std::uint32_t command) {
+    shell::PostCommand(command);
+}
 
 void WorkstationHost::InvalidateTrace() {
     if (m_trace) m_trace->Invalidate();
 }
 
-OverlaySink* WorkstationHost::Overlay() { return m_control; }
+OverlaySink* WorkstationHost::Overlay() {
+    return m_control;
+}
 
 void WorkstationHost::DrawLiveImage(const std::uint8_t* field, const VideoSettings&) {
     if (m_control) m_control->ShowField(field);
@@ -74,13 +83,14 @@ void StartAcquisition(std::uint32_t eyes, std::uint32_t system, std::uint32_t st
 }
 
 void InstallGrabberHooks() {
-    shell::Hooks().startGrabbers = [] {
+    core::Hooks().startGrabbers = [] {
         StartGrabberBoards();
         if (!Grabber().started[0])
             if (zel::ui::MenuBar* menu = shell::MainMenu())
-                for (unsigned id : kCommandsNeedingVideo) menu->EnableItem(static_cast<int>(id), false);
+                for (unsigned id : kCommandsNeedingVideo)
+                    menu->EnableItem(static_cast<int>(id), false);
     };
-    shell::Hooks().stopGrabbers = [] { StopGrabberBoards(); };
+    core::Hooks().stopGrabbers = [] { StopGrabberBoards(); };
 }
 
 }  // namespace zel::video::ui

@@ -1,0 +1,168 @@
+#include "stimulation/ui/virtuallabdock.h"
+
+#include "core/config.h"
+#include "sim/control.h"
+#include "sim/lab.h"
+#include "sim/patient.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zel::stimulation {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QDoubleSpinBox* Spin(double lo, double hi, double value, const char* suffix) {
+    auto* s = new QDoubleSpinBox;
+    s->setRange(lo, hi);
+    s->setDecimals(1);
+    s->setValue(value);
+    s->setSuffix(QString::fromUtf8(suffix));
+    return s;
+}
+
+}  // namespace
+
+VirtualLabDock::VirtualLabDock(QWidget* parent)
+    : QDockWidget(QString::fromUtf8("Laboratoire virtuel"), parent) {
+    setObjectName("VirtualLab");
+    auto* body = new QWidget;
+    auto* v = new QVBoxLayout(body);
+
+    auto* patient = new QGroupBox("Patient");
+    auto* pl = new QVBoxLayout(patient);
+    auto* row = new QHBoxLayout;
+    m_patientPath = new QLineEdit;
+    auto* seat = new QPushButton("Installer");
+    row->addWidget(m_patientPath);
+    row->addWidget(seat);
+    pl->addLayout(row);
+    m_patientName = new QLabel;
+    pl->addWidget(m_patientName);
+    m_position = new QComboBox;
+    m_position->setEditable(true);
+    auto* pf = new QFormLayout;
+    pf->addRow(QString::fromUtf8("Position de la tête"), m_position);
+    pl->addLayout(pf);
+    v->addWidget(patient);
+
+    auto* irrigator = new QGroupBox("Irrigateur");
+    auto* il = new QHBoxLayout(irrigator);
+    m_ear = new QButtonGroup(this);
+    auto* right = new QRadioButton("Oreille droite");
+    auto* left = new QRadioButton("Oreille gauche");
+    right->setChecked(true);
+    m_ear->addButton(right, 0);
+    m_ear->addButton(left, 1);
+    m_temperature = new QSpinBox;
+    m_temperature->setRange(6, 51);
+    m_temperature->setValue(44);
+    m_temperature->setSuffix(QString::fromUtf8(" °C"));
+    il->addWidget(right);
+    il->addWidget(left);
+    il->addWidget(m_temperature);
+    v->addWidget(irrigator);
+
+    auto* chair = new QGroupBox("Fauteuil");
+    auto* cf = new QFormLayout(chair);
+    m_chairKind = new QComboBox;
+    m_chairKind->addItems({"Immobile", "Pendulaire", "Rotation"});
+    m_chairAngle = Spin(-180.0, 180.0, 0.0, " °");
+    m_chairAmplitude = Spin(0.0, 180.0, 60.0, " °");
+    m_chairPeriod = Spin(0.5, 120.0, 10.0, " s");
+    m_chairVelocity = Spin(-400.0, 400.0, 60.0, " °/s");
+    auto* apply = new QPushButton("Appliquer");
+    cf->addRow("Mouvement", m_chairKind);
+    cf->addRow("Angle", m_chairAngle);
+    cf->addRow("Amplitude", m_chairAmplitude);
+    cf->addRow(QString::fromUtf8("Période"), m_chairPeriod);
+    cf->addRow("Vitesse", m_chairVelocity);
+    cf->addRow(apply);
+    v->addWidget(chair);
+    v->addStretch(1);
+    setWidget(body);
+
+    connect(seat, &QPushButton::clicked, this,
+            [this] { SeatPatientFile(m_patientPath->text().toStdString()); });
+    connect(m_ear, &QButtonGroup::idClicked, this, [this](int) { ApplyIrrigator(); });
+    connect(m_temperature, &QSpinBox::valueChanged, this, [this](int) { ApplyIrrigator(); });
+    connect(m_position, &QComboBox::currentTextChanged, this,
+            [this](const QString&) { ApplyPosition(); });
+    connect(apply, &QPushButton::clicked, this, &VirtualLabDock::ApplyChair);
+    LoadPositions();
+    ApplyIrrigator();
+}
+
+bool VirtualLabDock::SeatPatientFile(const std::string& path) {
+    std::string error;
+    auto p = sim::LoadPatientFile(path, &error);
+    if (!p) {
+        m_patientName->setText(Q(error));
+        return false;
+    }
+    sim::SeatPatient(*p);
+    m_patientName->setText(Q(p->name));
+    return true;
+}
+
+void VirtualLabDock::LoadPositions() {
+    const std::string list =
+        core::ReadStringKey("POSITION", "list", "", 4000, core::ConfigPath("zelposition.cfg"));
+    m_position->clear();
+    for (const QString& name : Q(list).split(',', Qt::SkipEmptyParts))
+        m_position->addItem(name.trimmed());
+}
+
+void VirtualLabDock::ApplyIrrigator() {
+    sim::Control().SetIrrigator(m_ear->checkedId() == 1 ? sim::Ear::Left : sim::Ear::Right,
+                                static_cast<float>(m_temperature->value()));
+}
+
+void VirtualLabDock::ApplyPosition() {
+    sim::Control().SetHeadPosition(m_position->currentText().toStdString());
+}
+
+void VirtualLabDock::ApplyChair() {
+    sim::ChairMotion c;
+    c.kind = m_chairKind->currentIndex() == 1   ? sim::ChairMotion::Sine
+             : m_chairKind->currentIndex() == 2 ? sim::ChairMotion::Rotation
+                                                : sim::ChairMotion::Still;
+    c.start = sim::Lab().Now();
+    c.angle = static_cast<float>(m_chairAngle->value());
+    c.amplitude = static_cast<float>(m_chairAmplitude->value());
+    c.period = static_cast<float>(m_chairPeriod->value());
+    c.velocity = static_cast<float>(m_chairVelocity->value());
+    sim::Control().SetChair(c);
+}
+
+bool SimulatedSourceConfigured() {
+    return core::EqualsNoCase(core::ReadStringKey("GRABBER", "board0", "simulated", 255,
+                                                  core::ConfigPath(core::kMainConfigFile)),
+                              "simulated");
+}
+
+void InstallVirtualLabDock(std::function<QWidget*()> mainWindow) {
+    QTimer::singleShot(0, [mainWindow = std::move(mainWindow)] {
+        auto* window = qobject_cast<QMainWindow*>(mainWindow ? mainWindow() : nullptr);
+        if (!window || !SimulatedSourceConfigured() || window->findChild<VirtualLabDock*>()) return;
+        window->addDockWidget(Qt::RightDockWidgetArea, new VirtualLabDock(window));
+    });
+}
+
+}  // namespace zel::stimulation
