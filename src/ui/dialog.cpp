@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSlider>
 
@@ -146,11 +147,15 @@ void Dialog::Build(const DialogTemplate& tmpl) {
             }
             case ControlKind::ListBox: {
                 auto* l = new QListWidget(this);
-                l->setSelectionMode((c.style & MultiSelect) ? QAbstractItemView::MultiSelection
-                                                            : QAbstractItemView::SingleSelection);
+                l->setSelectionMode((c.style & ExtendedSelect)
+                                        ? QAbstractItemView::ExtendedSelection
+                                    : (c.style & MultiSelect) ? QAbstractItemView::MultiSelection
+                                                              : QAbstractItemView::SingleSelection);
                 l->setSortingEnabled(c.style & Sorted);
-                connect(l, &QListWidget::itemClicked, this,
-                        [this, id] { Dispatch(id, Notify::SelChange); });
+                // Every change the user makes, by mouse or keyboard, notifies.
+                connect(l, &QListWidget::itemSelectionChanged, this, [this, id] {
+                    if (m_programSelecting == 0) Dispatch(id, Notify::SelChange);
+                });
                 connect(l, &QListWidget::itemDoubleClicked, this,
                         [this, id] { Dispatch(id, Notify::DoubleClick); });
                 w = l;
@@ -346,6 +351,7 @@ void Dialog::FocusItem(int id) {
 }
 
 void Dialog::ResetList(int id) {
+    const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
     QWidget* w = Item(id);
     if (auto* c = qobject_cast<QComboBox*>(w))
         c->clear();
@@ -411,6 +417,7 @@ int Dialog::ListSelection(int id) const {
 }
 
 void Dialog::SetListSelection(int id, int index) {
+    const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
     QWidget* w = Item(id);
     if (auto* c = qobject_cast<QComboBox*>(w))
         c->setCurrentIndex(index);
@@ -437,6 +444,7 @@ std::vector<int> Dialog::ListSelections(int id) const {
 }
 
 void Dialog::SetListItemSelected(int id, int index, bool selected) {
+    const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
     if (auto* l = qobject_cast<QListWidget*>(Item(id)))
         if (QListWidgetItem* it = l->item(index)) it->setSelected(selected);
 }
@@ -511,9 +519,12 @@ bool Dialog::UserSelect(int id, const std::string& text) {
         return true;
     }
     if (auto* l = qobject_cast<QListWidget*>(w)) {
-        if (l->selectionMode() == QAbstractItemView::SingleSelection) l->clearSelection();
-        l->item(i)->setSelected(true);
-        l->setCurrentRow(i, QItemSelectionModel::Select);
+        {
+            const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
+            if (l->selectionMode() == QAbstractItemView::SingleSelection) l->clearSelection();
+            l->item(i)->setSelected(true);
+            l->setCurrentRow(i, QItemSelectionModel::Select);
+        }
         Dispatch(id, Notify::SelChange);
         return true;
     }

@@ -14,6 +14,7 @@
 #include "ui/dialog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 
 #include <gmock/gmock.h>
@@ -21,6 +22,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 using namespace zel::patients;
@@ -95,12 +97,53 @@ protected:
             m_grabbed = {d->ItemText(w.value(1).toInt())};
             return true;
         });
+        a.AddVerb("selected", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            m_grabbed.clear();
+            for (int i : d->ListSelections(w.value(1).toInt()))
+                m_grabbed.push_back(std::to_string(i));
+            return true;
+        });
+        a.AddVerb("grab-also", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            m_grabbed.push_back(d->ItemText(w.value(1).toInt()));
+            return true;
+        });
         // set-lines NAME ID a|b: types a text of several lines.
         a.AddVerb("set-lines", [](const QStringList& w, std::string*) {
             zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
             if (!d) return false;
             QString text = w.mid(2).join(' ').replace('|', '\n');
             return d->UserSetText(w.value(1).toInt(), text.toStdString());
+        });
+        // key NAME ID [Shift+]Down|Up|End|Home: the key pressed in a control, as a user does.
+        a.AddVerb("key", [](const QStringList& w, std::string* error) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            QWidget* c = d->Item(w.value(1).toInt());
+            QString name = w.value(2);
+            Qt::KeyboardModifiers mods = Qt::NoModifier;
+            if (name.startsWith("Shift+")) {
+                mods = Qt::ShiftModifier;
+                name = name.mid(6);
+            }
+            static const std::map<QString, int> kKeys = {{"Down", Qt::Key_Down},
+                                                         {"Up", Qt::Key_Up},
+                                                         {"End", Qt::Key_End},
+                                                         {"Home", Qt::Key_Home}};
+            auto k = kKeys.find(name);
+            if (!c || k == kKeys.end()) {
+                *error = "no such control or key";
+                return false;
+            }
+            c->setFocus();
+            QKeyEvent press(QEvent::KeyPress, k->second, mods);
+            QKeyEvent release(QEvent::KeyRelease, k->second, mods);
+            QApplication::sendEvent(c, &press);
+            QApplication::sendEvent(c, &release);
+            return true;
         });
         // pick NAME ID TEXT: selects the list line that reads TEXT once its trailing blanks
         // are cut (the lines end with two blanks the script cannot carry).
@@ -226,6 +269,24 @@ TEST_F(PatientDialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
 }
 
+// Shift with an arrow or End extends the selection from the line chosen, in both lists.
+class PatientListRanges : public PatientDialogs,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PatientListRanges, ShiftEndSelectsToTheLastLine) {
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
+    Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
+    const std::string name = GetParam();
+    ASSERT_TRUE(Run({"command " + std::string(name == "DLGDELPAT" ? "DeletePatient" : "Export"),
+                     "dialog " + name, "pick " + name + " 1011 DURAND, Luc",
+                     "key " + name + " 1011 Shift+End", "selected " + name + " 1011", "press 2"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1", "2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PatientListRanges, ::testing::Values("DLGDELPAT", "DLGEXPORT"));
+
 TEST_F(PatientDialogs, DeleteAsksAndMarksOnlyAfterYes) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
@@ -252,6 +313,32 @@ TEST_F(PatientDialogs, ModifyKeepsCapitalsAndRetitles) {
     EXPECT_EQ(Records()[0].record.Name(), "DURAND");
     EXPECT_EQ(CurrentPatient().record.Name(), "DURAND");
     EXPECT_EQ(Records()[0].record.Unique(), "AAAAAAAAAAAAAAA");
+}
+
+class PatientDialogSex : public PatientDialogs,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PatientDialogSex, OkWithNothingTouchedKeepsTheStoredText) {
+    Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    p.record.SetSex(GetParam());
+    ASSERT_EQ(RewriteRecord(CurrentDatabase().path, p, 1000), FileStatus::Ok);
+    m_mgr->OpenPatient(p.position);
+    ASSERT_TRUE(Run({"command ModifyPatient", "dialog DLGMODPAT", "grab-text DLGMODPAT 1002",
+                     "press 1", "wait-title Zelmora - DUPONT Jean"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre(GetParam()));
+    EXPECT_EQ(Records()[0].record.Sex(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, PatientDialogSex,
+                         ::testing::Values("", "-", "Féminin", "Inconnu"));
+
+TEST_F(PatientDialogs, NewPatientOffersTheDash) {
+    ASSERT_TRUE(Run({"command CreatePatient", "dialog DLGNEWPAT", "grab-text DLGNEWPAT 1002",
+                     "set 1000 x", "press 1"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("-"));
+    EXPECT_EQ(Records()[0].record.Sex(), "-");
 }
 
 TEST_F(PatientDialogs, CloseResetsTitleAndFlag) {
@@ -424,6 +511,22 @@ TEST_F(PatientDialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
                      "grab-text DLGDATACOMP 1001", "press 2"}))
         << m_failure;
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1 rue Haute\nParis"));
+}
+
+// Moving through the fields with the keyboard shows each field's value and label, and what is
+// typed then goes to the field shown.
+TEST_F(PatientDialogTags, KeyboardMovesRefreshTheValueAndTheLabel) {
+    TagEntry e;
+    e.SetKey("medecin");
+    e.SetValue("Dr Who");
+    ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
+    ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "key DLGDATACOMP 1100 Down",
+                     "grab-text DLGDATACOMP 1101", "grab-also DLGDATACOMP 1001",
+                     "set 1001 1 rue Haute", "key DLGDATACOMP 1100 Up",
+                     "grab-also DLGDATACOMP 1101", "grab-also DLGDATACOMP 1001", "press 1"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("Adresse", "", "Médecin traitant", "Dr Who"));
+    EXPECT_THAT(Stored(), ::testing::ElementsAre("medecin=Dr Who", "adresse=1 rue Haute"));
 }
 
 TEST_F(PatientDialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
