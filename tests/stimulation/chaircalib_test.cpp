@@ -146,6 +146,19 @@ TEST_F(ChairDialog, AbandonAfterReadLeavesTheKeys) {
     EXPECT_EQ(ChairCalibrationDevice(), nullptr);
 }
 
+TEST_F(ChairDialog, StoredNegativeReadingsSurviveOkUnchanged) {
+    Config("RECORDER",
+           "calib_chair_l_valdevice=-4\ncalib_chair_l_valdegre=-30\n"
+           "calib_chair_r_valdevice=-2147483648\ncalib_chair_r_valdegre=30\n");
+    ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 -4",
+                     "expect 1074 -2147483648", "press 1"}))
+        << m_failure;
+    EXPECT_EQ(Key("calib_chair_l_valdevice"), "-4");
+    EXPECT_EQ(Key("calib_chair_r_valdevice"), "-2147483648");
+    EXPECT_EQ(Key("calib_chair_l_valdegre"), "-30");
+    EXPECT_EQ(Key("calib_chair_r_valdegre"), "30");
+}
+
 TEST_F(ChairDialog, MissingPluginIsReportedAndTheDialogStillWorks) {
     Config("NOSUCHCHAIR", "calib_chair_l_valdevice=5\n");
     ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 5",
@@ -198,6 +211,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChairFields,
                                            FieldCase{"2147483648", true, 0},
                                            FieldCase{"-2147483648", true, -2147483647 - 1},
                                            FieldCase{"2348", false, 2348}));
+
+struct ReadingCase {
+    const char* text;
+    std::int32_t stored;
+};
+
+class ChairReadings : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ChairReadings, KeepTheirThirtyTwoBits) {
+    EXPECT_EQ(ReadingFieldValue(GetParam().text), GetParam().stored);
+}
+
+// "Lire" shows unsigned bits, a reopened dialog the stored signed number: both read back.
+INSTANTIATE_TEST_SUITE_P(Cases, ChairReadings,
+                         ::testing::Values(ReadingCase{"4294967292", -4}, ReadingCase{"-4", -4},
+                                           ReadingCase{"-2147483648", -2147483647 - 1},
+                                           ReadingCase{"2348", 2348}, ReadingCase{"", 0},
+                                           ReadingCase{"-2147483649", 0},
+                                           ReadingCase{"4294967296", 0}, ReadingCase{"--1", 0}));
 
 }  // namespace
 
