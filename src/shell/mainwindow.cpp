@@ -130,6 +130,9 @@ void MainWindow::OnCommand(std::uint32_t word) {
             ShowAbout();
             return;
         default:
+            // The Calibrage menu's choices move their marks whoever else handles them.
+            if (core::IsCalibrationMenuChoice(core::CommandId(word)))
+                core::ChooseFromMenu(core::CommandId(word));
             core::RouteCommand(word);
             return;
     }

@@ -132,6 +132,55 @@ TEST_F(MenuState, IdleUpdateFollowsTheFlagsOnlyWhenAsked) {
     EXPECT_TRUE(m.IsItemChecked(kCmdCalibHelmet));
 }
 
+struct ChoiceCase {
+    const char* item;  // picked in the Calibrage menu
+    std::vector<int> checked, unchecked;
+    std::uint64_t set, cleared;
+};
+
+class MenuChoices : public MenuState, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(MenuChoices, MoveTheirMarksAndState) {
+    Start(
+        "[SYSTEM]\nglasses=on\nfreefield=on\nhelmet=on\n[CALIBRATION]\ndevice_title_0=A\n"
+        "device_title_1=B\ndevice_title_2=C\ndevice_title_3=D\n");
+    OpenPatient();
+    ASSERT_TRUE(Run({std::string("menu ") + GetParam().item})) << m_failure;
+    Window().IdleMenuUpdate();
+    ui::MenuBar& m = *Window().Menu();
+    for (int id : GetParam().checked) EXPECT_TRUE(m.IsItemChecked(id)) << id;
+    for (int id : GetParam().unchecked) EXPECT_FALSE(m.IsItemChecked(id)) << id;
+    EXPECT_TRUE(TestFlag(GetParam().set));
+    EXPECT_FALSE(AnyFlag(GetParam().cleared));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calibrage, MenuChoices,
+    ::testing::Values(
+        ChoiceCase{"CalibHelmet",
+                   {kCmdCalibHelmet, kCmdVideoHelmet},
+                   {kCmdCalibGoggles, kCmdVideoGoggles, kCmdCalibFreeField},
+                   HelmetSelected,
+                   GogglesSelected | FreeFieldSelected},
+        ChoiceCase{"CalibFreeField",
+                   {kCmdCalibFreeField, kCmdVideoFreeField},
+                   {kCmdCalibGoggles, kCmdCalibHelmet},
+                   FreeFieldSelected,
+                   GogglesSelected | HelmetSelected},
+        ChoiceCase{"CalibLeft",
+                   {kCmdCalibLeft, kCmdVideoLeft},
+                   {kCmdCalibRight, kCmdVideoRight},
+                   LeftEyeSelected,
+                   RightEyeSelected},
+        ChoiceCase{
+            "Vertical", {kCmdVertical}, {kCmdHorizontal}, VerticalSelected, HorizontalSelected},
+        ChoiceCase{"Device2",
+                   {kCmdDevice2},
+                   {kCmdDevice0, kCmdDevice1, kCmdDevice3},
+                   CalibDevice2Selected,
+                   CalibDevice0Selected | CalibDevice1Selected | CalibDevice3Selected}),
+    [](const auto& info) { return std::string(info.param.item); });
+
 TEST_F(MenuState, AcceleratorsOfGreyItemsDoNothing) {
     Start("[SYSTEM]\ntest=sac\n");
     std::vector<std::uint32_t> video, patient, console;
