@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zel::video {
 
@@ -19,9 +21,20 @@ namespace {
 
 using platform::AutoResetEvent;
 
+// The live image's own copy of a completed field. The driver renders into the grabber
+// buffers from the acquisition thread, so the live image thread never reads them: the
+// acquisition thread copies the field it has just tracked here when the lock is free, and the
+// live image thread draws from here under the lock.
+struct LiveField {
+    std::mutex mutex;
+    std::vector<std::uint8_t> pixels;
+    std::uint64_t sequence = 0;  // fields copied; the live thread draws each one once
+};
+
 // Process-wide, as the stream is: one acquisition at a time.
 struct Acquisition {
     AcquisitionHost* host = nullptr;
+    LiveField live;
     std::thread grabThread;
     std::thread liveThread;
     std::shared_ptr<AutoResetEvent> oneMoreFrame;
@@ -66,13 +79,23 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
         if (DominoWaitTransferEnd(board) != 0) continue;
         std::int32_t current = 0;
         DominoGetCurrentBuffer(board, &current);
-        const std::uint8_t* base = g.buffers[current == 1 ? 0 : 1].image;
+        const int taken = current == 1 ? 0 : 1;
+        const std::uint8_t* base = g.buffers[taken].image;
         s.bufferCounter[current == 1 ? 1 : 0].fetch_add(1);
         TrackResult raw;
         if (base) {
             raw = TrackPupil(params, base + boxOffset, overlay,
                              TrackingMethod().load(std::memory_order_relaxed),
                              UpperRejection().load(std::memory_order_relaxed));
+        }
+        // Buffer 0's fields feed the live image. Never waits: a live image thread that holds
+        // the copy at idle priority costs it one picture, not the time-critical thread a field.
+        if (base && taken == 0) {
+            std::unique_lock lock(acq->live.mutex, std::try_to_lock);
+            if (lock.owns_lock()) {
+                acq->live.pixels.assign(base, base + kImageWidth * kFieldLines);
+                ++acq->live.sequence;
+            }
         }
         const std::int32_t x = SmoothAxis(s.publishedX.load(), raw.rawX);
         const std::int32_t y = SmoothAxis(s.publishedY.load(), raw.rawY);
@@ -117,17 +140,15 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
 
 void LiveImageThread(Acquisition* acq) {
     platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
-    RecordingStream& s = Stream();
     const VideoSettings box = VideoSettingsSlots()[0];
-    std::int32_t drawn = -1;
+    std::uint64_t drawn = 0;
     while (core::AnyFlag(core::AcquisitionRunning)) {
         acq->oneMoreControl->Wait();
         if (!core::AnyFlag(core::AcquisitionRunning)) break;
-        const std::int32_t c = s.bufferCounter[0].load();
-        if (c == drawn) continue;  // buffer 0 unchanged: skip
-        drawn = c;
-        if (const std::uint8_t* field = Grabber().buffers[0].image)
-            acq->host->DrawLiveImage(field, box);
+        std::lock_guard lock(acq->live.mutex);
+        if (acq->live.sequence == drawn) continue;  // no new field of buffer 0: skip
+        drawn = acq->live.sequence;
+        acq->host->DrawLiveImage(acq->live.pixels.data(), box);
     }
 }
 
@@ -261,6 +282,11 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     // runs before the next field, but only for [GRABBER] fastsleep.
     const int sleepMs = fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
                              : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    {
+        std::lock_guard lock(acq.live.mutex);
+        acq.live.pixels.clear();
+        acq.live.sequence = 0;
+    }
     acq.active = true;
     acq.grabThread = std::thread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
     if (DominoAcquire(BoardHandle(0), 25, 1) != 0)

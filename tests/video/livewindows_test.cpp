@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace zel;
@@ -118,6 +120,48 @@ TEST_F(LiveWindows, TraceAndControlFollowTheAcquisition) {
     EXPECT_EQ(Child("Control"), nullptr);
     EXPECT_FALSE(zel::ui::WindowClasses().Exists("TRACE"));
     EXPECT_FALSE(core::AnyFlag(core::AcquisitionRunning));
+}
+
+// Field n is one grey level, rendered in two halves with a pause between them, as a board fills
+// its buffer line after line.
+class SlowUniformSource : public FrameSource {
+public:
+    void Render(std::uint64_t n, int lines, std::uint8_t* dst) override {
+        const std::uint8_t level = static_cast<std::uint8_t>(40 + (n % 8) * 20);
+        const std::size_t half = static_cast<std::size_t>(768) * lines / 2;
+        std::memset(dst, level, half);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        std::memset(dst + half, level, half);
+    }
+    bool FastPacing() const override { return true; }
+    std::string Describe() const override { return "slow uniform"; }
+};
+
+// Every picture the live image thread draws is checked whole before the window shows it.
+class CheckingHost : public FixedBoxHost {
+public:
+    void DrawLiveImage(const std::uint8_t* field, const VideoSettings& box) override {
+        const std::uint8_t top = field[0], bottom = field[768 * 288 - 1];
+        if (top != bottom || top != field[768 * 144 + 384]) torn.fetch_add(1);
+        drawn.fetch_add(1);
+        FixedBoxHost::DrawLiveImage(field, box);
+    }
+    std::atomic<int> drawn{0}, torn{0};
+};
+
+TEST_F(LiveWindows, LiveImageShowsOnlyCompletedFields) {
+    SetFrameSourceFactory([](int) { return std::make_unique<SlowUniformSource>(); });
+    StopGrabberBoards();
+    StartGrabberBoards();
+    CheckingHost host;
+    video::StartAcquisition(host, kRightEyeBit, kGoggles, core::kCmdCalibStop, 0, "");
+    for (int i = 0; i < 20000 && host.drawn.load() < 40; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    StopAcquisition(kGoggles);
+    EXPECT_GE(host.drawn.load(), 40);
+    EXPECT_EQ(host.torn.load(), 0);
 }
 
 }  // namespace
