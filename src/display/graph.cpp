@@ -42,7 +42,7 @@ Font SelectArialFont(DeviceContext& dc, int sizePoints, bool bold, bool italic) 
     int deviceHeight = MulDiv(sizePoints, dc.Caps().logPixelsY, 72);
     Point logical = dc.DeviceToLogical(Point{0, deviceHeight});
     dc.Restore();
-    Font f{"Arial", -logical.y, bold ? kWeightBold : kWeightNormal, italic};
+    Font f{"Arial", -logical.y, bold ? kWeightBold : kWeightNormal, italic, sizePoints};
     {
         std::lock_guard<std::mutex> lock(g_fontMutex);
         g_currentFont = f;
