@@ -209,7 +209,15 @@ void MainWindow::IdleMenuUpdate() {
 }
 
 int MainWindow::ResultCounter(char sign) {
-    if (sign == '*') return m_resultCount.load();
+    if (sign == '*') {
+        // Every call hides the information window, the count alone changes nothing else.
+        if (QThread::currentThread() == thread())
+            HideInfoWindow();
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { HideInfoWindow(); }, Qt::QueuedConnection);
+        return m_resultCount.load();
+    }
     // The print-all thread counts too; the menus change on the main thread.
     int count = m_resultCount.load();
     if (sign == '+')

@@ -100,6 +100,17 @@ TEST_F(MenuState, ResultCounterGreysCreationWhileAResultIsOpen) {
     EXPECT_EQ(Window().ResultCounter('*'), 0);
 }
 
+TEST_F(MenuState, ResultCounterAskedForItsCountHidesTheInfoWindowOnly) {
+    Start("[SYSTEM]\ntest=sac,cac\n");
+    OpenPatient();
+    Window().OnCommand(kCmdInfoDockBottom);
+    ASSERT_TRUE(TheInfoTree()->Visible());
+    EXPECT_EQ(Window().ResultCounter('*'), 0);
+    EXPECT_FALSE(TheInfoTree()->Visible());
+    EXPECT_FALSE(TheInfoTree()->Window()->isVisible());
+    EXPECT_TRUE(Window().Menu()->IsItemEnabled(kCmdCreatePatient));
+}
+
 TEST_F(MenuState, ResultCounterBelowZeroIsReportedAndCountsFromZeroAgain) {
     Start("");
     RecordingPresenter rec;
@@ -274,6 +285,19 @@ TEST_F(Tiling, InfoWindowTogglesAndDocks) {
     EXPECT_EQ(info->geometry(), QRect(0, 0, 125, 600));
     Window().OnCommand(kCmdInfoDockBottom);
     EXPECT_EQ(info->geometry(), QRect(0, 500, 1000, 100));
+}
+
+TEST_F(Tiling, InfoWindowClosedByItsButtonOpensAgainWithOneToggle) {
+    Prepare(0, 1000, 600);
+    Window().OnCommand(kCmdInfoDockBottom);
+    QMdiSubWindow* info = TheInfoTree()->Window();
+    ASSERT_TRUE(info->isVisible());
+    info->close();  // the window's own close button
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_FALSE(TheInfoTree()->Visible());
+    Window().OnCommand(kCmdInfoToggle);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(TheInfoTree()->Visible());
 }
 
 TEST_F(Tiling, BackgroundIsCentredAndCut) {
