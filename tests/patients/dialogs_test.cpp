@@ -279,7 +279,7 @@ TEST_P(PatientListRanges, ShiftEndSelectsToTheLastLine) {
     Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
     const std::string name = GetParam();
     ASSERT_TRUE(Run({"command " + std::string(name == "DLGDELPAT" ? "DeletePatient" : "Export"),
-                     "dialog " + name, "pick " + name + " 1011 DURAND, Luc",
+                     "dialog " + name, "select 1011 DURAND, Luc  ",
                      "key " + name + " 1011 Shift+End", "selected " + name + " 1011", "press 2"}))
         << m_failure;
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1", "2"));
