@@ -3,8 +3,10 @@
 #include "fixture.h"
 
 #include "common/qtapp.h"
+#include "core/commands.h"
 #include "shell/workstation.h"
 #include "ui/childwindow.h"
+#include "ui/menu.h"
 #include "video/ui/controlwindow.h"
 #include "video/ui/tracewindow.h"
 #include "video/ui/workstationhost.h"
@@ -121,6 +123,54 @@ TEST_F(LiveWindows, TraceAndControlFollowTheAcquisition) {
     EXPECT_FALSE(zel::ui::WindowClasses().Exists("TRACE"));
     EXPECT_FALSE(core::AnyFlag(core::AcquisitionRunning));
 }
+
+struct BoardCase {
+    const char* name;
+    const char* system;
+    int missing;  // board that cannot start, -1: none
+    bool grey;
+};
+
+class VideoMenus : public VideoTest, public ::testing::WithParamInterface<BoardCase> {
+protected:
+    void SetUp() override {
+        zel::testing::TestApp();
+        VideoTest::SetUp();
+        shell::ResetShellState();
+        Config(GetParam().system);
+        m_station = std::make_unique<shell::Workstation>();
+        ASSERT_TRUE(m_station->CreateMainWindow());
+        core::SetErrorPresenter(&m_reports);
+        const int missing = GetParam().missing;
+        SetFrameSourceFactory([missing](int board) -> std::unique_ptr<FrameSource> {
+            if (board == missing) return nullptr;
+            return std::make_unique<DiscSource>();
+        });
+    }
+    void TearDown() override {
+        StopGrabberBoards();
+        core::Hooks() = {};
+        m_station.reset();
+        shell::ResetShellState();
+        VideoTest::TearDown();
+    }
+    std::unique_ptr<shell::Workstation> m_station;
+};
+
+TEST_P(VideoMenus, CommandsNeedingVideoGreyWhenABoardIsMissing) {
+    video::ui::InstallGrabberHooks();
+    core::Hooks().startGrabbers();
+    for (unsigned id : kCommandsNeedingVideo)
+        EXPECT_EQ(shell::MainMenu()->IsItemEnabled(static_cast<int>(id)), !GetParam().grey) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, VideoMenus,
+    ::testing::Values(BoardCase{"AllStarted", "[SYSTEM]\ntype=bi\n", -1, false},
+                      BoardCase{"Board0Missing", "", 0, true},
+                      BoardCase{"Board1MissingBinocular", "[SYSTEM]\ntype=bi\n", 1, true},
+                      BoardCase{"Board1NotNeededMono", "[SYSTEM]\ntype=mono\n", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Field n is one grey level, rendered in two halves with a pause between them, as a board fills
 // its buffer line after line.

@@ -85,7 +85,7 @@ void StartAcquisition(std::uint32_t eyes, std::uint32_t system, std::uint32_t st
 void InstallGrabberHooks() {
     core::Hooks().startGrabbers = [] {
         StartGrabberBoards();
-        if (!Grabber().started[0])
+        if (VideoBoardMissing())
             if (zel::ui::MenuBar* menu = shell::MainMenu())
                 for (unsigned id : kCommandsNeedingVideo)
                     menu->EnableItem(static_cast<int>(id), false);
