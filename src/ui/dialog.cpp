@@ -272,9 +272,14 @@ std::string Dialog::Caption() const {
 
 void Dialog::SetItemText(int id, const std::string& text) {
     QWidget* w = Item(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(Q(text));
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        if (e->isReadOnly()) {
+            // A path too long for its field shows its end, the file name; the whole in a tip.
+            e->setCursorPosition(static_cast<int>(e->text().size()));
+            e->setToolTip(Q(text));
+        }
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         p->setPlainText(Q(text));
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(LabelText(text));

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 
 #include <gmock/gmock.h>
@@ -103,6 +104,16 @@ protected:
             m_grabbed.clear();
             for (int i : d->ListSelections(w.value(1).toInt()))
                 m_grabbed.push_back(std::to_string(i));
+            return true;
+        });
+        // grab-path NAME ID: the tip of a read-only field, and whether its caret (which the
+        // field keeps in view) stands at the end.
+        a.AddVerb("grab-path", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            auto* e = d ? d->ItemAs<QLineEdit>(w.value(1).toInt()) : nullptr;
+            if (!e) return false;
+            m_grabbed = {e->toolTip().toStdString(),
+                         e->cursorPosition() == e->text().size() ? "end shown" : "end hidden"};
             return true;
         });
         a.AddVerb("grab-also", [this](const QStringList& w, std::string*) {
@@ -268,6 +279,25 @@ TEST_F(PatientDialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
                                  "aucun patient !\""));
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
 }
+
+// The database path of the delete and compact dialogs: its end in view, the whole as a tip.
+class PatientDialogPaths : public PatientDialogs,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PatientDialogPaths, ShowTheFileNameAndTheWholePathAsATip) {
+    SetCurrentDatabase(m_dir.File("un/chemin/assez/long/pour/ne/pas/tenir/dans/le/champ.bdm"));
+    std::filesystem::create_directories(CurrentDatabase().directory);
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    const std::string name = GetParam();
+    ASSERT_TRUE(
+        Run({"command " + std::string(name == "DLGDELPAT" ? "DeletePatient" : "CompactDatabase"),
+             "dialog " + name, "grab-path " + name + " 1010", "press 2"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre(CurrentDatabase().path, "end shown"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PatientDialogPaths,
+                         ::testing::Values("DLGDELPAT", "DLGDBCOMPACT"));
 
 // Shift with an arrow or End extends the selection from the line chosen, in both lists.
 class PatientListRanges : public PatientDialogs,
