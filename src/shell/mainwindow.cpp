@@ -8,6 +8,7 @@
 #include "shell/infotree.h"
 #include "shell/menuresource.h"
 #include "shell/shelldialogs.h"
+#include "ui/application.h"
 #include "ui/childwindow.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
@@ -29,11 +30,7 @@ MainWindow::MainWindow() {
     // No Move, Minimize, Maximize or Restore: the window stays maximised.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    QIcon icon;
-    for (const char* f : {"icon140.png", "icon140_16.png"})
-        if (std::string file = ui::FindImage(f); !file.empty())
-            icon.addFile(QString::fromStdString(file));
-    if (!icon.isNull()) setWindowIcon(icon);
+    if (QIcon icon = ui::ApplicationIcon(); !icon.isNull()) setWindowIcon(icon);
     m_client = new ui::ClientArea(this);
     setCentralWidget(m_client);
     std::string bg = ui::FindImage("bitmap123.png");

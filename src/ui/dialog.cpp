@@ -1,5 +1,6 @@
 #include "ui/dialog.h"
 
+#include "ui/application.h"
 #include "ui/geometry.h"
 
 #include <QAbstractItemView>
@@ -46,6 +47,7 @@ Dialog::Dialog(const DialogTemplate& tmpl, QWidget* owner)
     setObjectName(Q(tmpl.name));
     setWindowTitle(Q(tmpl.caption));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    if (QIcon icon = ApplicationIcon(); !icon.isNull()) setWindowIcon(icon);
     setFixedSize(tmpl.width, tmpl.height);
     Build(tmpl);
 }

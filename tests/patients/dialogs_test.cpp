@@ -10,13 +10,18 @@
 #include "patients/tags.h"
 #include "patients/ui/filedialog.h"
 #include "patients/ui/patientmanagement.h"
+#include "ui/application.h"
 #include "ui/automation.h"
 #include "ui/dialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTreeView>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -473,6 +478,50 @@ TEST_F(PatientDialogs, ExportListsEveryoneButTheCurrentPatient) {
     m_mgr->OpenPatient(o.position);
     ASSERT_TRUE(Run({"command Export", "sleep 20"})) << m_failure;
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.EXP.EMT.000"}));
+}
+
+// The file dialog in the interface's language, its columns wide enough for what they show.
+TEST_F(PatientDialogs, FileDialogSpeaksFrenchAndShowsItsColumnsWhole) {
+    ASSERT_TRUE(zel::ui::InstallInterfaceTranslations(*qApp));
+    zel::core::WriteStringKey("DATABASE", "defaultdir", m_dir.Path(),
+                              zel::core::ConfigPath(zel::core::kMainConfigFile));
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");  // patients.bdm exists in the directory
+    std::vector<std::string> seen;
+    zel::ui::AutomationHost ah;
+    ah.mainWindow = [this] { return &m_main; };
+    ah.sendCommand = [this](std::uint32_t word) { m_mgr->PatientCommand(word); };
+    zel::ui::Automation a(ah, m_log);
+    AddFileDialogVerb(a);
+    // Waits until the listing holds the database, then reads the label and the columns.
+    a.AddVerb("look", [&seen](const QStringList&, std::string*) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* fd = qobject_cast<QFileDialog*>(w);
+            auto* view = fd ? fd->findChild<QTreeView*>("treeView") : nullptr;
+            if (!view || !fd->isVisible()) continue;
+            QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                if (model->index(row, 0, root).data().toString() != "patients.bdm") continue;
+                seen = {fd->findChild<QLabel*>("lookInLabel")->text().toStdString()};
+                bool all = true;
+                for (int column = 1; column < model->columnCount(root); ++column) {
+                    const QString text = model->index(row, column, root).data().toString();
+                    const bool whole = view->fontMetrics().horizontalAdvance(text) <=
+                                       view->header()->sectionSize(column);
+                    seen.push_back(whole ? "whole" : "cut: " + text.toStdString());
+                    all = all && whole;
+                }
+                return all;  // the columns follow the listing once it is laid out
+            }
+        }
+        return false;
+    });
+    a.SetTimeLimit(5000);
+    a.SetScript({"command SelectDatabase", "look", "file-dialog CANCEL", "sleep 20"});
+    a.Start();
+    a.RunUntilFinished();
+    EXPECT_FALSE(a.Failed()) << a.Failure();
+    EXPECT_THAT(seen, ::testing::ElementsAre("Voir dans :", "whole", "whole", "whole"));
 }
 
 TEST_F(PatientDialogs, CancelledDatabaseSelectionChangesNothing) {
