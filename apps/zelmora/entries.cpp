@@ -11,10 +11,12 @@
 #include "patients/ui/workstationhost.h"
 #include "printing/printpage.h"
 #include "printing/ui/qtprinter.h"
+#include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
+#include "ui/menu.h"
 #include "video/ui/workstationhost.h"
 
 namespace zel::app {
@@ -29,7 +31,12 @@ void RegisterCommandEntries() {
     SetCommandEntry(CommandOwner::ChairCalibration, [](std::uint32_t) {
         stimulation::ChairCalibrationCommand(shell::MainWindowWidget());
     });
-    stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
+    stimulation::InstallVirtualLabDock(
+        [] { return shell::MainWindowWidget(); },
+        [] {
+            return shell::MainMenu() ? shell::MainMenu()->PositionMenu(shell::kMenuFenetre)
+                                     : nullptr;
+        });
     video::ui::InstallGrabberHooks();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/automation.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,6 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -291,6 +295,50 @@ TEST_P(VirtualLabInstall, DocksOnlyWithASimulatedSource) {
     zel::stimulation::InstallVirtualLabDock([&window] { return &window; });
     QApplication::processEvents();
     EXPECT_EQ(window.findChild<zel::stimulation::VirtualLabDock*>() != nullptr, GetParam().docked);
+}
+
+// A closed panel comes back from the window menu.
+TEST_F(ChairDialog, ClosedVirtualLabReopensFromTheWindowMenu) {
+    m_dir.Write("zelmora.cfg", "");
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu(QString::fromUtf8("Fe&nêtre"));
+    window.show();
+    zel::stimulation::InstallVirtualLabDock([&window] { return &window; }, [menu] { return menu; });
+    QApplication::processEvents();
+    auto* dock = window.findChild<zel::stimulation::VirtualLabDock*>();
+    ASSERT_NE(dock, nullptr);
+    QAction* toggle = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == "VirtualLabToggle") toggle = a;
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text().toStdString(), "Laboratoire virtuel");
+    dock->close();
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(dock->isVisible());
+}
+
+// The shipped virtual patients are offered by name; choosing one seats it.
+TEST_F(ChairDialog, VirtualLabOffersTheBundledPatientsByName) {
+    zel::stimulation::VirtualLabDock dock;
+    QComboBox* choice = dock.PatientChoice();
+    QStringList names;
+    for (int i = 0; i < choice->count(); ++i) names << choice->itemText(i);
+    EXPECT_TRUE(names.contains("Patient virtuel normal")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("Patient virtuel parésie droite")));
+    const int i = choice->findText(QString::fromUtf8("Patient virtuel prépondérance"));
+    ASSERT_GE(i, 0);
+    choice->setCurrentIndex(i);
+    emit choice->activated(i);
+    EXPECT_EQ(dock.PatientName()->text(), QString::fromUtf8("Patient virtuel prépondérance"));
+    // A path typed in the box is seated too.
+    m_dir.Write("patient.cfg", "[PATIENT]\nname=Tapé\n");
+    choice->setEditText(QString::fromStdString(m_dir.File("patient.cfg")));
+    for (QPushButton* b : dock.findChildren<QPushButton*>())
+        if (b->text() == "Installer") b->click();
+    EXPECT_EQ(dock.PatientName()->text(), QString::fromUtf8("Tapé"));
+    zel::sim::Lab().Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, VirtualLabInstall,
