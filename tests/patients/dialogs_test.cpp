@@ -8,6 +8,7 @@
 #include "patients/comments.h"
 #include "patients/database.h"
 #include "patients/tags.h"
+#include "patients/ui/commenteditor.h"
 #include "patients/ui/filedialog.h"
 #include "patients/ui/patientmanagement.h"
 #include "ui/application.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QTreeView>
 
 #include <gmock/gmock.h>
@@ -63,7 +65,7 @@ protected:
         };
         host.startEditor = [this](const std::string& path) {
             m_editorPaths.push_back(path);
-            return true;
+            return m_editorStarts;
         };
         m_mgr = std::make_unique<PatientManagement>(host);
     }
@@ -216,6 +218,7 @@ protected:
     std::string m_failure, m_selected;
     std::vector<std::string> m_shown, m_editorPaths, m_grabbed;
     int m_resets = 0, m_menuStates = 0, m_intros = 0;
+    bool m_editorStarts = true;
 };
 
 std::vector<std::string> NewPatient(const std::string& name, const std::string& first) {
@@ -550,6 +553,28 @@ TEST_F(PatientDialogs, CommentWritesHeaderOnceAndAStampEachTime) {
                           "Zelmora - Fichier de Commentaires\r\nDUPONT\r\nJean\r\n-{50}\r\n\r\n"
                           "(\r\n[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4}\r\n"
                           "#Commentaire g\xE9n\xE9ral\r\n){2}"));
+}
+
+// Without any editor to start, the comment opens in our own window, which writes it back.
+TEST_F(PatientDialogs, CommentWithoutAnyEditorOpensOurOwnWindow) {
+    m_editorStarts = false;
+    Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    m_mgr->OpenPatient(p.position);
+    ASSERT_TRUE(Run({"command Comment", "wait-window Editeur de Commentaires Zelmora"}))
+        << m_failure;
+    auto* editor = m_main.findChild<CommentEditorWindow*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    const QString shown = editor->Text()->toPlainText();
+    EXPECT_TRUE(shown.startsWith("Zelmora - Fichier de Commentaires\nDUPONT\nJean\n"));
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8("#Commentaire général\n")));
+    editor->Text()->moveCursor(QTextCursor::End);
+    editor->Text()->insertPlainText(QString::fromUtf8("Vertige rotatoire, côté droit.\nRevu."));
+    ASSERT_TRUE(editor->Save());
+    EXPECT_THAT(m_dir.Read("AAAAAAAAAAAAAAA.cmt"),
+                ::testing::EndsWith("#Commentaire g\xE9n\xE9ral\r\nVertige rotatoire, c\xF4t\xE9 "
+                                    "droit.\r\nRevu."));
+    editor->close();
 }
 
 class PatientDialogTags : public PatientDialogs {
