@@ -5,6 +5,7 @@
 #include "core/layout.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
+#include "platform/sync.h"
 #include "platform/sysinfo.h"
 #include "stimulation/device.h"
 #include "ui/childwindow.h"
@@ -417,6 +418,10 @@ void InfoTree::RefreshSystem() {
     AddItem("Mémoire physique totale", Format1Kb(static_cast<double>(mem.physicalBytes)),
             kNodeMemory);
     AddItem("Mémoire physique libre", Format1Kb(AvailableBytes()), kNodeMemory);
+
+    // An acquisition without its time-critical thread may miss fields on a loaded machine.
+    if (platform::PriorityRefused())
+        AddItem("Priorité", "refusée : acquisition en priorité normale (voir README)", kNodeSystem);
 }
 
 }  // namespace zel::shell

@@ -16,7 +16,10 @@
 #include <optional>
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +114,43 @@ TEST(ThreadPriority, NeverFails) {
     for (auto p : {ThreadPriority::Idle, ThreadPriority::Lowest, ThreadPriority::Highest,
                    ThreadPriority::TimeCritical, ThreadPriority::Normal})
         std::thread([p] { SetCurrentThreadPriority(p); }).join();
+}
+
+// Without CAP_SYS_NICE and with RLIMIT_NICE at 0, as for an ordinary user: the time-critical
+// priority is refused, the idle one granted, and the refusal is said once.
+TEST(ThreadPriority, RefusedWithoutTheRightAndSaidOnce) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2] = {};
+        if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(10);
+        const unsigned bit = 1u << CAP_SYS_NICE;
+        caps[0].effective &= ~bit;
+        caps[0].permitted &= ~bit;
+        caps[0].inheritable &= ~bit;
+        if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(11);
+        rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_NICE, &none) != 0) ::_exit(12);
+        ResetPriorityNotice();
+        if (PriorityAllowed(ThreadPriority::TimeCritical)) ::_exit(20);
+        if (!PriorityAllowed(ThreadPriority::Idle)) ::_exit(21);
+        bool critical = true, idle = false;
+        std::thread([&] {
+            critical = SetCurrentThreadPriority(ThreadPriority::TimeCritical);
+        }).join();
+        std::thread([&] { idle = SetCurrentThreadPriority(ThreadPriority::Idle); }).join();
+        if (critical) ::_exit(22);
+        if (!idle) ::_exit(23);
+        if (PriorityRefused()) ::_exit(24);
+        if (!NotePriorityRefused("the test priority")) ::_exit(25);
+        if (NotePriorityRefused("the test priority")) ::_exit(26);
+        ::_exit(PriorityRefused() ? 0 : 27);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(DynamicLibrary, DefaultExtensionAndMissingFile) {
