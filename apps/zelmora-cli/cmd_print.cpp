@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
@@ -64,7 +65,8 @@ int PrintTest(const zel::cli::Args& args) {
     auto pdf = args.Get("pdf");
     auto samplesPath = args.Get("samples");
     if (!pdf || pdf->empty() || !samplesPath || samplesPath->empty())
-        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]");
+        return zel::cli::Fail(
+            "usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T] [--factor DEG]");
     int column = 0, range = 3000;
     try {
         column = std::stoi(args.Get("column", "0"));
@@ -73,6 +75,17 @@ int PrintTest(const zel::cli::Args& args) {
         return zel::cli::Fail("--column and --range take integers");
     }
     if (range <= 0) return zel::cli::Fail("--range must be positive");
+    // Degrees per tracker unit: the scale bar of the strips; none without it.
+    float factor = 0.0f;
+    if (args.Has("factor")) {
+        try {
+            factor = std::stof(args.Get("factor", "0"));
+        } catch (...) {
+            return zel::cli::Fail("--factor takes a number of degrees per tracker unit");
+        }
+        if (!(factor > 0.0f) || !std::isfinite(factor))
+            return zel::cli::Fail("--factor must be a positive number");
+    }
     std::vector<std::int16_t> samples;
     if (!ReadSamples(*samplesPath, column, samples))
         return zel::cli::Fail("cannot read " + *samplesPath);
@@ -103,7 +116,7 @@ int PrintTest(const zel::cli::Args& args) {
     zel::printing::StartPrintJob(page);
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
-                                    args.Get("title", "Tracé"), line1, line2);
+                                    args.Get("title", "Tracé"), line1, line2, factor);
     int halfPages =
         (page.pageNumber - 1) * 2 + (page.pageState == zel::printing::kLowerHalf ? 2 : 1);
     zel::printing::EndPrintJob(page);
@@ -120,7 +133,7 @@ int PrintTest(const zel::cli::Args& args) {
 
 const zel::cli::Registration reg("print-test",
                                  "print-test --pdf OUT.pdf --samples FILE.csv [--title T] "
-                                 "[--column N] [--range R] [--line1 T] [--line2 T] "
+                                 "[--column N] [--range R] [--factor DEG] [--line1 T] [--line2 T] "
                                  "[--name N --first-name F --birth B --sex S]",
                                  PrintTest);
 
