@@ -104,8 +104,7 @@ int PrintTest(const zel::cli::Args& args) {
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
                                     args.Get("title", "Tracé"), line1, line2);
-    int halfPages =
-        (page.pageNumber - 1) * 2 + (page.pageState == zel::printing::kLowerHalf ? 2 : 1);
+    const int halfPages = zel::printing::HalfPagesUsed(page);
     zel::printing::EndPrintJob(page);
     zel::printing::SetPatientSource(nullptr);
 

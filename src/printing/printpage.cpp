@@ -245,6 +245,10 @@ int ZoneFraction(const PrintPage& page, int numerator, int denominator) {
     return display::MulDiv(ZoneWidth(page, -1), numerator, denominator);
 }
 
+int HalfPagesUsed(const PrintPage& page) {
+    return (page.pageNumber - 1) * 2 + (page.pageState == kLowerHalf ? 2 : 1);
+}
+
 void EndPrintJob(PrintPage& page) {
     if (page.device) {
         EndOnePage(page);

@@ -100,6 +100,8 @@ void PrintTitleBlock(PrintPage& page, const std::string& title, const std::strin
 void SelectZone(PrintPage& page, int zone);
 int ZoneFraction(const PrintPage& page, int numerator, int denominator);
 void EndPrintJob(PrintPage& page);
+// Half pages the job has used so far, the one in progress included.
+int HalfPagesUsed(const PrintPage& page);
 
 // zone −1 is the current zone.
 int ZoneLeft(const PrintPage& page, int zone);

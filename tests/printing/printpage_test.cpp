@@ -83,10 +83,13 @@ TEST_F(PrintJob, ThreeResultsOnTwoPagesWithNumberedHeaders) {
     EXPECT_EQ(m_page.pageHeight, 6600);
     PrintResult("R1");
     EXPECT_EQ(m_page.pageState, kUpperHalf);
+    EXPECT_EQ(HalfPagesUsed(m_page), 1);
     PrintResult("R2");
     EXPECT_EQ(m_page.pageState, kLowerHalf);
+    EXPECT_EQ(HalfPagesUsed(m_page), 2);
     PrintResult("R3");
     EXPECT_EQ(m_page.pageNumber, 2);
+    EXPECT_EQ(HalfPagesUsed(m_page), 3);
     EndPrintJob(m_page);
 
     const RecordedJob& job = Job();
