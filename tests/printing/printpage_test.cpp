@@ -49,16 +49,12 @@ protected:
     void SetUp() override {
         core::SetConfigDirectory(m_dir.Path());
         core::SetErrorPresenter(&m_errors);
-        SetPatientSource([] {
-            return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
-        });
         setenv("TZ", "JST-9", 1);  // local date already Tuesday: the header must stay in UTC
         tzset();
         m_page.clock = [] { return kMonday14May2001Late; };
     }
     void TearDown() override {
         core::SetErrorPresenter(nullptr);
-        SetPatientSource(nullptr);
         unsetenv("TZ");
         tzset();
     }
@@ -74,7 +70,10 @@ protected:
     testing::TempDir m_dir;
     core::RecordingPresenter m_errors;
     RecordingPrintSystem m_printer;
-    PrintPage m_page{&m_printer};
+    PrintPage m_page{
+        &m_printer, [] {
+            return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
+        }};
 };
 
 TEST_F(PrintJob, ThreeResultsOnTwoPagesWithNumberedHeaders) {
