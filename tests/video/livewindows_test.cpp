@@ -43,7 +43,7 @@ protected:
         Config(
             "[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=1\n[SPOT]\nglasses="
             "off\n");
-        m_station = std::make_unique<shell::Workstation>();
+        m_station = std::make_unique<shell::Workstation>(m_entries, m_hooks);
         ASSERT_TRUE(m_station->CreateMainWindow());
         core::SetErrorPresenter(&m_reports);
         SetFrameSourceFactory([](int) { return std::make_unique<DiscSource>(); });
@@ -71,6 +71,8 @@ protected:
             if (w->windowTitle() == title) return w;
         return nullptr;
     }
+    core::CommandEntries m_entries;
+    core::ShellHooks m_hooks;
     std::unique_ptr<shell::Workstation> m_station;
     FixedBoxHost m_host;
 };
@@ -138,7 +140,7 @@ protected:
         VideoTest::SetUp();
         shell::ResetShellState();
         Config(GetParam().system);
-        m_station = std::make_unique<shell::Workstation>();
+        m_station = std::make_unique<shell::Workstation>(m_entries, m_hooks);
         ASSERT_TRUE(m_station->CreateMainWindow());
         core::SetErrorPresenter(&m_reports);
         const int missing = GetParam().missing;
@@ -149,17 +151,18 @@ protected:
     }
     void TearDown() override {
         StopGrabberBoards();
-        core::Hooks() = {};
         m_station.reset();
         shell::ResetShellState();
         VideoTest::TearDown();
     }
+    core::CommandEntries m_entries;
+    core::ShellHooks m_hooks;
     std::unique_ptr<shell::Workstation> m_station;
 };
 
 TEST_P(VideoMenus, CommandsNeedingVideoGreyWhenABoardIsMissing) {
-    video::ui::InstallGrabberHooks();
-    core::Hooks().startGrabbers();
+    video::ui::InstallGrabberHooks(m_hooks);
+    m_hooks.startGrabbers();
     for (unsigned id : kCommandsNeedingVideo)
         EXPECT_EQ(shell::MainMenu()->IsItemEnabled(static_cast<int>(id)), !GetParam().grey) << id;
 }
