@@ -588,6 +588,12 @@ protected:
         m_mgr->OpenPatient(m_p.position);
         m_tag = TagPath(CurrentDatabase(), m_p.record);
     }
+    void StoreTag(const char* key, const char* value) {
+        TagEntry e;
+        e.SetKey(key);
+        e.SetValue(value);
+        ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
+    }
     std::vector<std::string> Stored() {
         std::string f = m_dir.Read("TTTTTTTTTTTTTTT.TAG");
         std::vector<std::string> out;
@@ -620,10 +626,7 @@ TEST_F(PatientDialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
 // Moving through the fields with the keyboard shows each field's value and label, and what is
 // typed then goes to the field shown.
 TEST_F(PatientDialogTags, KeyboardMovesRefreshTheValueAndTheLabel) {
-    TagEntry e;
-    e.SetKey("medecin");
-    e.SetValue("Dr Who");
-    ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
+    StoreTag("medecin", "Dr Who");
     ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "key DLGDATACOMP 1100 Down",
                      "grab-text DLGDATACOMP 1101", "grab-also DLGDATACOMP 1001",
                      "set 1001 1 rue Haute", "key DLGDATACOMP 1100 Up",
@@ -634,10 +637,7 @@ TEST_F(PatientDialogTags, KeyboardMovesRefreshTheValueAndTheLabel) {
 }
 
 TEST_F(PatientDialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
-    TagEntry e;
-    e.SetKey("MEDECIN");
-    e.SetValue("Dr Who");
-    ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
+    StoreTag("MEDECIN", "Dr Who");
     ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "grab-text DLGDATACOMP 1001",
                      "set 1001 ", "press 1"}))
         << m_failure;

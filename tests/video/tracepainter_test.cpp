@@ -108,7 +108,7 @@ TEST_F(Trace, TextsKeepTheirSizeUnderThePlotMapping) {
     }
     EXPECT_EQ(texts, 3);
     // The duration line ends on the plot's top edge, above it.
-    const display::Primitive& duration = m_surface.OfKind(PrimitiveKind::Text).back();
+    const display::Primitive duration = m_surface.OfKind(PrimitiveKind::Text).back();
     EXPECT_EQ(duration.box.bottom, 50);
 }
 
