@@ -7,8 +7,13 @@
 
 namespace zel::platform {
 
-// The whole file, or nothing when it cannot be opened.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The whole file, or nothing when it cannot be read; error (when given) then says why. Only a
+// regular file is read: a directory, a FIFO or a device is refused at once, never waited on.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error = nullptr);
+
+// Opens a regular file for reading (O_RDONLY | O_CLOEXEC), refusing any other kind without
+// blocking; -1 with error set (when given) otherwise.
+int OpenRegularFile(const std::string& path, std::string* error = nullptr);
 
 // Writes data to path through a temporary file in the same directory, flushed to disk and then
 // renamed over path: a process that dies at any point leaves the old or the new content.

@@ -3,6 +3,8 @@
 #include "platform/files.h"
 
 #include <zlib.h>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace zel::video {
@@ -156,6 +158,9 @@ std::optional<GreyImage> ParsePng(const std::string& bytes) {
     if (depth != 8 || interlace != 0 || width == 0 || height == 0 || width > 8192 || height > 8192)
         return std::nullopt;
     const std::size_t stride = static_cast<std::size_t>(width) * channels;
+    // zlib's deflate compresses at most about 1032 to 1: compressed data that cannot hold the
+    // image is refused before its buffer is allocated.
+    if ((stride + 1) * height / 1032 > idat.size() + 64) return std::nullopt;
     std::string raw((stride + 1) * height, '\0');
     uLongf rawLen = static_cast<uLongf>(raw.size());
     if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawLen,
@@ -215,12 +220,16 @@ std::string EncodePng(const RgbImage& image) {
     return EncodePngRaw(image.width, image.height, 2, 3, image.pixels.data());
 }
 
-std::optional<GreyImage> ReadGreyImage(const std::string& path) {
-    std::optional<std::string> bytes = platform::ReadWholeFile(path);
+std::optional<GreyImage> ReadGreyImage(const std::string& path, std::string* error) {
+    std::optional<std::string> bytes = platform::ReadWholeFile(path, error);
     if (!bytes) return std::nullopt;
-    if (bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0)
-        return ParsePng(*bytes);
-    return ParsePgm(*bytes);
+    const bool png = bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0;
+    std::optional<GreyImage> img = png ? ParsePng(*bytes) : ParsePgm(*bytes);
+    if (!img && error)
+        *error = png ? "not an 8-bit PNG image we read (grey, grey and alpha, RGB or RGBA, not "
+                       "interlaced)"
+                     : "not a binary PGM image (P5, 8 bits)";
+    return img;
 }
 
 }  // namespace zel::video

@@ -27,7 +27,8 @@ std::optional<GreyImage> ParsePng(const std::string& bytes);
 std::string EncodePng(const GreyImage& image);
 std::string EncodePng(const RgbImage& image);
 
-// By content: PNG signature, else PGM.
-std::optional<GreyImage> ReadGreyImage(const std::string& path);
+// By content: PNG signature, else PGM. Only a regular file is read; error (when given) says why
+// nothing came back.
+std::optional<GreyImage> ReadGreyImage(const std::string& path, std::string* error = nullptr);
 
 }  // namespace zel::video
