@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -93,9 +94,10 @@ Args::Args(std::vector<std::string> words) {
 }
 
 std::optional<std::string> Args::Get(const std::string& name) const {
-    auto it = m_options.find(name);
-    if (it == m_options.end()) return std::nullopt;
-    return it->second;
+    // An option given twice takes its last value.
+    auto range = m_options.equal_range(name);
+    if (range.first == range.second) return std::nullopt;
+    return std::prev(range.second)->second;
 }
 
 std::string Args::Get(const std::string& name, const std::string& def) const {

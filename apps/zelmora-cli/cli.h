@@ -31,7 +31,7 @@ class Args {
 public:
     Args(std::vector<std::string> words);
     const std::vector<std::string>& Positional() const { return m_positional; }
-    std::optional<std::string> Get(const std::string& name) const;
+    std::optional<std::string> Get(const std::string& name) const;  // the last one given
     std::string Get(const std::string& name, const std::string& def) const;
     bool Has(const std::string& name) const;
     // Every value given for an option that may repeat (--set a=1 --set b=2).

@@ -69,9 +69,14 @@ int Record(const Args& args) {
     video::VideoSettings settings;
     video::SetSimulatedEyeBox(settings);
     if (args.Has("settings")) {
-        if (!video::LoadVideoSettingsFile(settings, args.Get("settings", "")))
-            return Fail("cannot use the video settings " + args.Get("settings", "") +
-                        ": not a readable settings file with a box inside the image");
+        const std::string path = args.Get("settings", "");
+        std::string why;
+        if (!zel::platform::ReadWholeFile(path, &why))
+            return Fail("cannot read the video settings " + path + ": " + why);
+        if (!video::LoadVideoSettingsFile(settings, path))
+            return Fail("cannot use the video settings " + path +
+                        ": not 48 bytes of settings with a box inside the image, a threshold "
+                        "and a diameter the tracker can use");
     }
     if (args.Has("box")) {
         const zel::cli::Box b = zel::cli::BoxOption(args, "box");

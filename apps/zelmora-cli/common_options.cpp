@@ -87,10 +87,9 @@ std::string ChoiceOption(const Args& args, const std::string& name,
 Box BoxOption(const Args& args, const std::string& name, int width, int frameLines) {
     const std::string text = args.Get(name, "");
     int b[4];
-    const std::string accepted = "L,T,R,B inside the " + std::to_string(width) + " x " +
-                                 std::to_string(frameLines) +
-                                 " image (0 <= L < R <= " + std::to_string(width) +
-                                 ", 0 <= T < B <= " + std::to_string(frameLines) + ")";
+    const std::string accepted =
+        "L,T,R,B inside the image (0 <= L < R <= " + std::to_string(width) +
+        ", 0 <= T < B <= " + std::to_string(frameLines) + " frame lines)";
     if (!ParseInts(text, b, 4) || !video::BoxInImage(b[0], b[1], b[2], b[3], width, frameLines))
         RefuseOption(name, accepted, text);
     return Box{b[0], b[1], b[2], b[3]};

@@ -39,7 +39,7 @@ std::string ChoiceOption(const Args& args, const std::string& name,
                                const std::string& value);
 
 // --box L,T,R,B: a tracking box inside an image of width x frameLines (the 768 x 576 camera
-// image unless the command reads a smaller one).
+// image unless the command reads a smaller one; a field of n lines spans 2n frame lines).
 struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
 };

@@ -106,7 +106,8 @@ std::optional<PatientParameters> ParsePatientParameters(const std::string& text,
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         const std::string where = "line " + std::to_string(lineNo);
         if (line.front() == '[') {
-            if (line.back() != ']') return fail(where + ": not a [SECTION] line");
+            if (line.back() != ']')
+                return fail(where + ": not a virtual patient file (a [SECTION] line unclosed)");
             section = Lower(Trim(line.substr(1, line.size() - 2)));
             for (const char* k : kSections) known = known || section == k;
             continue;
@@ -115,7 +116,7 @@ std::optional<PatientParameters> ParsePatientParameters(const std::string& text,
         // Sections and keys of other programs are left alone; a line that is none of them
         // means the file is something else.
         if (eq == std::string::npos || eq == 0)
-            return fail(where + ": not a key = value line of a virtual patient file");
+            return fail(where + ": not a virtual patient file (neither [SECTION] nor key = value)");
         if (section.empty()) return fail(where + ": a key before any [SECTION]");
         const std::string key = Lower(Trim(line.substr(0, eq)));
         std::string value = Trim(line.substr(eq + 1));
@@ -163,7 +164,7 @@ std::optional<PatientParameters> LoadPatientFile(const std::string& path, std::s
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
         if (error)
             *error = "cannot read " + path +
                      (std::filesystem::exists(path, ec) ? ": not a regular file" : "");
