@@ -165,8 +165,10 @@ int Detect(const Args& args) {
 
     std::string error;
     const auto column = static_cast<std::size_t>(zel::cli::IntOption(args, "column", 0, 1000, 0));
-    const std::optional<std::string> text = zel::platform::ReadWholeFile(*input, &error);
-    if (!text) return Fail("cannot read " + *input + ": " + error);
+    const zel::platform::FileContents file = zel::platform::ReadRegularFile(*input);
+    if (file.result != zel::platform::FileResult::Ok)
+        return Fail(*input + " " + zel::platform::DescribeFileResult(file.result));
+    const std::optional<std::string> text = file.data;
     std::optional<std::vector<std::int16_t>> samples = ReadSamples(*text, column, error);
     if (!samples) return Fail(*input + " " + error);
 

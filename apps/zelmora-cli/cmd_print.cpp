@@ -28,9 +28,12 @@ namespace {
 // Only a regular file is read.
 bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>& out,
                  std::string& error) {
-    const std::optional<std::string> text = zel::platform::ReadWholeFile(path, &error);
-    if (!text) return false;
-    std::istringstream in(*text);
+    const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
+    if (file.result != zel::platform::FileResult::Ok) {
+        error = zel::platform::DescribeFileResult(file.result);
+        return false;
+    }
+    std::istringstream in(file.data);
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
@@ -74,7 +77,7 @@ int PrintTest(const zel::cli::Args& args) {
     std::vector<std::int16_t> samples;
     std::string error;
     if (!ReadSamples(*samplesPath, column, samples, error))
-        return zel::cli::Fail("cannot read " + *samplesPath + ": " + error);
+        return zel::cli::Fail(*samplesPath + " " + error);
     if (samples.empty())
         return zel::cli::Fail("no sample in column " + std::to_string(column) + " of " +
                               *samplesPath);

@@ -70,9 +70,10 @@ int Record(const Args& args) {
     video::SetSimulatedEyeBox(settings);
     if (args.Has("settings")) {
         const std::string path = args.Get("settings", "");
-        std::string why;
-        if (!zel::platform::ReadWholeFile(path, &why))
-            return Fail("cannot read the video settings " + path + ": " + why);
+        const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
+        if (file.result != zel::platform::FileResult::Ok)
+            return Fail("the video settings " + path + " " +
+                        zel::platform::DescribeFileResult(file.result));
         if (!video::LoadVideoSettingsFile(settings, path))
             return Fail("cannot use the video settings " + path +
                         ": not 48 bytes of settings with a box inside the image, a threshold "

@@ -59,7 +59,7 @@ int Track(const Args& args) {
         zel::cli::ChoiceOption(args, "method", {"contour", "circle"}, "contour");
     std::string why;
     std::optional<video::GreyImage> img = video::ReadGreyImage(*image, &why);
-    if (!img) return Fail("cannot read " + *image + ": " + why);
+    if (!img) return Fail(*image + " " + why);
     if (img->width > 768) return Fail("images are at most 768 pixels wide");
     // The tracker works on a field: an image of more than 288 lines is a frame, whose even
     // lines are its first field. Narrower images are padded bright to the 768-pixel pitch.

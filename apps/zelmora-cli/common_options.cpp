@@ -115,12 +115,16 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
     }
     if (args.Has("gaze-script")) {
         const std::string path = args.Get("gaze-script", "");
-        std::string why;
-        std::optional<std::string> text = platform::ReadWholeFile(path, &why);
-        std::optional<sim::ScriptedGaze> g = text ? sim::ScriptedGaze::Parse(*text) : std::nullopt;
+        const platform::FileContents file = platform::ReadRegularFile(path);
+        if (file.result != platform::FileResult::Ok) {
+            error = "--gaze-script " + path + " " + platform::DescribeFileResult(file.result);
+            return nullptr;
+        }
+        std::optional<sim::ScriptedGaze> g = sim::ScriptedGaze::Parse(file.data);
         if (!g) {
-            error = "--gaze-script " + path + ": " +
-                    (why.empty() ? "not a gaze script (seconds h v [scale [blink]] a line)" : why);
+            error = "--gaze-script " + path +
+                    ": not a gaze script (seconds h v [scale [blink]] a "
+                    "line)";
             return nullptr;
         }
         return std::make_shared<sim::ScriptedGaze>(std::move(*g));

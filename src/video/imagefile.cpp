@@ -221,8 +221,12 @@ std::string EncodePng(const RgbImage& image) {
 }
 
 std::optional<GreyImage> ReadGreyImage(const std::string& path, std::string* error) {
-    std::optional<std::string> bytes = platform::ReadWholeFile(path, error);
-    if (!bytes) return std::nullopt;
+    platform::FileContents file = platform::ReadRegularFile(path);
+    if (file.result != platform::FileResult::Ok) {
+        if (error) *error = platform::DescribeFileResult(file.result);
+        return std::nullopt;
+    }
+    const std::optional<std::string> bytes = std::move(file.data);
     const bool png = bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0;
     std::optional<GreyImage> img = png ? ParsePng(*bytes) : ParsePgm(*bytes);
     if (!img && error)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zel::video {
@@ -141,7 +142,8 @@ std::unique_ptr<ReplaySource> ReplaySource::Open(const std::string& path, bool f
         return src->m_count ? std::move(src) : nullptr;
     }
     // A FIFO or a device would block the board's start: regular files only.
-    const int fd = platform::OpenRegularFile(path);
+    platform::FileResult opened = platform::FileResult::Ok;
+    const int fd = platform::OpenRegularFile(path, O_RDONLY, opened);
     if (fd < 0) return nullptr;
     src->m_file = ::fdopen(fd, "rb");
     if (!src->m_file) {

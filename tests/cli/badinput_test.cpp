@@ -145,8 +145,9 @@ std::vector<Case> OptionCases() {
         c("no-such-command", 2, "unknown command"),
         // Failures of the work.
         c(v + "--device NOPE", 1, "NOPE"),
-        c("print-test --pdf {d}/x.pdf --samples {d}/sub", 1, "is a directory"),
-        c("track --image {d}/sub --box 0,0,10,10 --threshold 1 --diameter 90", 1, "is a directory"),
+        c("print-test --pdf {d}/x.pdf --samples {d}/sub", 1, "is not a regular file"),
+        c("track --image {d}/sub --box 0,0,10,10 --threshold 1 --diameter 90", 1,
+          "is not a regular file"),
     };
     for (std::size_t i = 0; i < cases.size(); ++i) cases[i].args = keep[i].c_str();
     return cases;
@@ -190,9 +191,7 @@ TEST_P(NotARegularFile, IsRefusedWithoutBlocking) {
     EXPECT_NE(r.status, 124) << "blocked: " << r.out;
     // The replay source is a board that cannot start; every other reader says why.
     if (args.find("replay:") == std::string::npos) {
-        EXPECT_TRUE(r.out.find("not a regular file") != std::string::npos ||
-                    r.out.find("is a directory") != std::string::npos)
-            << r.out;
+        EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
     }
 }
 

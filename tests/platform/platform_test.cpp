@@ -181,22 +181,19 @@ TEST(Process, StartDetachedRunsWithoutShell) {
 
 namespace {
 
-// Only regular files are read: the others are refused at once with the reason, never waited on
-// (a FIFO without a writer) or read for ever (a device).
-TEST(ReadWholeFile, OnlyRegularFiles) {
+// Only regular files are read: the others are refused at once, never waited on (a FIFO without
+// a writer) or read for ever (a device).
+TEST(ReadRegularFile, OnlyRegularFiles) {
+    using zel::platform::FileResult;
+    using zel::platform::ReadRegularFile;
     zel::testing::TempDir dir;
     dir.Write("plain", "text");
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
-    std::string why;
-    EXPECT_EQ(zel::platform::ReadWholeFile(dir.File("plain"), &why), "text");
-    EXPECT_FALSE(zel::platform::ReadWholeFile(dir.File("fifo"), &why));
-    EXPECT_EQ(why, "not a regular file");
-    EXPECT_FALSE(zel::platform::ReadWholeFile(dir.Path(), &why));
-    EXPECT_EQ(why, "is a directory");
-    EXPECT_FALSE(zel::platform::ReadWholeFile("/dev/zero", &why));
-    EXPECT_EQ(why, "not a regular file");
-    EXPECT_FALSE(zel::platform::ReadWholeFile(dir.File("none"), &why));
-    EXPECT_EQ(why, "No such file or directory");
+    EXPECT_EQ(ReadRegularFile(dir.File("plain")).data, "text");
+    EXPECT_EQ(ReadRegularFile(dir.File("fifo")).result, FileResult::NotRegular);
+    EXPECT_EQ(ReadRegularFile(dir.Path()).result, FileResult::NotRegular);
+    EXPECT_EQ(ReadRegularFile("/dev/zero").result, FileResult::NotRegular);
+    EXPECT_EQ(ReadRegularFile(dir.File("none")).result, FileResult::Missing);
 }
 
 }  // namespace
