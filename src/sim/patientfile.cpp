@@ -82,7 +82,7 @@ const std::vector<Field>& Fields() {
         {"nystagmus", "max_beat", &PatientParameters::maxBeat, 0, 90},
         {"blink", "rate", &PatientParameters::blinkRate, 0, 600},
         {"blink", "duration", &PatientParameters::blinkDuration, 0, 10},
-        {"model", "step", &PatientParameters::step, 0, 0.02},
+        {"model", "step", &PatientParameters::step, 1e-5, 0.02},
     };
     return fields;
 }
