@@ -66,9 +66,9 @@ protected:
 TempDir* BadInput::s_dir = nullptr;
 
 struct Case {
-    const char* args;
+    std::string args;
     int status;
-    const char* says;  // in the error message
+    std::string says;  // in the error message
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -79,7 +79,7 @@ class Refused : public BadInput, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(Refused, WithTheStatusAndAMessageNamingWhatIsWrong) {
     const Case& c = GetParam();
-    if (std::string(c.args).rfind("print-test", 0) == 0 && !HasPrintTest())
+    if (c.args.rfind("print-test", 0) == 0 && !HasPrintTest())
         GTEST_SKIP() << "zelmora-cli built without the print engine";
     const ProgramResult r = Run(c.args);
     EXPECT_EQ(r.status, c.status) << r.out;
@@ -92,12 +92,10 @@ constexpr const char* kVirtual = "record-virtual --stimulus saccade --samples 20
 
 std::vector<Case> OptionCases() {
     const std::string t = kTrack, v = kVirtual;
-    static std::vector<std::string> keep;  // the texts the cases point into
-    auto c = [&](std::string args, int status, const char* says) {
-        keep.push_back(std::move(args));
-        return Case{nullptr, status, says};
+    auto c = [](std::string args, int status, const char* says) {
+        return Case{std::move(args), status, says};
     };
-    std::vector<Case> cases = {
+    return {
         c("config get zelmora.cfg SYSTEM type --max abc", 2, "--max"),
         c("config get zelmora.cfg SYSTEM type --max ''", 2, "--max"),
         c("config get zelmora.cfg SYSTEM type --max 1e20", 2, "--max takes an integer from 1"),
@@ -149,8 +147,6 @@ std::vector<Case> OptionCases() {
         c("track --image {d}/sub --box 0,0,10,10 --threshold 1 --diameter 90", 1,
           "is not a regular file"),
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) cases[i].args = keep[i].c_str();
-    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, Refused, ::testing::ValuesIn(OptionCases()));
@@ -158,7 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Options, Refused, ::testing::ValuesIn(OptionCases()));
 // Every reader of a file given on the command line, with a FIFO, a directory and a device that
 // never ends: refused at once, never waited on or read for ever.
 std::vector<Case> FileKindCases() {
-    static std::vector<std::string> keep;
     std::vector<Case> cases;
     const char* const readers[] = {
         "track --box 0,0,10,10 --threshold 1 --diameter 90 --image ",
@@ -172,18 +167,15 @@ std::vector<Case> FileKindCases() {
         "record-virtual --stimulus calib --samples 20 --virtual-patient ",
     };
     for (const char* r : readers)
-        for (const char* file : {"{d}/fifo", "{d}/sub", "/dev/zero"}) {
-            keep.push_back(std::string(r) + file);
-            cases.push_back(Case{nullptr, -1, ""});
-        }
-    for (std::size_t i = 0; i < cases.size(); ++i) cases[i].args = keep[i].c_str();
+        for (const char* file : {"{d}/fifo", "{d}/sub", "/dev/zero"})
+            cases.push_back(Case{std::string(r) + file, 1, "not a regular file"});
     return cases;
 }
 
 class NotARegularFile : public BadInput, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(NotARegularFile, IsRefusedWithoutBlocking) {
-    const std::string args = GetParam().args;
+    const std::string& args = GetParam().args;
     if (args.rfind("print-test", 0) == 0 && !HasPrintTest())
         GTEST_SKIP() << "zelmora-cli built without the print engine";
     const ProgramResult r = Run(args);
@@ -191,7 +183,7 @@ TEST_P(NotARegularFile, IsRefusedWithoutBlocking) {
     EXPECT_NE(r.status, 124) << "blocked: " << r.out;
     // The replay source is a board that cannot start; every other reader says why.
     if (args.find("replay:") == std::string::npos) {
-        EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(GetParam().says), std::string::npos) << r.out;
     }
 }
 
