@@ -61,16 +61,8 @@ int Track(const Args& args) {
     std::optional<video::GreyImage> img = video::ReadGreyImage(*image, &why);
     if (!img) return Fail(*image + " " + why);
     if (img->width > 768) return Fail("images are at most 768 pixels wide");
-    // The tracker works on a field: an image of more than 288 lines is a frame, whose even
-    // lines are its first field. Narrower images are padded bright to the 768-pixel pitch.
-    const bool frame = img->height > 288;
-    const int fieldLines = frame ? (img->height + 1) / 2 : std::min(img->height, 288);
-    std::vector<std::uint8_t> field(static_cast<std::size_t>(768) * 288, 255);
-    for (int r = 0; r < fieldLines && r < 288; ++r) {
-        const int line = frame ? 2 * r : r;
-        std::copy_n(img->pixels.begin() + static_cast<std::ptrdiff_t>(line) * img->width,
-                    img->width, field.begin() + static_cast<std::ptrdiff_t>(r) * 768);
-    }
+    int fieldLines = 0;
+    const std::vector<std::uint8_t> field = video::FirstFieldOf(*img, &fieldLines);
     // Box lines count frame lines: a field image of n lines covers 2n of them.
     const zel::cli::Box box =
         zel::cli::BoxOption(args, "box", img->width, std::min(2 * fieldLines, 576));
