@@ -27,7 +27,7 @@ namespace {
 // line; lines whose field is not a number (a heading) are skipped. Values are clamped to int16.
 // Only a regular file is read.
 bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>& out,
-                 std::string& error) {
+                 std::size_t& columns, std::string& error) {
     const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
     if (file.result != zel::platform::FileResult::Ok) {
         error = zel::platform::DescribeFileResult(file.result);
@@ -47,6 +47,7 @@ bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>&
             }
         }
         if (!cur.empty()) fields.push_back(cur);
+        columns = std::max(columns, fields.size());
         if (static_cast<std::size_t>(column) >= fields.size()) continue;
         double v = 0;
         if (!zel::cli::ParseNumber(fields[static_cast<std::size_t>(column)], v)) continue;
@@ -76,8 +77,13 @@ int PrintTest(const zel::cli::Args& args) {
     const int range = static_cast<int>(zel::cli::IntOption(args, "range", 1, 65536, 3000));
     std::vector<std::int16_t> samples;
     std::string error;
-    if (!ReadSamples(*samplesPath, column, samples, error))
+    std::size_t columns = 0;
+    if (!ReadSamples(*samplesPath, column, samples, columns, error))
         return zel::cli::Fail(*samplesPath + " " + error);
+    if (columns > 0 && static_cast<std::size_t>(column) >= columns)
+        zel::cli::RefuseOption("column",
+                               "a column of the file: 0 to " + std::to_string(columns - 1),
+                               std::to_string(column));
     if (samples.empty())
         return zel::cli::Fail("no sample in column " + std::to_string(column) + " of " +
                               *samplesPath);

@@ -138,6 +138,8 @@ std::vector<Case> OptionCases() {
         c("simulate frames --out {d}/x.zvr --seconds 0.03 --fields --gaze-v 1e39", 2, "--gaze-v"),
         c("print-test --pdf {d}/x.pdf --samples {d}/samples.csv --range 1073741824", 2, "--range"),
         c("print-test --pdf {d}/x.pdf --samples {d}/samples.csv --column -1", 2, "--column"),
+        c("print-test --pdf {d}/x.pdf --samples {d}/samples.csv --column 3", 2,
+          "--column takes a column of the file: 0 to 2"),
         c("patients list --db {d}/p.bdm --now 0x10", 2, "--now"),
         c("device --name VIRTUAL call readval --chair-angle nan", 2, "--chair-angle"),
         c("no-such-command", 2, "unknown command"),
