@@ -30,8 +30,8 @@ int Simulate(const Args& args) {
     // A replay file without an image plays nothing: one image at least.
     if (images < 1)
         zel::cli::RefuseOption("seconds",
-                               fields ? "at least one field (0.02 s) and at most 3600"
-                                      : "at least one frame (0.04 s) and at most 3600",
+                               fields ? "seconds of one field at least (0.01 to 3600)"
+                                      : "seconds of one frame at least (0.02 to 3600)",
                                args.Get("seconds", ""));
     std::string error;
     std::shared_ptr<sim::GazeSource> gaze = zel::cli::GazeFromOptions(args, error);
