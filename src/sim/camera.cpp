@@ -90,8 +90,8 @@ void VirtualCamera::UpdateLut() {
     for (int i = 0; i < static_cast<int>(m_lut.size()); ++i) {
         const int level = std::min(i, 255);
         const float v = static_cast<float>(level) * g + o * 255.0f;
-        const long q = std::lround(v);
-        m_lut[i] = static_cast<std::uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
+        // A gain or offset that is not a number gives black, as an unusable board would.
+        m_lut[i] = static_cast<std::uint8_t>(std::clamp(Pixel(std::round(v)), 0, 255));
     }
 }
 

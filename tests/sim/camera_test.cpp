@@ -225,6 +225,16 @@ TEST(CameraParams, MoreLashesThanColumnsAndWiderThanTheImage) {
     EXPECT_EQ(Field(cam, 0).size(), 768u * 288u);
 }
 
+TEST(CameraParams, GainAndOffsetOfAnyValue) {
+    VirtualCamera cam({}, Fixed(0, 0));
+    cam.SetGainOffset(std::nanf(""), 0.0f);
+    for (std::uint8_t v : Field(cam, 0)) ASSERT_EQ(v, 0);
+    cam.SetGainOffset(1e30f, 0.0f);
+    EXPECT_EQ(Field(cam, 1)[0], 255);
+    cam.SetGainOffset(1.0f, -INFINITY);
+    EXPECT_EQ(Field(cam, 2)[0], 0);
+}
+
 TEST(ScriptedGaze, InfinitiesAreNotAScript) {
     EXPECT_FALSE(sim::ScriptedGaze::Parse("0 0 0\n1 inf 0\n"));
     EXPECT_FALSE(sim::ScriptedGaze::Parse("nan 0 0\n"));
