@@ -10,10 +10,13 @@
 
 namespace zel::printing {
 
-// signal holds at least sampleCount values; a shorter span prints what it holds. Each strip
-// carries a time ruler (one tick a second) along its top; with the signal's calibration factor
-// (degrees per tracker unit, 0 when it has none) the first strip of each half page carries a
-// scale bar of a round number of degrees at its right end.
+inline constexpr int kMaxSignalRange = 1 << 20;
+
+// signal holds at least sampleCount values; a shorter span prints what it holds. signalRange is
+// taken within 1 to kMaxSignalRange. Each strip carries a time ruler (one tick a second) along
+// its top; with the signal's calibration factor (degrees per tracker unit, 0 when it has none)
+// the first strip of each half page carries a scale bar of a round number of degrees at its
+// right end.
 void PrintTraceStrips(PrintPage& page, std::span<const std::int16_t> signal, int sampleCount,
                       int signalRange, const std::string& title, const std::string& line1,
                       const std::string& line2, float degreesPerUnit = 0.0f);
