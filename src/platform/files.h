@@ -7,17 +7,50 @@
 
 namespace zel::platform {
 
-// The whole file, or nothing when it cannot be opened.
+// What became of a file operation.
+enum class FileResult {
+    Ok,
+    Missing,      // no such file (a missing file is no failure for most readers)
+    NotRegular,   // a FIFO, a device, a directory or a socket: never opened for data
+    Unreadable,   // exists but cannot be read (permissions, I/O error)
+    Busy,         // the lock was not had in time
+    WriteFailed,  // the new content could not be written
+    BrokenLink,   // a symbolic link whose target does not exist
+    Refused,      // the request itself is not acceptable (a name or value the file cannot hold)
+};
+
+// An English phrase for messages ("is not a regular file").
+const char* DescribeFileResult(FileResult result);
+
+struct FileContents {
+    FileResult result = FileResult::Unreadable;
+    std::string data;  // the whole file when result is Ok
+};
+
+// Opens path with flags (O_RDONLY, O_RDWR, O_CREAT ...) only when it is a regular file; never
+// blocks on a FIFO or a device and never opens one. Returns the descriptor, or -1 with result
+// set to why.
+int OpenRegularFile(const std::string& path, int flags, FileResult& result, unsigned mode = 0644);
+
+// The whole regular file, or why not.
+FileContents ReadRegularFile(const std::string& path);
+// The whole file, or nothing when it cannot be read as a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Writes data to path through a temporary file in the same directory, flushed to disk and then
 // renamed over path: a process that dies at any point leaves the old or the new content.
 bool WriteFileAtomic(const std::string& path, const std::string& data);
 
+// The file a write to path must replace: path itself, or the final target of a symbolic link
+// (so that the link survives). Nothing for a link whose target is missing.
+std::optional<std::string> WriteTargetOf(const std::string& path);
+
 // Read-modify-write of one file under an exclusive lock on its directory. update receives the
 // current content (nothing when the file does not exist) and returns the new content, or
-// nothing to leave the file as it is. Returns false when the lock or the write failed.
-bool UpdateFileLocked(
+// nothing to leave the file as it is. A symbolic link is written through to its target. A file
+// that exists but cannot be read, or is not a regular file, is never written (nor is the lock
+// taken for it).
+FileResult UpdateFileLocked(
     const std::string& path,
     const std::function<std::optional<std::string>(std::optional<std::string>)>& update);
 
@@ -48,5 +81,11 @@ std::string DirectoryOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+
+// The absolute path with every symbolic link, "." and ".." resolved; nothing when some part
+// does not exist.
+std::optional<std::string> ResolvedPath(const std::string& path);
+// True when path, resolved, is a regular file inside the resolved directory (at any depth).
+bool IsRegularFileInside(const std::string& path, const std::string& directory);
 
 }  // namespace zel::platform
