@@ -325,15 +325,18 @@ void InfoTree::ResetPatient() {
 
 void InfoTree::FillPlugins() {
     AddNode("Device", kNodePlugins, kNodeSystem);
-    QDir dir(Q(stimulation::DeviceDirectory()));
+    const std::string deviceDir = stimulation::DeviceDirectory();
+    QDir dir(Q(deviceDir));
     const QStringList files = dir.entryList(QStringList("*.so"), QDir::Files, QDir::Name);
     int k = 0;
     for (const QString& f : files) {
         const std::string path = dir.absoluteFilePath(f).toStdString();
+        const std::optional<std::string> inside =
+            stimulation::PluginPath(deviceDir, f.toStdString());
         platform::DynamicLibrary lib;
         VersionStrings v;
         std::string params = "Not supported";
-        if (lib.Load(path)) {
+        if (inside && lib.Load(*inside)) {
             if (void* e = lib.Symbol(stimulation::kVersionEntryName))
                 v = ParseVersionText(CallTextEntry(e));
             if (void* e = lib.Symbol("info")) params = CallTextEntry(e);
