@@ -1,6 +1,6 @@
 #include "patients/comments.h"
 
-#include "patients/patientfiles.h"
+#include "core/uniquename.h"
 #include "platform/cp1252.h"
 
 #include <cstring>
@@ -36,10 +36,11 @@ bool AppendText(LockedFile& file, const std::string& text) {
 }  // namespace
 
 std::string CommentPath(const DatabaseLocation& db, const PatientRecord& patient) {
-    return DirectoryPrefix(db.directory) + patient.Unique() + ".cmt";
+    return core::PatientFilePath(db.directory, patient.Unique(), ".cmt");
 }
 
 FileStatus EnsureCommentFile(const std::string& path, const PatientRecord& patient) {
+    if (path.empty()) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = file.Open(path);
     if (st != FileStatus::Ok) return st;
@@ -48,6 +49,7 @@ FileStatus EnsureCommentFile(const std::string& path, const PatientRecord& patie
 
 FileStatus AppendCommentStamp(const std::string& path, const PatientRecord& patient,
                               std::time_t now) {
+    if (path.empty()) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = file.Open(path);
     if (st != FileStatus::Ok) return st;
@@ -59,6 +61,7 @@ FileStatus OpenCommentEditor(const DatabaseLocation& db, const PatientRecord& pa
                              const std::string& firstLine, bool stamp,
                              const EditorStarter& startEditor, std::time_t now) {
     const std::string path = CommentPath(db, patient);
+    if (path.empty()) return FileStatus::InvalidName;
     FileStatus st;
     {
         LockedFile file;

@@ -1,7 +1,6 @@
 #include "patients/compaction.h"
 
 #include "patients/patientfiles.h"
-#include "platform/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,15 +28,13 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
     LockedFile file;
     result.status = OpenDatabaseFile(db.path, file);
     if (result.status != FileStatus::Ok) return result;
-    std::optional<std::string> data = file.ReadAll();
-    if (!data) {
-        result.status = FileStatus::Failed;
-        return result;
-    }
-    const std::size_t count = data->size() / kRecordSize;
+    // A file that is not a database is left as it is: its "names" would pick files to delete.
+    std::vector<Patient> all;
+    result.status = ReadRecords(file, all);
+    if (result.status != FileStatus::Ok) return result;
+    const std::size_t count = all.size();
     std::vector<PatientRecord> recs(count);
-    for (std::size_t i = 0; i < count; ++i)
-        std::memcpy(&recs[i], data->data() + i * kRecordSize, kRecordSize);
+    for (std::size_t i = 0; i < count; ++i) recs[i] = all[i].record;
 
     std::vector<bool> keep(count, false);
     std::unordered_set<std::string> seen;
@@ -55,19 +52,16 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
 
     // 1. Files of the deleted patients, while their records still say so.
     const std::string dir = DirectoryPrefix(db.directory);
-    const std::string ownBdm = platform::FileNameOf(db.path);
-    const std::string ownBdt = db.name + ".bdt";
-    std::map<std::string, std::vector<std::string>> files = FilesByPatient(db.directory);
+    std::map<std::string, std::vector<std::string>> files = FilesByPatient(db);
     std::set<std::string> done;
     for (std::size_t i = 0; i < count; ++i) {
         if (!recs[i].IsDeleted()) continue;
         const std::string unique = UniqueBytes(recs[i]);
-        if (unique.empty() || liveNames.count(unique) || !done.insert(unique).second) continue;
+        if (liveNames.count(unique) || !done.insert(unique).second) continue;
         auto it = files.find(unique);
         if (it == files.end()) continue;
         bool first = true;
         for (const std::string& name : it->second) {
-            if (name == ownBdm || name == ownBdt) continue;
             const std::string path = dir + name;
             observer.Deleting(path);
             if (::unlink(path.c_str()) != 0 && errno != ENOENT)

@@ -1,5 +1,6 @@
 #include "patients/database.h"
 
+#include "core/uniquename.h"
 #include "platform/cp1252.h"
 
 #include <algorithm>
@@ -29,11 +30,6 @@ std::string FieldBytes(const char* field, std::size_t size) {
     return std::string(field, ::strnlen(field, size));
 }
 
-bool ValidUnique(const std::string& name) {
-    return name.size() == kUniqueLength &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 bool AppendLine(const std::string& path, const std::string& line) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -46,17 +42,9 @@ bool AppendLine(const std::string& path, const std::string& line) {
     return n == static_cast<ssize_t>(line.size());
 }
 
-FileStatus ReadRecords(const LockedFile& file, std::vector<Patient>& out) {
-    out.clear();
-    std::optional<std::string> data = file.ReadAll();
-    if (!data) return FileStatus::Failed;
-    const std::size_t count = data->size() / kRecordSize;
-    out.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i].position = static_cast<std::uint32_t>(i * kRecordSize);
-        std::memcpy(&out[i].record, data->data() + i * kRecordSize, kRecordSize);
-    }
-    return FileStatus::Ok;
+// Just after the last whole record: a partial tail left by a crash is overwritten.
+RecordPosition NextPosition(const LockedFile& file) {
+    return file.Size() / kRecordSize * kRecordSize;
 }
 
 // Sorting key of one code page 1252 byte: letters to their capital without accent.
@@ -125,23 +113,87 @@ FileStatus OpenDatabaseFile(const std::string& dbPath, LockedFile& file) {
     return file.Open(dbPath, LockedFile::kCreate);
 }
 
+FileStatus ReadRecords(const LockedFile& file, std::vector<Patient>& out) {
+    out.clear();
+    std::optional<std::string> data = file.ReadAll();
+    if (!data) return FileStatus::Failed;
+    const std::size_t count = data->size() / kRecordSize;
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i].position = i * kRecordSize;
+        std::memcpy(&out[i].record, data->data() + i * kRecordSize, kRecordSize);
+        if (!IsPatientRecord(out[i].record)) {
+            out.clear();
+            return FileStatus::NotDatabase;
+        }
+    }
+    return FileStatus::Ok;
+}
+
 FileStatus ReadRecord(const std::string& dbPath, Patient& patient) {
     LockedFile file;
     FileStatus st = OpenDatabaseFile(dbPath, file);
     if (st != FileStatus::Ok) return st;
     PatientRecord rec;
     if (!file.ReadAt(&rec, kRecordSize, patient.position)) return FileStatus::Failed;
+    if (!IsPatientRecord(rec)) return FileStatus::NotDatabase;
     patient.record = rec;
     return FileStatus::Ok;
 }
 
-FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_t now) {
+namespace {
+
+// Indices of the records of that name, live ones first, each group in file order.
+std::vector<std::size_t> RecordsNamed(const std::vector<Patient>& all, std::string_view unique) {
+    std::vector<std::size_t> live, deleted;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (FieldBytes(all[i].record.unique, sizeof all[i].record.unique) != unique) continue;
+        (all[i].record.IsDeleted() ? deleted : live).push_back(i);
+    }
+    live.insert(live.end(), deleted.begin(), deleted.end());
+    return live;
+}
+
+}  // namespace
+
+FileStatus FindPatient(const std::string& dbPath, std::string_view unique, Patient& out) {
+    if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = OpenDatabaseFile(dbPath, file);
     if (st != FileStatus::Ok) return st;
-    patient.record.modified = static_cast<std::uint32_t>(now);
-    return file.WriteAt(&patient.record, kRecordSize, patient.position) ? FileStatus::Ok
-                                                                        : FileStatus::Failed;
+    std::vector<Patient> all;
+    if ((st = ReadRecords(file, all)) != FileStatus::Ok) return st;
+    std::vector<std::size_t> named = RecordsNamed(all, unique);
+    if (named.empty()) return FileStatus::NotFound;
+    out = all[named.front()];
+    return FileStatus::Ok;
+}
+
+FileStatus UpdatePatient(const std::string& dbPath, std::string_view unique, const RecordEdit& edit,
+                         std::time_t now, Patient* found) {
+    if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
+    LockedFile file;
+    FileStatus st = OpenDatabaseFile(dbPath, file);
+    if (st != FileStatus::Ok) return st;
+    std::vector<Patient> all;
+    if ((st = ReadRecords(file, all)) != FileStatus::Ok) return st;
+    std::vector<std::size_t> named = RecordsNamed(all, unique);
+    if (named.empty()) return FileStatus::NotFound;
+    for (std::size_t i : named) {
+        Patient& p = all[i];
+        edit(p.record);
+        p.record.modified = static_cast<std::uint32_t>(now);
+        if (!file.WriteAt(&p.record, kRecordSize, p.position)) return FileStatus::Failed;
+    }
+    if (found) *found = all[named.front()];
+    return FileStatus::Ok;
+}
+
+FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_t now) {
+    const PatientRecord record = patient.record;
+    return UpdatePatient(
+        dbPath, FieldBytes(record.unique, sizeof record.unique),
+        [&record](PatientRecord& r) { r = record; }, now, &patient);
 }
 
 FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::time_t now,
@@ -149,8 +201,11 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     LockedFile file;
     FileStatus st = OpenDatabaseFile(db.path, file);
     if (st != FileStatus::Ok) return st;
+    // Refused before anything is read: such a file is never read whole.
+    const RecordPosition position = NextPosition(file);
+    if (position > kMaxRecordPosition) return FileStatus::TooLarge;
     std::vector<Patient> existing;
-    if (ReadRecords(file, existing) != FileStatus::Ok) return FileStatus::Failed;
+    if ((st = ReadRecords(file, existing)) != FileStatus::Ok) return st;
     std::unordered_set<std::string> taken;
     taken.reserve(existing.size() * 2);
     for (const Patient& p : existing)
@@ -159,7 +214,7 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     // 26^15 names: a source that keeps colliding is broken, not unlucky.
     for (int attempt = 0; attempt < 1000 && (unique.empty() || taken.count(unique)); ++attempt) {
         unique = source();
-        if (!ValidUnique(unique)) unique.clear();
+        if (!core::IsValidUniqueName(unique)) unique.clear();
     }
     if (unique.empty() || taken.count(unique)) return FileStatus::Failed;
 
@@ -171,8 +226,7 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     r.reserved2 = 0;
     r.modified = r.created = static_cast<std::uint32_t>(now);
     std::memset(r.reserved3, 0, sizeof r.reserved3);
-    // After the last whole record: a partial tail left by a crash is overwritten.
-    patient.position = static_cast<std::uint32_t>(existing.size() * kRecordSize);
+    patient.position = position;
     if (!file.WriteAt(&r, kRecordSize, patient.position)) return FileStatus::Failed;
 
     std::string line = FieldBytes(r.name, sizeof r.name) + "\t" +
@@ -183,14 +237,22 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     return FileStatus::Ok;
 }
 
+FileStatus AppendRecordTo(Patient& patient, LockedFile& file) {
+    const RecordPosition pos = NextPosition(file);
+    if (pos > kMaxRecordPosition) return FileStatus::TooLarge;
+    // Never appended to a file that is not a database: its bytes are someone else's.
+    std::vector<Patient> existing;
+    if (FileStatus st = ReadRecords(file, existing); st != FileStatus::Ok) return st;
+    if (!file.WriteAt(&patient.record, kRecordSize, pos)) return FileStatus::Failed;
+    patient.position = pos;
+    return FileStatus::Ok;
+}
+
 FileStatus AppendRecordTo(Patient& patient, const std::string& otherDbPath) {
     LockedFile file;
     FileStatus st = file.Open(otherDbPath, LockedFile::kCreate | LockedFile::kNoFollow);
     if (st != FileStatus::Ok) return st;
-    std::uint64_t pos = file.Size() / kRecordSize * kRecordSize;
-    if (!file.WriteAt(&patient.record, kRecordSize, pos)) return FileStatus::Failed;
-    patient.position = static_cast<std::uint32_t>(pos);
-    return FileStatus::Ok;
+    return AppendRecordTo(patient, file);
 }
 
 FileStatus ReadAllRecords(const std::string& dbPath, std::vector<Patient>& out) {
@@ -204,7 +266,9 @@ FileStatus ReadAllRecords(const std::string& dbPath, std::vector<Patient>& out) 
 std::vector<ListEntry> ListLines(const std::vector<Patient>& patients) {
     std::vector<ListEntry> out;
     out.reserve(patients.size());
-    for (const Patient& p : patients) out.push_back({ListLine(p.record), p.position});
+    for (const Patient& p : patients)
+        out.push_back(
+            {ListLine(p.record), p.position, FieldBytes(p.record.unique, sizeof p.record.unique)});
     return out;
 }
 
@@ -250,15 +314,9 @@ int FindPrefix(const std::vector<ListEntry>& list, std::string_view prefix) {
     return -1;
 }
 
-FileStatus MarkDeleted(const std::string& dbPath, std::uint32_t position, std::time_t now) {
-    LockedFile file;
-    FileStatus st = OpenDatabaseFile(dbPath, file);
-    if (st != FileStatus::Ok) return st;
-    PatientRecord rec;
-    if (!file.ReadAt(&rec, kRecordSize, position)) return FileStatus::Failed;
-    rec.state = kStateDeleted;
-    rec.modified = static_cast<std::uint32_t>(now);
-    return file.WriteAt(&rec, kRecordSize, position) ? FileStatus::Ok : FileStatus::Failed;
+FileStatus MarkDeleted(const std::string& dbPath, std::string_view unique, std::time_t now) {
+    return UpdatePatient(
+        dbPath, unique, [](PatientRecord& r) { r.state = kStateDeleted; }, now);
 }
 
 }  // namespace zel::patients

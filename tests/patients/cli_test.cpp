@@ -79,7 +79,7 @@ TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     ExpectSame("p.bdm");
 
     Cli("delete " + a + " --now 3000" + Db());
-    ASSERT_EQ(MarkDeleted(m_libDb.path, 0, 3000), FileStatus::Ok);
+    ASSERT_EQ(MarkDeleted(m_libDb.path, a, 3000), FileStatus::Ok);
     ExpectSame("p.bdm");
     EXPECT_NE(Cli("list" + Db()).find("\"line\":\"DUPONT, Jean  [D] \""), std::string::npos);
 
@@ -94,8 +94,8 @@ TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     EXPECT_NE(out.find("\"exported\":\"MARTIN, Paul, " + c + ", 0\""), std::string::npos);
     EXPECT_NE(out.find("\"exported\":\"ÉMILE, Léa, " + b + ", 1\""), std::string::npos);
     ExportObserver quiet;
-    ASSERT_EQ(ExportPatient(m_libDb, 512, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
-    ASSERT_EQ(ExportPatient(m_libDb, 256, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_libDb, c, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_libDb, b, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
     ExpectSame("p.bdm");
     ExpectSame("x/e.bdm");
     ExpectSame("x/" + b + ".cmt");
@@ -103,7 +103,7 @@ TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     out = Cli("export " + c + " --to " + Quote(m_cli.File("x/e.bdm")) + " --now 4000" + Db());
     EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.000\""), std::string::npos);
     EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.001\""), std::string::npos);
-    ASSERT_EQ(ExportPatient(m_libDb, 512, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_libDb, c, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
     ExpectSame("x/e.bdm");
 
     out = Cli("compact --now 5000" + Db());

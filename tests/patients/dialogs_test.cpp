@@ -199,7 +199,7 @@ TEST_F(PatientDialogs, AbandonCreatesNothing) {
 TEST_F(PatientDialogs, DeletedPatientIsListedAndCanBeOpened) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Patient m = Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
-    ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.position), FileStatus::Ok);
+    ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.record.Unique()), FileStatus::Ok);
     ASSERT_TRUE(Run({"command OpenPatient", "dialog DLGLOADPAT", "grab-list DLGLOADPAT 1011",
                      "set 1012 mar", "press 1", "wait-title Zelmora - MARTIN Paul"}))
         << m_failure << "\n"
@@ -279,7 +279,7 @@ TEST_P(PatientDialogCompaction, ShowsTheNumberRemoved) {
         const std::string unique(15, static_cast<char>('A' + i));
         Patient p = Make(std::string(1, static_cast<char>('A' + i)), "x", unique);
         m_dir.Write(unique + ".CAL", "c");
-        if (c.deleted[i]) MarkDeleted(CurrentDatabase().path, p.position);
+        if (c.deleted[i]) MarkDeleted(CurrentDatabase().path, p.record.Unique());
     }
     ASSERT_TRUE(Run({"command CompactDatabase", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
         << m_failure << "\n"
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PatientDialogs, UndeletableFilesAreReportedAsErrorThenCritical) {
     Make("A", "x", "AAAAAAAAAAAAAAA");
     Patient b = Make("B", "x", "BBBBBBBBBBBBBBB");
-    MarkDeleted(CurrentDatabase().path, b.position);
+    MarkDeleted(CurrentDatabase().path, b.record.Unique());
     // Entries that cannot be deleted as files: the first and a later one of the patient.
     std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.A"));
     std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.Z"));
