@@ -194,6 +194,7 @@ int Patients(const Args& args) {
         ExportPrinter printer;
         for (std::size_t i = 1; i < p.size(); ++i) {
             pat::FileStatus st = pat::ExportPatient(db, p[i], to, printer, now);
+            if (st == pat::FileStatus::SameFile) return FileFail(st, to);
             if (st == pat::FileStatus::NotFound) return FileFail(st, db.path + " (" + p[i] + ")");
             if (st != pat::FileStatus::Ok) return FileFail(st, db.path + " or " + to);
         }
