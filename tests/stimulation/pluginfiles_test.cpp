@@ -78,8 +78,9 @@ class TruncatedPlugin : public PluginFiles, public ::testing::WithParamInterface
 TEST_P(TruncatedPlugin, IsRefusedBeforeLoading) {
     const std::size_t end = LoadedEnd();
     ASSERT_GT(end, 0u);
-    const std::size_t keep =
-        GetParam() >= 1.0 ? end - 1 : static_cast<std::size_t>(static_cast<double>(end) * GetParam());
+    const std::size_t keep = GetParam() >= 1.0
+                                 ? end - 1
+                                 : static_cast<std::size_t>(static_cast<double>(end) * GetParam());
     Plant("CUT.so", m_image.substr(0, keep));
     EXPECT_NE(zel::platform::CheckSharedObject(m_plugins + "/CUT.so"), "");
     EXPECT_FALSE(Loads("CUT"));
@@ -113,16 +114,16 @@ TEST_P(ForeignPlugin, IsRefusedBeforeLoading) {
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, ForeignPlugin,
-    ::testing::Values(
-        Corruption{"NotElf", [](ElfW(Ehdr)& h) { h.e_ident[EI_MAG1] = 'X'; }},
-        Corruption{"OtherClass", [](ElfW(Ehdr)& h) { h.e_ident[EI_CLASS] ^= 3; }},
-        Corruption{"OtherByteOrder", [](ElfW(Ehdr)& h) { h.e_ident[EI_DATA] ^= 3; }},
-        Corruption{"OtherMachine", [](ElfW(Ehdr)& h) { h.e_machine = EM_ARM; }},
-        Corruption{"Executable", [](ElfW(Ehdr)& h) { h.e_type = ET_EXEC; }},
-        Corruption{"Relocatable", [](ElfW(Ehdr)& h) { h.e_type = ET_REL; }},
-        Corruption{"HeadersPastTheEnd", [](ElfW(Ehdr)& h) { h.e_phoff = ~ElfW(Off){0} - 8; }},
-        Corruption{"TooManyHeaders", [](ElfW(Ehdr)& h) { h.e_phnum = 0xFFFE; }},
-        Corruption{"OddHeaderSize", [](ElfW(Ehdr)& h) { h.e_phentsize = 12; }}),
+    ::testing::Values(Corruption{"NotElf", [](ElfW(Ehdr) & h) { h.e_ident[EI_MAG1] = 'X'; }},
+                      Corruption{"OtherClass", [](ElfW(Ehdr) & h) { h.e_ident[EI_CLASS] ^= 3; }},
+                      Corruption{"OtherByteOrder", [](ElfW(Ehdr) & h) { h.e_ident[EI_DATA] ^= 3; }},
+                      Corruption{"OtherMachine", [](ElfW(Ehdr) & h) { h.e_machine = EM_ARM; }},
+                      Corruption{"Executable", [](ElfW(Ehdr) & h) { h.e_type = ET_EXEC; }},
+                      Corruption{"Relocatable", [](ElfW(Ehdr) & h) { h.e_type = ET_REL; }},
+                      Corruption{"HeadersPastTheEnd",
+                                 [](ElfW(Ehdr) & h) { h.e_phoff = ~ElfW(Off){0} - 8; }},
+                      Corruption{"TooManyHeaders", [](ElfW(Ehdr) & h) { h.e_phnum = 0xFFFE; }},
+                      Corruption{"OddHeaderSize", [](ElfW(Ehdr) & h) { h.e_phentsize = 12; }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct PlacedFile {
@@ -153,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PluginFiles, LinkLeadingOutOfTheDirectoryIsRefused) {
     m_dir.Write("elsewhere/EVIL.so", m_image);
-    ASSERT_EQ(::symlink(m_dir.File("elsewhere/EVIL.so").c_str(), (m_plugins + "/X.so").c_str()),
-              0);
+    ASSERT_EQ(::symlink(m_dir.File("elsewhere/EVIL.so").c_str(), (m_plugins + "/X.so").c_str()), 0);
     ASSERT_EQ(::symlink("../elsewhere/EVIL.so", (m_plugins + "/Y.so").c_str()), 0);
     EXPECT_FALSE(Loads("X"));
     EXPECT_FALSE(Loads("Y"));
