@@ -9,10 +9,8 @@ namespace zel::patients {
 namespace {
 
 std::string Header(const PatientRecord& p) {
-    return std::string(kCommentHeader) + "\r\n" +
-           std::string(p.name, ::strnlen(p.name, sizeof p.name)) + "\r\n" +
-           std::string(p.firstName, ::strnlen(p.firstName, sizeof p.firstName)) + "\r\n" +
-           std::string(50, '-') + "\r\n\r\n";
+    return std::string(kCommentHeader) + "\r\n" + FieldText(p.name, sizeof p.name) + "\r\n" +
+           FieldText(p.firstName, sizeof p.firstName) + "\r\n" + std::string(50, '-') + "\r\n\r\n";
 }
 
 std::string Stamp(std::time_t now) {

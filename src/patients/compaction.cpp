@@ -12,12 +12,8 @@
 namespace zel::patients {
 namespace {
 
-std::string UniqueBytes(const PatientRecord& r) {
-    return std::string(r.unique, ::strnlen(r.unique, sizeof r.unique));
-}
-
 std::string Identity(const PatientRecord& r) {
-    return UniqueBytes(r) + '\0' + std::to_string(r.created);
+    return r.Unique() + '\0' + std::to_string(r.created);
 }
 
 }  // namespace
@@ -44,7 +40,7 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
         if (recs[i].IsDeleted()) continue;
         if (!seen.insert(Identity(recs[i])).second) continue;  // left twice by a kill
         keep[i] = true;
-        liveNames.insert(UniqueBytes(recs[i]));
+        liveNames.insert(recs[i].Unique());
         ++kept;
     }
     result.removed = static_cast<int>(count - kept);
@@ -56,7 +52,7 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
     std::set<std::string> done;
     for (std::size_t i = 0; i < count; ++i) {
         if (!recs[i].IsDeleted()) continue;
-        const std::string unique = UniqueBytes(recs[i]);
+        const std::string unique = recs[i].Unique();
         if (liveNames.count(unique) || !done.insert(unique).second) continue;
         auto it = files.find(unique);
         if (it == files.end()) continue;

@@ -26,10 +26,6 @@ Patient& Current() {
     return p;
 }
 
-std::string FieldBytes(const char* field, std::size_t size) {
-    return std::string(field, ::strnlen(field, size));
-}
-
 bool AppendLine(const std::string& path, const std::string& line) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -147,7 +143,7 @@ namespace {
 std::vector<std::size_t> RecordsNamed(const std::vector<Patient>& all, std::string_view unique) {
     std::vector<std::size_t> live, deleted;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (FieldBytes(all[i].record.unique, sizeof all[i].record.unique) != unique) continue;
+        if (all[i].record.Unique() != unique) continue;
         (all[i].record.IsDeleted() ? deleted : live).push_back(i);
     }
     live.insert(live.end(), deleted.begin(), deleted.end());
@@ -192,8 +188,7 @@ FileStatus UpdatePatient(const std::string& dbPath, std::string_view unique, con
 FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_t now) {
     const PatientRecord record = patient.record;
     return UpdatePatient(
-        dbPath, FieldBytes(record.unique, sizeof record.unique),
-        [&record](PatientRecord& r) { r = record; }, now, &patient);
+        dbPath, record.Unique(), [&record](PatientRecord& r) { r = record; }, now, &patient);
 }
 
 FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::time_t now,
@@ -208,8 +203,7 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     if ((st = ReadRecords(file, existing)) != FileStatus::Ok) return st;
     std::unordered_set<std::string> taken;
     taken.reserve(existing.size() * 2);
-    for (const Patient& p : existing)
-        taken.insert(FieldBytes(p.record.unique, sizeof p.record.unique));
+    for (const Patient& p : existing) taken.insert(p.record.Unique());
     std::string unique;
     // 26^15 names: a source that keeps colliding is broken, not unlucky.
     for (int attempt = 0; attempt < 1000 && (unique.empty() || taken.count(unique)); ++attempt) {
@@ -229,8 +223,8 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     patient.position = position;
     if (!file.WriteAt(&r, kRecordSize, patient.position)) return FileStatus::Failed;
 
-    std::string line = FieldBytes(r.name, sizeof r.name) + "\t" +
-                       FieldBytes(r.firstName, sizeof r.firstName) + "\t" + unique + "\t" +
+    std::string line = FieldText(r.name, sizeof r.name) + "\t" +
+                       FieldText(r.firstName, sizeof r.firstName) + "\t" + unique + "\t" +
                        TimeText(now) + " \r\n";
     // Written under the record file's lock, so log lines keep the order of the records.
     AppendLine(LogPathOf(db), line);
@@ -267,8 +261,7 @@ std::vector<ListEntry> ListLines(const std::vector<Patient>& patients) {
     std::vector<ListEntry> out;
     out.reserve(patients.size());
     for (const Patient& p : patients)
-        out.push_back(
-            {ListLine(p.record), p.position, FieldBytes(p.record.unique, sizeof p.record.unique)});
+        out.push_back({ListLine(p.record), p.position, p.record.Unique()});
     return out;
 }
 

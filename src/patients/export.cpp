@@ -29,8 +29,7 @@ FileStatus ExportPatient(const DatabaseLocation& db, std::string_view unique,
     if ((st = ReadRecords(file, all)) != FileStatus::Ok) return st;
     std::vector<Patient*> named;
     for (Patient& p : all)
-        if (std::string_view(p.record.unique, ::strnlen(p.record.unique, 16)) == unique)
-            named.push_back(&p);
+        if (p.record.Unique() == unique) named.push_back(&p);
     if (named.empty()) return FileStatus::NotFound;
     std::stable_partition(named.begin(), named.end(),
                           [](const Patient* p) { return !p->record.IsDeleted(); });

@@ -66,6 +66,15 @@ std::string RemoveControlCharacters(std::string_view utf8) {
     return out;
 }
 
+std::string FieldText(const char* field, std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c >= 0x20 && c != 0x7F) out.push_back(field[i]);
+    }
+    return out;
+}
+
 std::string PatientRecord::Unique() const {
     return platform::LoadCp1252Field(unique, sizeof unique);
 }

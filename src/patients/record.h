@@ -83,6 +83,9 @@ bool IsPatientRecord(const PatientRecord& record);
 // the comment file: patient texts never hold them.
 bool HasControlCharacters(std::string_view utf8);
 std::string RemoveControlCharacters(std::string_view utf8);
+// The code page bytes of a text field up to its NUL, without control bytes: what the creation
+// log and the comment header take from a record, whatever the file held.
+std::string FieldText(const char* field, std::size_t size);
 
 // "Nom, Prénom  " followed by the state markers.
 std::string ListLine(const PatientRecord& record);
