@@ -180,8 +180,10 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
             if (i != *keyLine) {
                 emit(lines[i]);
             } else if (value) {
+                // The line keeps its own ending, whatever the others have.
                 out += newLine;
-                out += lines[i].hasEnding ? eol : "";
+                if (!lines[i].text.empty() && lines[i].text.back() == '\r') out += '\r';
+                if (lines[i].hasEnding) out += '\n';
             }
         }
         return out;
