@@ -474,4 +474,34 @@ TEST_F(PatientDialogs, OtherCommandsAreIgnored) {
     EXPECT_TRUE(m_shown.empty());
 }
 
+// A pasted tab or line break never reaches the record or forges a line of the log.
+TEST_F(PatientDialogs, ControlCharactersAreRemovedFromTheTexts) {
+    ASSERT_TRUE(Run({"command CreatePatient", "dialog DLGNEWPAT", "set 1000 du\tpont",
+                     "set 1001 Je\x1b\x7f"
+                     "an",
+                     "set 1003 01/02\r1950", "press 1", "wait-title Zelmora - DUPONT Jean"}))
+        << m_failure << "\n"
+        << Log();
+    std::vector<Patient> all = Records();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].record.Name(), "DUPONT");
+    EXPECT_EQ(all[0].record.FirstName(), "Jean");
+    EXPECT_EQ(all[0].record.Birth(), "01/021950");
+    const std::string log = m_dir.Read("patients.bdt");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\t'), 3);
+}
+
+TEST_F(PatientDialogs, AFileThatIsNotADatabaseIsSaidAndLeftAlone) {
+    const std::string garbage(512, 'Z');
+    m_dir.Write("patients.bdm", garbage);
+    ASSERT_TRUE(Run({"command OpenPatient", "msgbox OK", "command CreatePatient",
+                     "dialog DLGNEWPAT", "set 1000 martin", "press 1", "msgbox OK"}))
+        << m_failure << "\n"
+        << Log();
+    EXPECT_THAT(Log(), HasSubstr("n'est pas un classeur de patients"));
+    EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
+    EXPECT_EQ(m_dir.Read("patients.bdm"), garbage);
+    EXPECT_FALSE(zel::core::TestFlag(zel::core::PatientOpen));
+}
+
 }  // namespace
