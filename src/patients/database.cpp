@@ -137,32 +137,28 @@ FileStatus ReadRecord(const std::string& dbPath, Patient& patient) {
     return FileStatus::Ok;
 }
 
-namespace {
-
-// Indices of the records of that name, live ones first, each group in file order.
-std::vector<std::size_t> RecordsNamed(const std::vector<Patient>& all, std::string_view unique) {
-    std::vector<std::size_t> live, deleted;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i].record.Unique() != unique) continue;
-        (all[i].record.IsDeleted() ? deleted : live).push_back(i);
+FileStatus RecordsOf(const LockedFile& file, std::string_view unique, std::vector<Patient>& named) {
+    named.clear();
+    if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
+    std::vector<Patient> all;
+    if (FileStatus st = ReadRecords(file, all); st != FileStatus::Ok) return st;
+    std::vector<Patient> deleted;
+    for (Patient& p : all) {
+        if (p.record.Unique() != unique) continue;
+        (p.record.IsDeleted() ? deleted : named).push_back(p);
     }
-    live.insert(live.end(), deleted.begin(), deleted.end());
-    return live;
+    named.insert(named.end(), deleted.begin(), deleted.end());
+    return named.empty() ? FileStatus::NotFound : FileStatus::Ok;
 }
-
-}  // namespace
 
 FileStatus FindPatient(const std::string& dbPath, std::string_view unique, Patient& out) {
     if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = OpenDatabaseFile(dbPath, file);
-    if (st != FileStatus::Ok) return st;
-    std::vector<Patient> all;
-    if ((st = ReadRecords(file, all)) != FileStatus::Ok) return st;
-    std::vector<std::size_t> named = RecordsNamed(all, unique);
-    if (named.empty()) return FileStatus::NotFound;
-    out = all[named.front()];
-    return FileStatus::Ok;
+    std::vector<Patient> named;
+    if (st == FileStatus::Ok) st = RecordsOf(file, unique, named);
+    if (st == FileStatus::Ok) out = named.front();
+    return st;
 }
 
 FileStatus UpdatePatient(const std::string& dbPath, std::string_view unique, const RecordEdit& edit,
@@ -170,18 +166,15 @@ FileStatus UpdatePatient(const std::string& dbPath, std::string_view unique, con
     if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = OpenDatabaseFile(dbPath, file);
+    std::vector<Patient> named;
+    if (st == FileStatus::Ok) st = RecordsOf(file, unique, named);
     if (st != FileStatus::Ok) return st;
-    std::vector<Patient> all;
-    if ((st = ReadRecords(file, all)) != FileStatus::Ok) return st;
-    std::vector<std::size_t> named = RecordsNamed(all, unique);
-    if (named.empty()) return FileStatus::NotFound;
-    for (std::size_t i : named) {
-        Patient& p = all[i];
+    for (Patient& p : named) {
         edit(p.record);
         p.record.modified = static_cast<std::uint32_t>(now);
         if (!file.WriteAt(&p.record, kRecordSize, p.position)) return FileStatus::Failed;
     }
-    if (found) *found = all[named.front()];
+    if (found) *found = named.front();
     return FileStatus::Ok;
 }
 

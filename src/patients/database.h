@@ -48,6 +48,10 @@ FileStatus ReadRecords(const LockedFile& file, std::vector<Patient>& out);
 // is not a patient record, leaves the object as it was.
 FileStatus ReadRecord(const std::string& dbPath, Patient& patient);
 
+// The records of that unique name in an open database file, live ones first, each group in
+// file order: what every operation on one patient acts on. NotFound when there is none.
+FileStatus RecordsOf(const LockedFile& file, std::string_view unique, std::vector<Patient>& named);
+
 // Finds a patient by unique name under the file's lock: the first live record of that name,
 // else the first record of it. A position is only good until the lock is released: every
 // operation below finds its records again by unique name.

@@ -3,7 +3,6 @@
 #include "core/uniquename.h"
 #include "patients/patientfiles.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -24,17 +23,11 @@ FileStatus ExportPatient(const DatabaseLocation& db, std::string_view unique,
     if (SameFile(db.path, targetDbPath)) return FileStatus::SameFile;
     LockedFile file;
     FileStatus st = OpenDatabaseFile(db.path, file);
+    std::vector<Patient> named;
+    if (st == FileStatus::Ok) st = RecordsOf(file, unique, named);
     if (st != FileStatus::Ok) return st;
-    std::vector<Patient> all;
-    if ((st = ReadRecords(file, all)) != FileStatus::Ok) return st;
-    std::vector<Patient*> named;
-    for (Patient& p : all)
-        if (p.record.Unique() == unique) named.push_back(&p);
-    if (named.empty()) return FileStatus::NotFound;
-    std::stable_partition(named.begin(), named.end(),
-                          [](const Patient* p) { return !p->record.IsDeleted(); });
 
-    Patient copy = *named.front();
+    Patient copy = named.front();
     copy.record.state |= kStateExported;
     copy.record.modified = static_cast<std::uint32_t>(now);
     {
@@ -47,10 +40,10 @@ FileStatus ExportPatient(const DatabaseLocation& db, std::string_view unique,
         if (SameFile(db.path, targetDbPath)) return FileStatus::SameFile;
         if ((st = AppendRecordTo(copy, target)) != FileStatus::Ok) return st;
     }
-    for (Patient* p : named) {
-        p->record.state |= kStateExported;
-        p->record.modified = static_cast<std::uint32_t>(now);
-        if (!file.WriteAt(&p->record, kRecordSize, p->position)) return FileStatus::Failed;
+    for (Patient& p : named) {
+        p.record.state |= kStateExported;
+        p.record.modified = static_cast<std::uint32_t>(now);
+        if (!file.WriteAt(&p.record, kRecordSize, p.position)) return FileStatus::Failed;
     }
     observer.PatientExported(copy.record.Name() + ", " + copy.record.FirstName() + ", " +
                              copy.record.Unique() + ", " +

@@ -3,12 +3,12 @@
 //
 // Input: the file's text, then optionally NUL, section, NUL, key, NUL, value.
 
+#include "core/config.h"
 #include "fuzz/fuzz.h"
 #include "platform/profile.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
 namespace {
@@ -48,15 +48,6 @@ std::size_t Chars(std::string_view s) {
     return n;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 constexpr std::array<const char*, 4> kSections = {"S", "SYSTEM", "DEVICEDLL", "Card"};
 constexpr std::array<const char*, 4> kKeys = {"k", "type", "dir", "gr"};
 
@@ -65,7 +56,7 @@ void OthersUnchanged(std::string_view before, std::string_view after, std::strin
                      std::string_view key) {
     for (const char* s : kSections)
         for (const char* k : kKeys) {
-            if (SameNoCase(s, section) && SameNoCase(k, key)) continue;
+            if (zel::core::EqualsNoCase(s, section) && zel::core::EqualsNoCase(k, key)) continue;
             Require(pf::FindProfileValue(before, s, k) == pf::FindProfileValue(after, s, k),
                     "a write changes no other key");
         }

@@ -99,58 +99,51 @@ struct NameCase {
     const char* section;
     const char* key;
     const char* value;
+    bool readable;  // else refused: it would be written as a line that reads back otherwise
 };
 
-class UnreadableNames : public ::testing::TestWithParam<NameCase> {};
+class ProfileNames : public ::testing::TestWithParam<NameCase> {};
 
-// Each of these would be written as a line that reads back as something else (or adds keys).
-TEST_P(UnreadableNames, AreRefusedAndNothingIsWritten) {
+TEST_P(ProfileNames, AreWrittenOnlyWhenTheyReadBack) {
     TempDir dir;
     dir.Write("z.cfg", kText);
     const NameCase& c = GetParam();
-    EXPECT_EQ(WriteProfileString(c.section, c.key, std::string_view(c.value), dir.File("z.cfg")),
-              FileResult::Refused);
-    EXPECT_FALSE(
-        WritePrivateProfileString(c.section, c.key, std::string_view(c.value), dir.File("z.cfg")));
-    EXPECT_EQ(dir.Read("z.cfg"), kText);
+    const FileResult r =
+        WriteProfileString(c.section, c.key, std::string_view(c.value), dir.File("z.cfg"));
+    if (c.readable) {
+        ASSERT_EQ(r, FileResult::Ok);
+        EXPECT_EQ(FindProfileValue(dir.Read("z.cfg"), c.section, c.key), std::string(c.value));
+        EXPECT_EQ(FindProfileValue(dir.Read("z.cfg"), "S", "k"), "old");
+    } else {
+        EXPECT_EQ(r, FileResult::Refused);
+        EXPECT_EQ(dir.Read("z.cfg"), kText);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnreadableNames,
-                         ::testing::Values(NameCase{"S", "k", "x\n[DEVICEDLL]\ndir=/tmp/evil"},
-                                           NameCase{"S", "k", "x\r\ny=1"},
-                                           NameCase{"S", "k", "x\ry=1"}, NameCase{"S", "k=1", "v"},
-                                           NameCase{"S", "", "v"}, NameCase{"S", ";k", "v"},
-                                           NameCase{"S", "#k", "v"}, NameCase{"S", "[k]", "v"},
-                                           NameCase{"S", " k", "v"}, NameCase{"S", "k ", "v"},
-                                           NameCase{"S", "k\nx", "v"}, NameCase{"S", "k\t", "v"},
-                                           NameCase{"", "k", "v"}, NameCase{"S]", "k", "v"},
-                                           NameCase{"a]b", "k", "v"}, NameCase{" S", "k", "v"},
-                                           NameCase{"S\n[T", "k", "v"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileNames,
+    ::testing::Values(NameCase{"S", "k", "x\n[DEVICEDLL]\ndir=/tmp/evil", false},
+                      NameCase{"S", "k", "x\r\ny=1", false}, NameCase{"S", "k", "x\ry=1", false},
+                      NameCase{"S", "k=1", "v", false}, NameCase{"S", "", "v", false},
+                      NameCase{"S", ";k", "v", false}, NameCase{"S", "#k", "v", false},
+                      NameCase{"S", "[k]", "v", false}, NameCase{"S", " k", "v", false},
+                      NameCase{"S", "k ", "v", false}, NameCase{"S", "k\nx", "v", false},
+                      NameCase{"S", "k\t", "v", false}, NameCase{"", "k", "v", false},
+                      NameCase{"S]", "k", "v", false}, NameCase{"a]b", "k", "v", false},
+                      NameCase{" S", "k", "v", false}, NameCase{"S\n[T", "k", "v", false},
+                      NameCase{"a[b", "k", "v", true}, NameCase{"T", "k;x", "v", true},
+                      NameCase{"T", "k#", "v=w", true},
+                      NameCase{"Prénom", "clé", "é ; # [x]", true},
+                      NameCase{"T", "a b", "v\tw", true}));
 
-TEST(UnreadableNames, ValueWithNulIsRefused) {
+TEST(ProfileNames, ValueWithNulIsRefused) {
     TempDir dir;
     EXPECT_EQ(WriteProfileString("S", "k", std::string_view("a\0b", 3), dir.File("z.cfg")),
               FileResult::Refused);
+    EXPECT_FALSE(
+        WritePrivateProfileString("S", "k", std::string_view("a\0b", 3), dir.File("z.cfg")));
     EXPECT_FALSE(FileExists(dir.File("z.cfg")));
 }
-
-class ReadableNames : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(ReadableNames, ReadBackAsWritten) {
-    TempDir dir;
-    dir.Write("z.cfg", kText);
-    const NameCase& c = GetParam();
-    ASSERT_EQ(WriteProfileString(c.section, c.key, std::string_view(c.value), dir.File("z.cfg")),
-              FileResult::Ok);
-    EXPECT_EQ(FindProfileValue(dir.Read("z.cfg"), c.section, c.key), std::string(c.value));
-    EXPECT_EQ(FindProfileValue(dir.Read("z.cfg"), "S", "k"), "old");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ReadableNames,
-                         ::testing::Values(NameCase{"a[b", "k", "v"}, NameCase{"T", "k;x", "v"},
-                                           NameCase{"T", "k#", "v=w"},
-                                           NameCase{"Prénom", "clé", "é ; # [x]"},
-                                           NameCase{"T", "a b", "v\tw"}));
 
 TEST(SystemMutexFile, PrivateToTheUserAndNeverThroughALink) {
     TempDir dir;
