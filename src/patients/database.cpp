@@ -2,6 +2,7 @@
 
 #include "core/uniquename.h"
 #include "platform/cp1252.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,9 @@ Patient& Current() {
 }
 
 bool AppendLine(const std::string& path, const std::string& line) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A FIFO in its place would block the creation, the database's lock held.
+    platform::FileResult why;
+    int fd = platform::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, why);
     if (fd < 0) return false;
     // One write: concurrent appenders never split a line.
     ssize_t n;

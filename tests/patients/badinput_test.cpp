@@ -71,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseFileKinds,
                                            FileKind::Directory, FileKind::Socket),
                          [](const auto& info) { return FileKindName(info.param); });
 
+TEST_F(DbFixture, ALogThatIsNoFileNeitherBlocksNorStopsTheCreation) {
+    ASSERT_EQ(::mkfifo(m_dir.File("patients.bdt").c_str(), 0644), 0);
+    Patient p = Create("DUPONT", "Jean", kNow, Names({kA}));
+    EXPECT_EQ(p.position, 0u);
+    EXPECT_EQ(Bytes("patients.bdm").size(), 256u);
+}
+
 struct Damage {
     const char* label;
     std::function<void(std::string& bytes)> apply;  // on a file of records A, B (deleted), C
