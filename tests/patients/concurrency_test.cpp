@@ -16,7 +16,6 @@
 #include <map>
 #include <mutex>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -150,10 +149,13 @@ protected:
                 const std::string first = "p" + std::to_string(step);
                 auto r = Cli("create --name P" + std::to_string(id) + " --first-name " + first);
                 ASSERT_EQ(r.status, 0);
-                std::smatch m;
-                ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"unique\":\"([A-Z]{15})\"")));
-                m_book.Created(m[1], first, false);
-                mine.push_back(m[1]);
+                // Read by hand: std::regex shares a locale cache between threads unguarded.
+                const std::string tag = "\"unique\":\"";
+                const std::size_t at = r.out.find(tag);
+                ASSERT_NE(at, std::string::npos) << r.out;
+                const std::string created = r.out.substr(at + tag.size(), 15);
+                m_book.Created(created, first, false);
+                mine.push_back(created);
             } else if (what == 1) {
                 const std::string first = "q" + std::to_string(id) + "-" + std::to_string(step);
                 ASSERT_EQ(Cli("modify " + u + " --first-name " + first).status, 0);
