@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "common_options.h"
 
 #include "core/config.h"
 #include "platform/files.h"
@@ -22,7 +22,8 @@ int Config(const Args& args) {
     if (p.size() >= 4 && p[0] == "get") {
         const std::string path = ResolveFile(p[1]);
         std::string def = args.Get("default", "");
-        std::size_t max = static_cast<std::size_t>(std::stoul(args.Get("max", "255")));
+        // A value is read into a buffer of this many characters, as the workstation's are.
+        const auto max = static_cast<std::size_t>(zel::cli::IntOption(args, "max", 1, 65535, 255));
         const zel::platform::ProfileValue read = zel::platform::ReadProfileValue(p[2], p[3], path);
         // A file that is there but cannot be read is no empty file.
         if (read.file != zel::platform::FileResult::Ok &&
@@ -44,16 +45,17 @@ int Config(const Args& args) {
         const std::string path = ResolveFile(p[1]);
         namespace pf = zel::platform;
         if (!pf::IsValidProfileSection(p[2]))
-            return Fail("SECTION cannot be read back from an INI file: it is empty, holds ']' or "
-                        "a control character, or begins or ends with a blank",
-                        {}, 2);
+            return Fail(
+                "SECTION cannot be read back from an INI file: it is empty, holds ']' or "
+                "a control character, or begins or ends with a blank",
+                {}, 2);
         if (!pf::IsValidProfileKey(p[3]))
-            return Fail("KEY cannot be read back from an INI file: it is empty, holds '=' or a "
-                        "control character, begins with ';', '#' or '[', or begins or ends with "
-                        "a blank",
-                        {}, 2);
-        if (!pf::IsValidProfileValue(p[4]))
-            return Fail("VALUE must not hold a line break", {}, 2);
+            return Fail(
+                "KEY cannot be read back from an INI file: it is empty, holds '=' or a "
+                "control character, begins with ';', '#' or '[', or begins or ends with "
+                "a blank",
+                {}, 2);
+        if (!pf::IsValidProfileValue(p[4])) return Fail("VALUE must not hold a line break", {}, 2);
         const pf::FileResult r = pf::WriteProfileString(p[2], p[3], p[4], path);
         if (r == pf::FileResult::Busy)
             return Fail("cannot write " + path + ": it " + pf::DescribeFileResult(r), {}, 3);
@@ -75,13 +77,14 @@ int Config(const Args& args) {
         return 0;
     }
     return Fail(
-        "usage: config get FILE SECTION KEY [--default D] | config set FILE SECTION KEY VALUE | "
-        "config path",
+        "usage: config get FILE SECTION KEY [--default D] [--max N] | config set FILE SECTION KEY "
+        "VALUE | config path",
         {}, 2);
 }
 
 const zel::cli::Registration reg(
-    "config", "config get FILE SECTION KEY [--default D] | set FILE SECTION KEY VALUE | path",
+    "config",
+    "config get FILE SECTION KEY [--default D] [--max N] | set FILE SECTION KEY VALUE | path",
     Config);
 
 }  // namespace

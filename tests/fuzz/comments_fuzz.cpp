@@ -5,7 +5,7 @@
 // Input: the name field (40 bytes), the first name field (25), a byte of switches (1: no file
 // yet, 2: stamp, 4: the unique name from the next 16 bytes), then the file's bytes.
 
-#include "fuzz/fuzz.h"
+#include "fuzz/target.h"
 #include "patients/comments.h"
 #include "platform/files.h"
 

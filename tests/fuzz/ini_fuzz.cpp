@@ -4,7 +4,7 @@
 // Input: the file's text, then optionally NUL, section, NUL, key, NUL, value.
 
 #include "core/config.h"
-#include "fuzz/fuzz.h"
+#include "fuzz/target.h"
 #include "platform/profile.h"
 
 #include <algorithm>

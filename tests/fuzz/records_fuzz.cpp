@@ -4,7 +4,7 @@
 //
 // Input: the bytes of the .bdm file.
 
-#include "fuzz/fuzz.h"
+#include "fuzz/target.h"
 #include "patients/compaction.h"
 #include "patients/database.h"
 #include "patients/export.h"

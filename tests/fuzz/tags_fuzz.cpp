@@ -3,7 +3,7 @@
 //
 // Input: a byte n, n bytes of key, a byte m, m bytes of value, then the file's bytes.
 
-#include "fuzz/fuzz.h"
+#include "fuzz/target.h"
 #include "patients/tags.h"
 #include "platform/files.h"
 

@@ -1,4 +1,4 @@
-#include "fuzz/fuzz.h"
+#include "fuzz/target.h"
 
 #include <cstdio>
 #include <cstdlib>
