@@ -3,6 +3,7 @@
 
 #include "core/appstate.h"
 #include "core/config.h"
+#include "core/errors.h"
 #include "shell/mainwindow.h"
 #include "shell/singlecopy.h"
 #include "shell/workstation.h"
@@ -53,9 +54,11 @@ int main(int argc, char** argv) {
     const std::string commandLine =
         zel::core::JoinCommandLine(static_cast<int>(args.size()), args.data());
     zel::core::SelectInstance(commandLine);
-    zel::app::RegisterCommandEntries();
+    zel::core::SetCriticalErrorHandler(zel::shell::EndAfterCriticalError);
+    zel::app::Services services;
+    zel::app::RegisterCommandEntries(services);
 
-    zel::shell::Workstation station;
+    zel::shell::Workstation station(services.entries, services.hooks);
     int exitCode = 0;
     std::unique_ptr<zel::ui::Automation> automation;
     if (!script.empty()) {
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
 
     if (!station.CreateMainWindow()) return 0;
     single.OnActivate([&station] { station.Window()->Activate(); });
-    zel::app::InstallWorkstationServices(station.Window());
+    zel::app::InstallWorkstationServices(services, station.Window());
 
     station.InitApplication(commandLine);
     // A quit during start-up (automation) leaves the loop before it starts.

@@ -16,6 +16,12 @@
 class QMdiSubWindow;
 class QWidget;
 
+namespace zel::core {
+class CommandEntries;
+struct ErrorReport;
+struct ShellHooks;
+}  // namespace zel::core
+
 namespace zel::ui {
 class ClientArea;
 class GuiErrorPresenter;
@@ -63,9 +69,11 @@ struct StartOptions {
     bool raisePriority = true;
 };
 
+// The one workstation of the process. The composition root owns the command entries and the
+// hooks it calls (tests their own) and keeps them alive while the workstation lives.
 class Workstation {
 public:
-    Workstation();
+    Workstation(const core::CommandEntries& entries, const core::ShellHooks& hooks);
     ~Workstation();
     Workstation(const Workstation&) = delete;
     Workstation& operator=(const Workstation&) = delete;
@@ -80,6 +88,8 @@ public:
     ui::GuiErrorPresenter& Presenter() const { return *m_presenter; }
 
 private:
+    const core::CommandEntries& m_entries;
+    const core::ShellHooks& m_hooks;
     std::unique_ptr<ui::GuiErrorPresenter> m_presenter;
     std::unique_ptr<MainWindow> m_window;
     QMetaObject::Connection m_idle;
@@ -87,6 +97,10 @@ private:
 
 // The current database of this run is the patient database's (patients::CurrentDatabase()):
 // start-up sets it from [DATABASE] current or the d option.
+
+// What a critical report does to the workstation (core::SetCriticalErrorHandler): the process
+// ends at once with exit code 0; the shutdown sequence does not run.
+[[noreturn]] void EndAfterCriticalError(const core::ErrorReport& report);
 
 // Resets the process-wide state of the shell that tests touch (state word, database, tables).
 void ResetShellState();

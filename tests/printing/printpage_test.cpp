@@ -49,16 +49,12 @@ protected:
     void SetUp() override {
         core::SetConfigDirectory(m_dir.Path());
         core::SetErrorPresenter(&m_errors);
-        SetPatientSource([] {
-            return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
-        });
         setenv("TZ", "JST-9", 1);  // local date already Tuesday: the header must stay in UTC
         tzset();
         m_page.clock = [] { return kMonday14May2001Late; };
     }
     void TearDown() override {
         core::SetErrorPresenter(nullptr);
-        SetPatientSource(nullptr);
         unsetenv("TZ");
         tzset();
     }
@@ -74,7 +70,10 @@ protected:
     testing::TempDir m_dir;
     core::RecordingPresenter m_errors;
     RecordingPrintSystem m_printer;
-    PrintPage m_page{&m_printer};
+    PrintPage m_page{
+        &m_printer, [] {
+            return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
+        }};
 };
 
 TEST_F(PrintJob, ThreeResultsOnTwoPagesWithNumberedHeaders) {
@@ -83,10 +82,13 @@ TEST_F(PrintJob, ThreeResultsOnTwoPagesWithNumberedHeaders) {
     EXPECT_EQ(m_page.pageHeight, 6600);
     PrintResult("R1");
     EXPECT_EQ(m_page.pageState, kUpperHalf);
+    EXPECT_EQ(HalfPagesUsed(m_page), 1);
     PrintResult("R2");
     EXPECT_EQ(m_page.pageState, kLowerHalf);
+    EXPECT_EQ(HalfPagesUsed(m_page), 2);
     PrintResult("R3");
     EXPECT_EQ(m_page.pageNumber, 2);
+    EXPECT_EQ(HalfPagesUsed(m_page), 3);
     EndPrintJob(m_page);
 
     const RecordedJob& job = Job();
@@ -320,6 +322,24 @@ TEST_F(PrintJob, StripMappingFillsTheGraphZone) {
               (display::Point{z4.left + display::MulDiv(z4.Width(), 1, 1000),
                               z4.top + display::MulDiv(z4.Height(), 1500, 6000)}));
     EXPECT_EQ(lines[0].penPixels, display::MulDiv(z2.Width(), 1, 1000));
+}
+
+// Ranges beyond what 16-bit samples span would overflow twice the range and a strip's base:
+// they are held at the largest one.
+TEST_F(PrintJob, StripRangesBeyondTheSamplesAreHeld) {
+    std::vector<std::int16_t> signal(1500, 32767);
+    for (int range : {1 << 30, INT32_MAX, 0, -5}) {
+        StartPrintJob(m_page);
+        PrintTraceStrips(m_page, signal, 1500, range, "T", "a", "b");
+        EndPrintJob(m_page);
+        int lines = 0;
+        for (const Primitive& p : m_printer.Jobs().back()->surface.Primitives())
+            if (p.kind == PrimitiveKind::Line && p.pen.width == 1) {
+                ++lines;
+                EXPECT_LE(p.logical[0].y, 2 * kMaxSignalRange) << range;
+            }
+        EXPECT_EQ(lines, 999 + 499) << range;
+    }
 }
 
 }  // namespace
