@@ -165,8 +165,11 @@ bool UpdateFileLocked(
     const std::string& path,
     const std::function<std::optional<std::string>(std::optional<std::string>)>& update) {
     FileLock lock;
-    // The lock is on the directory: the file itself is replaced by each write.
-    if (!lock.Acquire(DirectoryOf(path), 5000)) return false;
+    // The lock is on the directory: the file itself is replaced by each write. A holder keeps it
+    // only for one read-modify-write, but on a loaded machine with a slow disk a queue of writers
+    // can take seconds; give up only on a holder that is plainly stuck.
+    constexpr int kTimeoutMs = 30000;
+    if (!lock.Acquire(DirectoryOf(path), kTimeoutMs)) return false;
     std::optional<std::string> next = update(ReadWholeFile(path));
     if (!next) return true;
     return WriteFileAtomic(path, *next);
