@@ -196,8 +196,11 @@ FileResult UpdateFileLocked(
     if (::stat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileResult::NotRegular;
     if (!IsDirectory(DirectoryOf(*target))) return FileResult::WriteFailed;
     FileLock lock;
-    // The lock is on the directory: the file itself is replaced by each write.
-    if (!lock.Acquire(DirectoryOf(*target), 5000)) return FileResult::Busy;
+    // The lock is on the directory: the file itself is replaced by each write. A holder keeps it
+    // only for one read-modify-write, but on a loaded machine with a slow disk a queue of writers
+    // can take seconds; give up only on a holder that is plainly stuck.
+    constexpr int kTimeoutMs = 30000;
+    if (!lock.Acquire(DirectoryOf(*target), kTimeoutMs)) return FileResult::Busy;
     FileContents old = ReadRegularFile(*target);
     if (old.result != FileResult::Ok && old.result != FileResult::Missing) return old.result;
     std::optional<std::string> next =
