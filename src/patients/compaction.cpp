@@ -16,12 +16,8 @@
 namespace zel::patients {
 namespace {
 
-std::string UniqueBytes(const PatientRecord& r) {
-    return std::string(r.unique, ::strnlen(r.unique, sizeof r.unique));
-}
-
 std::string Identity(const PatientRecord& r) {
-    return UniqueBytes(r) + '\0' + std::to_string(r.created);
+    return r.Unique() + '\0' + std::to_string(r.created);
 }
 
 // The move in progress: record positions "front back", written before the move and removed
@@ -66,15 +62,13 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
     LockedFile file;
     result.status = OpenDatabaseFile(db.path, file);
     if (result.status != FileStatus::Ok) return result;
-    std::optional<std::string> data = file.ReadAll();
-    if (!data) {
-        result.status = FileStatus::Failed;
-        return result;
-    }
-    const std::size_t count = data->size() / kRecordSize;
+    // A file that is not a database is left as it is: its "names" would pick files to delete.
+    std::vector<Patient> all;
+    result.status = ReadRecords(file, all);
+    if (result.status != FileStatus::Ok) return result;
+    const std::size_t count = all.size();
     std::vector<PatientRecord> recs(count);
-    for (std::size_t i = 0; i < count; ++i)
-        std::memcpy(&recs[i], data->data() + i * kRecordSize, kRecordSize);
+    for (std::size_t i = 0; i < count; ++i) recs[i] = all[i].record;
     if (!FinishInterruptedMove(db, file, recs)) {
         result.status = FileStatus::Failed;
         return result;
@@ -86,7 +80,7 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
     for (std::size_t i = 0; i < count; ++i) {
         if (recs[i].IsDeleted()) continue;
         keep[i] = true;
-        liveNames.insert(UniqueBytes(recs[i]));
+        liveNames.insert(recs[i].Unique());
         ++kept;
     }
     result.removed = static_cast<int>(count - kept);
@@ -94,20 +88,16 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
 
     // 1. Files of the deleted patients, while their records still say so.
     const std::string dir = DirectoryPrefix(db.directory);
-    const std::string ownBdm = platform::FileNameOf(db.path);
-    const std::string ownBdt = db.name + ".bdt";
-    const std::string ownJournal = platform::FileNameOf(JournalPath(db));
-    std::map<std::string, std::vector<std::string>> files = FilesByPatient(db.directory);
+    std::map<std::string, std::vector<std::string>> files = FilesByPatient(db);
     std::set<std::string> done;
     for (std::size_t i = 0; i < count; ++i) {
         if (!recs[i].IsDeleted()) continue;
-        const std::string unique = UniqueBytes(recs[i]);
-        if (unique.empty() || liveNames.count(unique) || !done.insert(unique).second) continue;
+        const std::string unique = recs[i].Unique();
+        if (liveNames.count(unique) || !done.insert(unique).second) continue;
         auto it = files.find(unique);
         if (it == files.end()) continue;
         bool first = true;
         for (const std::string& name : it->second) {
-            if (name == ownBdm || name == ownBdt || name == ownJournal) continue;
             const std::string path = dir + name;
             observer.Deleting(path);
             if (::unlink(path.c_str()) != 0 && errno != ENOENT)

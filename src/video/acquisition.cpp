@@ -21,25 +21,19 @@ namespace {
 
 using platform::AutoResetEvent;
 
-// The live image's own copy of a completed field. The driver renders into the grabber
-// buffers from the acquisition thread, so the live image thread never reads them: the
-// acquisition thread copies the field it has just tracked here when the lock is free, and the
-// live image thread draws from here under the lock.
-struct LiveField {
-    std::mutex mutex;
-    std::vector<std::uint8_t> pixels;
-    std::uint64_t sequence = 0;  // fields copied; the live thread draws each one once
-};
-
 // Process-wide, as the stream is: one acquisition at a time.
 struct Acquisition {
     AcquisitionHost* host = nullptr;
-    LiveField live;
     std::thread grabThread;
     std::thread liveThread;
     std::shared_ptr<AutoResetEvent> oneMoreFrame;
     std::shared_ptr<AutoResetEvent> oneMoreControl;
     bool active = false;
+    // The live picture draws a copy of buffer 0: the grabber writes into buffer 0 again two
+    // fields later, while the idle-priority live thread may still be drawing it.
+    std::mutex liveMutex;
+    std::vector<std::uint8_t> liveField;  // guarded by liveMutex, as is liveSerial
+    std::uint32_t liveSerial = 0;
 };
 
 Acquisition& TheAcquisition() {
@@ -49,6 +43,15 @@ Acquisition& TheAcquisition() {
 
 std::string Cfg() {
     return core::ConfigPath(core::kMainConfigFile);
+}
+
+// Never waits: while the live thread draws, it keeps the copy it has.
+void CopyLiveField(Acquisition* acq, const std::uint8_t* image, const GrabberBuffer& buffer) {
+    std::unique_lock lock(acq->liveMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const std::size_t bytes = buffer.size - static_cast<std::size_t>(image - buffer.block.get());
+    acq->liveField.assign(image, image + bytes);
+    ++acq->liveSerial;
 }
 
 void AcquisitionThread(Acquisition* acq, int sleepMs) {
@@ -81,23 +84,14 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
         }
         std::int32_t current = 0;
         DominoGetCurrentBuffer(board, &current);
-        const int taken = current == 1 ? 0 : 1;
-        const std::uint8_t* base = g.buffers[taken].image;
+        const std::uint8_t* base = g.buffers[current == 1 ? 0 : 1].image;
         s.bufferCounter[current == 1 ? 1 : 0].fetch_add(1);
         TrackResult raw;
         if (base && params.Usable()) {
             raw = TrackPupil(params, base + params.origin, overlay,
                              TrackingMethod().load(std::memory_order_relaxed),
                              UpperRejection().load(std::memory_order_relaxed));
-        }
-        // Buffer 0's fields feed the live image. Never waits: a live image thread that holds
-        // the copy at idle priority costs it one picture, not the time-critical thread a field.
-        if (base && taken == 0) {
-            std::unique_lock lock(acq->live.mutex, std::try_to_lock);
-            if (lock.owns_lock()) {
-                acq->live.pixels.assign(base, base + kImageWidth * kFieldLines);
-                ++acq->live.sequence;
-            }
+            if (current == 1) CopyLiveField(acq, base, g.buffers[0]);
         }
         const std::int32_t x = SmoothAxis(s.publishedX.load(), raw.rawX);
         const std::int32_t y = SmoothAxis(s.publishedY.load(), raw.rawY);
@@ -144,14 +138,14 @@ void LiveImageThread(Acquisition* acq) {
     if (!platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle))
         platform::NotePriorityRefused("the idle priority of the live image thread");
     const VideoSettings box = VideoSettingsSlots()[0];
-    std::uint64_t drawn = 0;
+    std::uint32_t drawn = 0;
     while (core::AnyFlag(core::AcquisitionRunning)) {
         acq->oneMoreControl->Wait();
         if (!core::AnyFlag(core::AcquisitionRunning)) break;
-        std::lock_guard lock(acq->live.mutex);
-        if (acq->live.sequence == drawn) continue;  // no new field of buffer 0: skip
-        drawn = acq->live.sequence;
-        acq->host->DrawLiveImage(acq->live.pixels.data(), box);
+        std::lock_guard lock(acq->liveMutex);
+        if (acq->liveSerial == drawn) continue;  // buffer 0 unchanged: skip
+        drawn = acq->liveSerial;
+        acq->host->DrawLiveImage(acq->liveField.data(), box);
     }
 }
 
@@ -285,11 +279,8 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     // runs before the next field, but only for [GRABBER] fastsleep.
     const int sleepMs = fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
                              : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
-    {
-        std::lock_guard lock(acq.live.mutex);
-        acq.live.pixels.clear();
-        acq.live.sequence = 0;
-    }
+    acq.liveField.clear();  // no picture of an earlier acquisition
+    acq.liveSerial = 0;
     acq.active = true;
     acq.grabThread = std::thread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
     if (DominoAcquire(BoardHandle(0), 25, 1) != 0)
