@@ -65,7 +65,6 @@ void ConsoleWindow::OnInit() {
     auto* output = ItemAs<QPlainTextEdit>(kIdOutput);
     output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    output->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_console->AppendLine(">> Initialisation");
     m_console->FlushOutput();
 }
@@ -209,7 +208,8 @@ void AddConsoleVerbs(zel::ui::Automation& automation) {
     automation.AddVerb("console-output", [](const QStringList& args, std::string*) {
         auto* window = qobject_cast<ConsoleWindow*>(zel::ui::Automation::FindDialog("DLGDIAG"));
         if (!window || window->CommandRunning()) return false;
-        return window->ItemText(kIdOutput).find(args.join(' ').toStdString()) != std::string::npos;
+        const QString text = args.join(' ').replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        return window->ItemText(kIdOutput).find(text.toStdString()) != std::string::npos;
     });
 }
 

@@ -71,7 +71,7 @@ private:
 ConsoleWindow* OpenConsole(QWidget* owner, CommandSender sendCommand);
 
 // "console-output TEXT": waits until a console has no command running and its output field
-// holds TEXT.
+// holds TEXT ("\n" in it stands for a line break).
 void AddConsoleVerbs(zel::ui::Automation& automation);
 
 }  // namespace zel::console::ui
