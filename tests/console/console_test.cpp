@@ -2,6 +2,7 @@
 #include "console/console.h"
 
 #include "common/configured.h"
+#include "common/plugins.h"
 #include "common/tempdir.h"
 #include "core/config.h"
 #include "core/errors.h"
@@ -15,9 +16,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include <dlfcn.h>
-
 namespace {
+
+using zel::testing::TestPluginMapped;
 
 using zel::console::Console;
 using zel::console::PatientDialog;
@@ -28,13 +29,6 @@ const char* const kHelp =
     "EXEC\r\nEYETRACE\r\nCOMPUTEMETHOD\r\nFIXATIONON\r\nFIXATIONOFF\r\nIRRIGATIONON\r\n"
     "IRRIGATIONOFF\r\n";
 const char* const kNoDevice = ">> No DLL in use, type 'usedevice'\r\n";
-
-bool TestPluginMapped(const std::string& name) {
-    const std::string path = zel::testing::BinaryDir() + "/plugins/testing/" + name + ".so";
-    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (handle) ::dlclose(handle);
-    return handle != nullptr;
-}
 
 class RecordingHost : public zel::console::ConsoleHost {
 public:

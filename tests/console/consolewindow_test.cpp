@@ -5,6 +5,7 @@
 
 #include "../gui/workstation_fixture.h"
 #include "common/configured.h"
+#include "common/plugins.h"
 #include "common/qtapp.h"
 #include "core/commandids.h"
 #include "core/commands.h"
@@ -24,21 +25,14 @@
 
 #include <cstdlib>
 
-#include <dlfcn.h>
-
 namespace {
+
+using zel::testing::TestPluginMapped;
 
 using zel::console::ui::ConsoleWindow;
 using zel::console::ui::kIdExecute;
 using zel::console::ui::kIdInput;
 using zel::console::ui::kIdOutput;
-
-bool TestPluginMapped(const std::string& name) {
-    const std::string path = zel::testing::BinaryDir() + "/plugins/testing/" + name + ".so";
-    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (handle) ::dlclose(handle);
-    return handle != nullptr;
-}
 
 // Runs the event loop until done() holds; false after 10 s.
 template <class F>
