@@ -12,7 +12,8 @@ using zel::cli::Fail;
 
 const char* kUsage =
     "console [--batch FILE | COMMAND...]   console commands, separated by ';' as in a batch "
-    "file (\"usedevice VIRTUAL; readtop 3 100\"), or the commands of FILE";
+    "file (\"usedevice VIRTUAL; readtop 3 100\"), or those of the batch file FILE as EXEC finds "
+    "it";
 
 class CliHost : public zel::console::ConsoleHost {
 public:
@@ -40,9 +41,10 @@ int Console(const Args& args) {
     CliHost host;
     zel::console::Console console(host);
     if (batch) {
-        const auto result = console.RunBatchFile(*batch);
+        const std::string path = zel::console::Console::BatchPath(*batch);
+        const auto result = console.RunBatchFile(path);
         if (result == zel::platform::FileResult::Ok) return zel::cli::kExitOk;
-        return Fail(*batch + " " + zel::platform::DescribeFileResult(result), {},
+        return Fail(path + " " + zel::platform::DescribeFileResult(result), {},
                     result == zel::platform::FileResult::Missing ? zel::cli::kExitNotFound
                                                                  : zel::cli::kExitFailed);
     }

@@ -40,7 +40,7 @@ TEST_F(CliConsole, CommandsSeparatedBySemicolonsRunInOrder) {
 
 TEST_F(CliConsole, BatchFileRunsEachCommand) {
     m_dir.Write("run.ZSC", "VERSION;ONERRORCONTINUE 1\n");
-    auto r = Run("--batch '" + m_dir.File("run.ZSC") + "'");
+    auto r = Run("--batch run");  // found as EXEC finds it
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "{\"output\":[\"KESTOVA Zelmora Version 4.1\"]}\n"
