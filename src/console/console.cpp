@@ -198,7 +198,8 @@ void Console::ExecuteCommand(std::string_view text) {
 
 void Console::Run(const std::string& text) {
     using stimulation::Entry;
-    switch (CommandIndex(text)) {
+    const int command = CommandIndex(text);
+    switch (command) {
         case kEnd:
             AppendLine(">> Close Diagnostic");
             AppendLine(text);
@@ -214,7 +215,7 @@ void Console::Run(const std::string& text) {
             break;
         case kReadVal:
         case kReadTop:
-            Read(text, CommandIndex(text) == kReadTop);
+            Read(text, command == kReadTop);
             return;
         case kInitPursuit:
             InitEntry(text, Entry::initpursuit);
