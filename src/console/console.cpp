@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/uniquename.h"
 #include "patients/database.h"
 #include "platform/files.h"
 #include "video/tracker.h"
@@ -126,11 +127,6 @@ std::string CutUtf8(std::string text, std::size_t n) {
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text.resize(cut);
     return text;
-}
-
-bool IsUniqueName(std::string_view name) {
-    return name.size() == patients::kUniqueLength &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 }  // namespace
@@ -364,7 +360,7 @@ void Console::OnErrorContinue(std::string_view args) {
 void Console::PatientUniqueId(const std::string& text, std::string_view name) {
     if (!name.empty() && !core::EqualsNoCase(name, core::kAbsent)) {
         // The unique name becomes part of every file name of the patient: never a path.
-        if (!IsUniqueName(name)) {
+        if (!core::IsValidUniqueName(name)) {
             AppendLine(">> Unique name refused: 15 capital letters A to Z");
             AppendLine(text);
         } else {
