@@ -52,6 +52,13 @@ void PatientRecord::SetSex(std::string_view text) {
     Store(text, sex, sizeof sex, kSexMax);
 }
 
+bool IsValidUniqueName(std::string_view name) {
+    if (name.size() != kUniqueLength) return false;
+    for (char c : name)
+        if (c < 'A' || c > 'Z') return false;
+    return true;
+}
+
 std::string ListLine(const PatientRecord& record) {
     std::string line = record.Name() + ", " + record.FirstName() + "  ";
     if (record.state & kStateDeleted) line += "[D] ";

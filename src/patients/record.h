@@ -68,6 +68,10 @@ struct Patient {
     PatientRecord record;
 };
 
+// Exactly kUniqueLength capitals "A" to "Z": the only unique names that may become part of a
+// file name.
+bool IsValidUniqueName(std::string_view name);
+
 // "Nom, Prénom  " followed by the state markers.
 std::string ListLine(const PatientRecord& record);
 

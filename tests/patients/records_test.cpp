@@ -108,6 +108,14 @@ TEST(PatientUniqueNames, DrawnNamesAreFifteenCapitalsAndDiffer) {
     EXPECT_NE(a, b);
 }
 
+TEST(PatientUniqueNames, OnlyFifteenCapitalsArePathSafe) {
+    EXPECT_TRUE(IsValidUniqueName("KQWMRTZBALXHPEN"));
+    EXPECT_TRUE(IsValidUniqueName(DrawUniqueName()));
+    for (const char* bad : {"", "KQWMRTZBALXHPE", "KQWMRTZBALXHPENA", "KQWMRTZBALXHPEn",
+                            "../../etc/passw", "KQWMRTZBALX/PEN", "KQWMRTZBALXHPE\xc9"})
+        EXPECT_FALSE(IsValidUniqueName(bad)) << bad;
+}
+
 TEST_F(PatientRecords, PartialTailIsIgnoredAndOverwrittenByTheNextRecord) {
     Create("DUPONT", "Jean");
     Create("MARTIN", "Paul");
