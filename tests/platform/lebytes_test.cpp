@@ -89,3 +89,23 @@ TEST(LeBytes, PatchOnlyWhatWasWritten) {
 }
 
 }  // namespace
+
+#include "common/tempdir.h"
+#include "platform/files.h"
+
+namespace {
+
+TEST(FileRange, ReadsNoMoreThanAskedNorPastTheEnd) {
+    zel::testing::TempDir dir;
+    dir.Write("f", "0123456789");
+    const std::string f = dir.File("f");
+    EXPECT_EQ(zel::platform::ReadFileRange(f, 2, 3), "234");
+    EXPECT_EQ(zel::platform::ReadFileRange(f, 8, 100), "89");
+    EXPECT_EQ(zel::platform::ReadFileRange(f, 10, 4), "");
+    EXPECT_EQ(zel::platform::ReadFileRange(f, 1u << 31, 4), "");
+    EXPECT_FALSE(zel::platform::ReadFileRange(dir.File("absent"), 0, 4));
+    EXPECT_EQ(zel::platform::FileSize(f), 10u);
+    EXPECT_FALSE(zel::platform::FileSize(dir.File("absent")));
+}
+
+}  // namespace
