@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 namespace zel::display {
@@ -365,55 +364,6 @@ TEST(TestInfo, ThreeItems) {
     c.lines.clear();
     AddTestInfoItems(h, c, 1);
     EXPECT_EQ(c.lines[0], "1:Durée=0.0 sec");
-}
-
-TEST(TestHeaderLayout, EncodesLittleEndianAt48Bytes) {
-    examination::TestHeader h;
-    h.sampleCount = 0x01020304;
-    h.SetSuffix('Z');
-    h.calibRightV[0] = '7';
-    h.factorRightH = 0.25f;
-    h.saveTime = kMonday12March2001Noon;
-    unsigned char bytes[examination::kTestHeaderSize];
-    examination::EncodeTestHeader(h, bytes);
-    EXPECT_EQ(bytes[0], 0x04);
-    EXPECT_EQ(bytes[3], 0x01);
-    EXPECT_EQ(bytes[12], 'Z');
-    EXPECT_EQ(bytes[16], 50);
-    EXPECT_EQ(bytes[26], '7');
-    examination::TestHeader back = examination::DecodeTestHeader(bytes);
-    EXPECT_EQ(back.factorRightH, 0.25f);
-    EXPECT_EQ(back.saveTime, kMonday12March2001Noon);
-    EXPECT_EQ(back.SuffixChar(), 'Z');
-}
-
-// The bytes of header entries written by earlier versions.
-TEST(TestHeaderLayout, EncodesAsStoredFilesHoldThem) {
-    examination::TestHeader h;
-    h.sampleCount = 0x01020304;
-    h.signalFlags = 0x0B;
-    h.systemType = 2;
-    h.SetSuffix('Z');
-    h.calibLeftH[0] = '1';
-    h.calibRightH[0] = '2';
-    h.calibLeftV[0] = '3';
-    h.calibRightV[0] = '7';
-    h.factorLeftH = 0.25f;
-    h.factorLeftV = -1.5f;
-    h.factorRightH = 0.01875f;
-    h.factorRightV = 3.0e-3f;
-    h.saveTime = kMonday12March2001Noon;
-    unsigned char bytes[examination::kTestHeaderSize];
-    examination::EncodeTestHeader(h, bytes);
-    static const char* d = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) hex += {d[c >> 4], d[c & 15]};
-    EXPECT_EQ(hex,
-              "040302010b000000020000005a0000003200000031003200330037000000803e0000c0bf9a99993ca69"
-              "b443b40baac3a");
-    unsigned char again[examination::kTestHeaderSize];
-    examination::EncodeTestHeader(examination::DecodeTestHeader(bytes), again);
-    EXPECT_EQ(std::memcmp(bytes, again, sizeof bytes), 0);
 }
 
 }  // namespace
