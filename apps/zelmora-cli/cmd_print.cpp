@@ -1,6 +1,7 @@
 // print-test: prints a trace of samples as strips through the print engine, into a PDF file.
 
 #include "cli.h"
+#include "storedtest.h"
 
 #ifdef ZEL_HAVE_PRINTING_QT
 
@@ -60,22 +61,70 @@ void EnsureGuiApplication() {
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-int PrintTest(const zel::cli::Args& args) {
-    auto pdf = args.Get("pdf");
+// The trace to print: a text file of samples, or a stored test's signal with its header,
+// summary, title and signal range.
+struct Trace {
+    std::vector<std::int16_t> samples;
+    zel::examination::TestHeader header;
+    std::string summary;
+    std::string title = "Tracé";
+    int range = 3000;
+};
+
+int ReadTrace(const zel::cli::Args& args, Trace& t) {
+    if (zel::cli::NamesStoredTest(args)) {
+        if (args.Has("samples"))
+            return zel::cli::Fail("give either --samples FILE or the stored test, not both", {}, 2);
+        zel::cli::StoredTest stored;
+        if (int rc = zel::cli::LoadStoredTest(args, stored)) return rc;
+        zel::examination::Signal signal{};
+        if (int rc = zel::cli::SignalOption(args, stored.test->header, signal)) return rc;
+        t.samples = zel::examination::SamplesOf(stored.trace, signal);
+        t.header = stored.test->header;
+        t.summary = stored.test->Summary();
+        const zel::examination::TestTypeInfo& info = zel::examination::Info(stored.test->Type());
+        t.title = info.traceTitle;
+        t.range = info.signalRange;
+        return 0;
+    }
     auto samplesPath = args.Get("samples");
-    if (!pdf || pdf->empty() || !samplesPath || samplesPath->empty())
-        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]");
-    int column = 0, range = 3000;
+    if (!samplesPath || samplesPath->empty())
+        return zel::cli::Fail(
+            "usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T], or the stored test",
+            {}, 2);
+    int column = 0;
     try {
         column = std::stoi(args.Get("column", "0"));
-        range = std::stoi(args.Get("range", "3000"));
     } catch (...) {
-        return zel::cli::Fail("--column and --range take integers");
+        return zel::cli::Fail("--column takes an integer", {}, 2);
     }
-    if (range <= 0) return zel::cli::Fail("--range must be positive");
-    std::vector<std::int16_t> samples;
-    if (!ReadSamples(*samplesPath, column, samples))
+    if (!ReadSamples(*samplesPath, column, t.samples))
         return zel::cli::Fail("cannot read " + *samplesPath);
+    t.header.sampleCount = static_cast<std::uint32_t>(t.samples.size());
+    t.header.signalFlags = zel::examination::kRightEye | zel::examination::kHorizontal;
+    t.header.saveTime = static_cast<std::uint32_t>(std::time(nullptr));
+    return 0;
+}
+
+int PrintTest(const zel::cli::Args& args) {
+    auto pdf = args.Get("pdf");
+    if (!pdf || pdf->empty())
+        return zel::cli::Fail(
+            "usage: print-test --pdf OUT.pdf (--samples FILE.csv | --db PATH "
+            "--patient U --type T --suffix S)",
+            {}, 2);
+    Trace trace;
+    if (int rc = ReadTrace(args, trace)) return rc;
+    int range = trace.range;
+    if (args.Has("range")) {
+        try {
+            range = std::stoi(args.Get("range", ""));
+        } catch (...) {
+            return zel::cli::Fail("--range takes an integer", {}, 2);
+        }
+    }
+    if (range <= 0) return zel::cli::Fail("--range must be positive", {}, 2);
+    const std::vector<std::int16_t>& samples = trace.samples;
 
     EnsureGuiApplication();
     zel::printing::QtPrintSystem system;
@@ -92,18 +141,14 @@ int PrintTest(const zel::cli::Args& args) {
         zel::printing::SetPatientSource([id] { return id; });
     }
 
-    zel::examination::TestHeader header;
-    header.sampleCount = static_cast<std::uint32_t>(samples.size());
-    header.signalFlags = zel::examination::kRightEye | zel::examination::kHorizontal;
-    header.saveTime = static_cast<std::uint32_t>(std::time(nullptr));
-    std::string line1 = args.Get("line1", zel::display::DescribeTest(header));
-    std::string line2 = args.Get("line2", "");
+    std::string line1 = args.Get("line1", zel::display::DescribeTest(trace.header));
+    std::string line2 = args.Get("line2", trace.summary);
 
     zel::printing::PrintPage page(&system);
     zel::printing::StartPrintJob(page);
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
-                                    args.Get("title", "Tracé"), line1, line2);
+                                    args.Get("title", trace.title), line1, line2);
     int halfPages =
         (page.pageNumber - 1) * 2 + (page.pageState == zel::printing::kLowerHalf ? 2 : 1);
     zel::printing::EndPrintJob(page);
@@ -118,11 +163,13 @@ int PrintTest(const zel::cli::Args& args) {
     return 0;
 }
 
-const zel::cli::Registration reg("print-test",
-                                 "print-test --pdf OUT.pdf --samples FILE.csv [--title T] "
-                                 "[--column N] [--range R] [--line1 T] [--line2 T] "
-                                 "[--name N --first-name F --birth B --sex S]",
-                                 PrintTest);
+const zel::cli::Registration reg(
+    "print-test",
+    "print-test --pdf OUT.pdf (--samples FILE.csv [--column N] | "
+    "--db PATH --patient U --type T --suffix S [--signal rh|rv|lh|lv]) "
+    "[--title T] [--range R] [--line1 T] [--line2 T] "
+    "[--name N --first-name F --birth B --sex S]",
+    PrintTest);
 
 }  // namespace
 

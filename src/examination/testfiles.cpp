@@ -320,6 +320,60 @@ bool LoadTrace(const TestDescriptor& d, TraceData& out) {
     return ReadTrace(d, out.rightH.data(), out.rightV.data(), out.leftH.data(), out.leftV.data());
 }
 
+bool SignalSelected(std::uint32_t flags, Signal s) {
+    const std::uint32_t eye = s == Signal::RightH || s == Signal::RightV ? kRightEye : kLeftEye;
+    const std::uint32_t axis = s == Signal::RightH || s == Signal::LeftH ? kHorizontal : kVertical;
+    return (flags & eye) && (flags & axis);
+}
+
+std::optional<Signal> FirstSelectedSignal(std::uint32_t flags) {
+    for (Signal s : kAllSignals)
+        if (SignalSelected(flags, s)) return s;
+    return std::nullopt;
+}
+
+FileKind ZoneFileOf(Signal s) {
+    switch (s) {
+        case Signal::RightH:
+            return FileKind::ZonesRightH;
+        case Signal::RightV:
+            return FileKind::ZonesRightV;
+        case Signal::LeftH:
+            return FileKind::ZonesLeftH;
+        case Signal::LeftV:
+            break;
+    }
+    return FileKind::ZonesLeftV;
+}
+
+float CalibrationFactorOf(const TestHeader& h, Signal s) {
+    switch (s) {
+        case Signal::RightH:
+            return h.factorRightH;
+        case Signal::RightV:
+            return h.factorRightV;
+        case Signal::LeftH:
+            return h.factorLeftH;
+        case Signal::LeftV:
+            break;
+    }
+    return h.factorLeftV;
+}
+
+const std::vector<std::int16_t>& SamplesOf(const TraceData& t, Signal s) {
+    switch (s) {
+        case Signal::RightH:
+            return t.rightH;
+        case Signal::RightV:
+            return t.rightV;
+        case Signal::LeftH:
+            return t.leftH;
+        case Signal::LeftV:
+            break;
+    }
+    return t.leftV;
+}
+
 std::vector<std::unique_ptr<TestDescriptor>> ListTests(TestType type, const TestLocation& where,
                                                        TestFileStatus* status) {
     std::vector<std::unique_ptr<TestDescriptor>> out;

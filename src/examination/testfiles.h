@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,19 @@ struct TraceData {
 // As ReadTrace; refuses a header whose count exceeds kMaxTraceSamples (a damaged entry).
 inline constexpr std::uint32_t kMaxTraceSamples = 1u << 22;
 bool LoadTrace(const TestDescriptor& d, TraceData& out);
+
+// The four signals a test may record.
+enum class Signal { RightH, RightV, LeftH, LeftV };
+inline constexpr Signal kAllSignals[] = {Signal::RightH, Signal::RightV, Signal::LeftH,
+                                         Signal::LeftV};
+// Both its eye bit and its axis bit are set.
+bool SignalSelected(std::uint32_t flags, Signal s);
+// The first selected one in the order right-horizontal, right-vertical, left-horizontal,
+// left-vertical.
+std::optional<Signal> FirstSelectedSignal(std::uint32_t flags);
+FileKind ZoneFileOf(Signal s);
+float CalibrationFactorOf(const TestHeader& h, Signal s);
+const std::vector<std::int16_t>& SamplesOf(const TraceData& t, Signal s);
 
 // Every test of a type in header-file order.
 std::vector<std::unique_ptr<TestDescriptor>> ListTests(TestType type, const TestLocation& where,

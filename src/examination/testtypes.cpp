@@ -10,12 +10,17 @@ namespace {
 // The spontaneous section is spelt without its E on purpose: the default selection reads that
 // section while the type's own keys live in [SPONTANEOUS].
 constexpr TestTypeInfo kTypes[] = {
-    {TestType::Calibration, "cab", ".CAB", 'B', "CALIBRATION", 44, false, false},
-    {TestType::Caloric, "cal", ".CAL", 'C', "CALORIC", 40, true, true},
-    {TestType::Spontaneous, "spo", ".SPO", 'N', "SPONTANOUS", 64, false, true},
-    {TestType::Pendular, "rot", ".ROT", 'R', "PENDULAR", 32, true, true},
-    {TestType::Saccade, "sac", ".SAC", 'S', "SACCADE", 36, true, true},
-    {TestType::Pursuit, "pur", ".PUR", 'P', "PURSUIT", 28, false, true},
+    {TestType::Calibration, "cab", ".CAB", 'B', "CALIBRATION", 44, false, false, 3000, "Tracé"},
+    {TestType::Caloric, "cal", ".CAL", 'C', "CALORIC", 40, true, true, 3000,
+     "Résultat Calorique - Tracé"},
+    {TestType::Spontaneous, "spo", ".SPO", 'N', "SPONTANOUS", 64, false, true, 3000,
+     "Résultats spontané - Tracé"},
+    {TestType::Pendular, "rot", ".ROT", 'R', "PENDULAR", 32, true, true, 2400,
+     "Résultats pendulaire/rotatoire - Tracé"},
+    {TestType::Saccade, "sac", ".SAC", 'S', "SACCADE", 36, true, true, 3200,
+     "Résultats saccade - Tracé"},
+    {TestType::Pursuit, "pur", ".PUR", 'P', "PURSUIT", 28, false, true, 3000,
+     "Résultats poursuite - Tracé"},
 };
 
 }  // namespace

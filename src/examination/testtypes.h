@@ -30,13 +30,15 @@ enum class FileKind {
 
 struct TestTypeInfo {
     TestType type;
-    const char* code;       // the command-line name: cab, cal, spo, rot, sac, pur
-    const char* header;     // ".CAL"
-    char letter;            // 'C': the other extensions are "." + letter + a kind letter
-    const char* section;    // configuration section read by the default selection
-    std::size_t blockSize;  // parameter block after the 48-byte header
-    bool eventFile;         // the type writes an event file at the end of a recording
-    bool zoneFiles;         // the type has compute-zone files
+    const char* code;          // the command-line name: cab, cal, spo, rot, sac, pur
+    const char* header;        // ".CAL"
+    char letter;               // 'C': the other extensions are "." + letter + a kind letter
+    const char* section;       // configuration section read by the default selection
+    std::size_t blockSize;     // parameter block after the 48-byte header
+    bool eventFile;            // the type writes an event file at the end of a recording
+    bool zoneFiles;            // the type has compute-zone files
+    std::int32_t signalRange;  // recorded values lie between 0 and this, for drawing
+    const char* traceTitle;    // title of the printed trace strips
 };
 
 const TestTypeInfo& Info(TestType type);
