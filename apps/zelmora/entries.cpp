@@ -5,6 +5,7 @@
 #include "core/appstate.h"
 #include "core/commands.h"
 #include "display/graph.h"
+#include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
@@ -44,6 +45,10 @@ void InstallWorkstationServices(QWidget* mainWindow) {
         return printing::PatientIdentity{r.Name(), r.FirstName(), r.Birth(), r.Sex()};
     });
     nystagmus::LoadToleranceSettings(nystagmus::CurrentToleranceSettings());
+}
+
+shell::InfoTree::TestLister RecordedTestLister() {
+    return examination::ui::InfoTestLister();
 }
 
 void RegisterAutomationVerbs(ui::Automation& automation) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/infotree.h"
+
 class QWidget;
 
 namespace zel::ui {
@@ -15,5 +17,7 @@ void RegisterAutomationVerbs(ui::Automation& automation);
 // Once the main window exists and before the start-up: the print system with its message
 // box over mainWindow, the patient of the page headers, the nystagmus tolerances.
 void InstallWorkstationServices(QWidget* mainWindow);
+// Who lists the open patient's recorded tests in the information window.
+shell::InfoTree::TestLister RecordedTestLister();
 
 }  // namespace zel::app

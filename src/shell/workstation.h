@@ -61,6 +61,7 @@ struct StartOptions {
     bool showIntro = true;                         // DLGINTRO
     std::optional<platform::MemoryStatus> memory;  // tests give their own figures
     bool raisePriority = true;
+    InfoTree::TestLister testLister;  // the recorded tests of the information window
 };
 
 class Workstation {
