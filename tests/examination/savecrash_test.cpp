@@ -1,17 +1,15 @@
 // A workstation killed at any step of a save leaves no test or a whole one.
 #include "fixture.h"
 
+#include "common/killat.h"
+
 #include "examination/eventfile.h"
 #include "examination/zonefile.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zel::examination {
 namespace {
@@ -20,18 +18,6 @@ using testing::ExaminationTest;
 
 constexpr std::uint32_t kSamples = 300;
 constexpr std::uint32_t kBothEyes = kLeftEye | kRightEye | kHorizontal | kVertical;
-
-// Stops its own process at the n-th change on disk.
-class KillAt : public SaveObserver {
-public:
-    explicit KillAt(int n) : m_n(n) {}
-    void Changed() override {
-        if (--m_n == 0) ::raise(SIGKILL);
-    }
-
-private:
-    int m_n;
-};
 
 class SaveCrash : public ExaminationTest {
 protected:
@@ -96,20 +82,10 @@ TEST_F(SaveCrash, AKilledSaveLeavesNoTestOrAWholeOne) {
     int completedAt = 0;
     for (int n = 1; n < 50 && completedAt == 0; ++n) {
         Restore(before);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            KillAt killer(n);
-            ::_exit(SaveCaloric(&killer) == TestFileStatus::Ok ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
-            completedAt = n;
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        }
+        const zel::testing::ChildEnd end = zel::testing::RunKilledAt<SaveObserver>(
+            n, [this](SaveObserver& killer) { return SaveCaloric(&killer) == TestFileStatus::Ok; });
+        ASSERT_NE(end, zel::testing::ChildEnd::Failed);
+        if (end == zel::testing::ChildEnd::Completed) completedAt = n;
         const std::string when = "after a kill at change " + std::to_string(n);
         const std::size_t listed = ListTests(TestType::Caloric, m_where).size();
         EXPECT_TRUE(listed == 1 || listed == 2) << when;
