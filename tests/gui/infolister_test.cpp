@@ -61,7 +61,7 @@ TEST_F(InfoListing, APatientWithThreeSpontaneousTestsGetsNodes300To302) {
 TEST_F(InfoListing, TheStartOptionsGiveTheListerToTheWindow) {
     SaveSpontaneous("Assis", 100);
     m_dir.Write("zelmora.cfg", "");
-    m_station = std::make_unique<shell::Workstation>();
+    m_station = std::make_unique<shell::Workstation>(m_entries, m_hooks);
     ASSERT_TRUE(m_station->CreateMainWindow());
     shell::StartOptions options;
     options.showIntro = false;
