@@ -194,6 +194,12 @@ TEST_F(StoredTestCli, DetectReadsTheStoredSignalWithItsZonesAndFactor) {
     const auto measured = Cli("detect --measure 0,200" + Test("spo", "0"));
     ASSERT_EQ(measured.status, 0);
     EXPECT_NE(measured.out.find(R"("factor":0.0500000007)"), std::string::npos) << measured.out;
+
+    // A trace cut short reads zeros for what is missing, and the analysis still runs.
+    m_dir.Write(Name(".ND0"), Bytes(".ND0").substr(0, 2 * 60));
+    const auto cut = Cli("detect" + Test("spo", "0"));
+    ASSERT_EQ(cut.status, 0);
+    EXPECT_LT(Lines(cut.out).size(), 6u);
 }
 
 TEST_F(StoredTestCli, PrintTestPrintsTheStoredTraceWithItsDescription) {
