@@ -5,10 +5,14 @@
 #include "core/commands.h"
 #include "patients/ui/patientmanagement.h"
 #include "patients/ui/workstationhost.h"
+#include "platform/audio.h"
 #include "printing/printpage.h"
 #include "printing/ui/qtprinter.h"
 #include "shell/infotree.h"
+#include "ui/audioplayer.h"
 #include "video/ui/workstationhost.h"
+
+#include <memory>
 
 class QWidget;
 
@@ -29,6 +33,8 @@ struct Services {
     video::ui::WorkstationHost acquisition;  // the host the examinations start it with
     printing::QtPrintSystem printSystem;
     printing::PrintServices printing;  // what print jobs are given
+    // The caloric sequence's prompts, for the examinations that play them.
+    std::unique_ptr<platform::AudioPlayer> prompts = ui::CreateAudioPlayer();
 };
 
 // Registers the entry operation and the hooks of every subsystem built into the workstation.
