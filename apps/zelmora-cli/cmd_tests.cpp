@@ -55,7 +55,8 @@ JsonObject Describe(const ex::TestDescriptor& d) {
 
 int Tests(const Args& args) {
     const auto& p = args.Positional();
-    if (p.size() != 1 || p[0] != "list") return Fail(std::string("usage: ") + kUsage, {}, 2);
+    if (p.size() != 1 || p[0] != "list")
+        return Fail(std::string("usage: ") + kUsage, {}, zel::cli::kExitUsage);
     ex::TestLocation where;
     if (int rc = zel::cli::PatientOption(args, where)) return rc;
     std::vector<ex::TestType> types(std::begin(ex::kAllTestTypes), std::end(ex::kAllTestTypes));

@@ -1,8 +1,7 @@
 // trace export: a stored test's samples, with its events and compute zones.
-#include "cli.h"
+#include "common_options.h"
 #include "storedtest.h"
 
-#include "core/errors.h"
 #include "examination/eventfile.h"
 #include "examination/zonefile.h"
 
@@ -83,11 +82,9 @@ void PrintJson(const Export& e, std::size_t n) {
 
 int Trace(const Args& args) {
     const auto& p = args.Positional();
-    if (p.size() != 1 || p[0] != "export") return Fail(std::string("usage: ") + kUsage, {}, 2);
-    const std::string format = args.Get("format", "csv");
-    if (format != "csv" && format != "json") return Fail("--format wants csv or json", {}, 2);
-    // A damaged pendular file is told on stderr and the export goes on.
-    zel::core::ContinueSwitch() = 1;
+    if (p.size() != 1 || p[0] != "export")
+        return Fail(std::string("usage: ") + kUsage, {}, zel::cli::kExitUsage);
+    const std::string format = zel::cli::ChoiceOption(args, "format", {"csv", "json"}, "csv");
     zel::cli::StoredTest t;
     if (int rc = zel::cli::LoadStoredTest(args, t)) return rc;
     const ex::TestDescriptor& d = *t.test;

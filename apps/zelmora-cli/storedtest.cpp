@@ -1,7 +1,11 @@
 #include "storedtest.h"
 
+#include "common_options.h"
+
 #include "core/config.h"
 #include "patients/database.h"
+
+#include <algorithm>
 
 namespace zel::cli {
 
@@ -14,11 +18,11 @@ bool NamesStoredTest(const Args& args) {
 int TestFileFail(ex::TestFileStatus st, const std::string& what) {
     switch (st) {
         case ex::TestFileStatus::Ok:
-            return 0;
+            return kExitOk;
         case ex::TestFileStatus::Busy:
-            return Fail(what + " is locked by another process", {}, 3);
+            return Fail(what + " is locked by another process", {}, kExitLocked);
         case ex::TestFileStatus::NotFound:
-            return Fail("no " + what, {}, 4);
+            return Fail("no " + what, {}, kExitNotFound);
         case ex::TestFileStatus::Full:
         case ex::TestFileStatus::Failed:
             break;
@@ -31,27 +35,30 @@ int PatientOption(const Args& args, ex::TestLocation& out) {
     if (db.empty())
         db = core::ReadStringKey("DATABASE", "current", "", 99,
                                  core::ConfigPath(core::kMainConfigFile));
-    if (db.empty()) return Fail("no database: give --db PATH or set [DATABASE] current", {}, 2);
+    if (db.empty())
+        return Fail("no database: give --db PATH or set [DATABASE] current", {}, kExitUsage);
     const std::string unique = args.Get("patient", "");
     if (!patients::IsValidUniqueName(unique))
-        return Fail("--patient wants a unique name of 15 capitals A to Z", {}, 2);
+        return Fail("--patient wants a unique name of 15 capitals A to Z", {}, kExitUsage);
     std::vector<patients::Patient> all;
     const patients::FileStatus st = patients::ReadAllRecords(db, all);
     if (st == patients::FileStatus::Busy)
-        return Fail("database file is locked by another process: " + db, {}, 3);
+        return Fail("database file is locked by another process: " + db, {}, kExitLocked);
     if (st != patients::FileStatus::Ok) return Fail("cannot open " + db);
     bool found = false;
     for (const patients::Patient& p : all) found = found || p.record.Unique() == unique;
-    if (!found) return Fail("no patient " + unique + " in " + db, {}, 4);
+    if (!found) return Fail("no patient " + unique + " in " + db, {}, kExitNotFound);
     out = ex::LocationInDatabase(db, unique);
     return 0;
 }
 
 int TypeOption(const Args& args, ex::TestType& out) {
-    const std::optional<ex::TestType> t = ex::ParseTestType(args.Get("type", ""));
-    if (!t) return Fail("--type wants cab, cal, spo, rot, sac or pur", {}, 2);
-    out = *t;
-    return 0;
+    std::vector<std::string> codes;
+    for (ex::TestType t : ex::kAllTestTypes) codes.push_back(ex::Info(t).code);
+    if (!args.Has("type"))
+        return Fail("--type is missing (cab, cal, spo, rot, sac or pur)", {}, kExitUsage);
+    out = *ex::ParseTestType(ChoiceOption(args, "type", codes, ""));
+    return kExitOk;
 }
 
 int LoadStoredTest(const Args& args, StoredTest& out) {
@@ -61,7 +68,7 @@ int LoadStoredTest(const Args& args, StoredTest& out) {
     if (int rc = TypeOption(args, type)) return rc;
     const std::string suffix = args.Get("suffix", "");
     if (suffix.size() != 1 || ex::SuffixIndex(suffix[0]) < 0)
-        return Fail("--suffix wants one character 0 to 9 or A to Z", {}, 2);
+        return Fail("--suffix wants one character 0 to 9 or A to Z", {}, kExitUsage);
     out.test = ex::CreateTestDescriptor(type, where);
     const ex::TestFileStatus st = ex::FindTestBySuffix(*out.test, suffix[0]);
     if (st != ex::TestFileStatus::Ok)
@@ -93,18 +100,14 @@ int SignalOption(const Args& args, const ex::TestHeader& header, ex::Signal& out
         out = first.value_or(ex::Signal::RightH);
         return 0;
     }
-    static const std::pair<const char*, ex::Signal> kNames[] = {{"rh", ex::Signal::RightH},
-                                                                {"rv", ex::Signal::RightV},
-                                                                {"lh", ex::Signal::LeftH},
-                                                                {"lv", ex::Signal::LeftV}};
-    for (const auto& [name, s] : kNames) {
-        if (*v != name) continue;
-        if (!ex::SignalSelected(header.signalFlags, s))
-            return Fail("--signal " + *v + ": the test did not record that signal", {}, 2);
-        out = s;
-        return 0;
-    }
-    return Fail("--signal wants rh, rv, lh or lv", {}, 2);
+    static const std::vector<std::string> kNames = {"rh", "rv", "lh", "lv"};
+    const std::string name = ChoiceOption(args, "signal", kNames, "rh");
+    const ex::Signal s =
+        ex::kAllSignals[std::find(kNames.begin(), kNames.end(), name) - kNames.begin()];
+    if (!ex::SignalSelected(header.signalFlags, s))
+        RefuseOption("signal", "a signal the test recorded", name);
+    out = s;
+    return kExitOk;
 }
 
 }  // namespace zel::cli

@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "examination/zonefile.h"
 #include "platform/lebytes.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +296,21 @@ TEST_F(TestFiles, ATraceShorterThanItsCountReadsZerosForTheMissingSamples) {
     // A damaged count is refused rather than allocated.
     d.header.sampleCount = kMaxTraceSamples + 1;
     EXPECT_FALSE(LoadTrace(d, t));
+}
+
+// A FIFO or a directory in place of a trace or a zone file is read as missing, never waited on.
+TEST_F(TestFiles, FilesThatAreNotRegularReadAsMissing) {
+    CaloricTest d(m_where);
+    ASSERT_EQ(Save(d, 20), TestFileStatus::Ok);
+    std::filesystem::remove(m_dir.File(Name(".CD0")));
+    ASSERT_EQ(::mkfifo(m_dir.File(Name(".CD0")).c_str(), 0644), 0);
+    std::filesystem::create_directory(m_dir.File(Name(".CZ0")));
+    TraceData t;
+    EXPECT_FALSE(LoadTrace(d, t));
+    EXPECT_EQ(t.rightH, std::vector<std::int16_t>(20, 0));
+    ZoneList z;
+    ReadZoneFile(z, m_where, ".CZ", '0');
+    EXPECT_EQ(z.count, 0);
 }
 
 TEST_F(TestFiles, FindBySuffixKeepsTheEntryAndItsOffset) {
