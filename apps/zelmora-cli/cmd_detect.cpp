@@ -151,17 +151,12 @@ struct Input {
 int ReadInput(const Args& args, Input& in) {
     const std::optional<std::string> input = args.Get("input");
     if (zel::cli::NamesStoredTest(args)) {
-        if (input)
-            return Fail("give either --input FILE or the stored test, not both", {},
-                        zel::cli::kExitUsage);
         zel::cli::StoredTest t;
-        if (int rc = zel::cli::LoadStoredTest(args, t)) return rc;
-        zel::examination::Signal signal{};
-        if (int rc = zel::cli::SignalOption(args, t.test->header, signal)) return rc;
-        in.samples = zel::examination::SamplesOf(t.trace, signal);
-        in.storedFactor = zel::examination::CalibrationFactorOf(t.test->header, signal);
+        if (int rc = zel::cli::LoadStoredSignal(args, "input", t)) return rc;
+        in.samples = t.Samples();
+        in.storedFactor = zel::examination::CalibrationFactorOf(t.test->header, t.signal);
         const std::string path = zel::examination::TestFilePath(
-            *t.test, zel::examination::ZoneFileOf(signal), t.test->header.SuffixChar());
+            *t.test, zel::examination::ZoneFileOf(t.signal), t.test->header.SuffixChar());
         if (!path.empty() && zel::platform::FileExists(path)) {
             zel::examination::ZoneList z;
             zel::examination::ReadZoneFile(z, path);

@@ -79,14 +79,9 @@ struct Trace {
 
 int ReadTrace(const zel::cli::Args& args, Trace& t) {
     if (zel::cli::NamesStoredTest(args)) {
-        if (args.Has("samples"))
-            return zel::cli::Fail("give either --samples FILE or the stored test, not both", {},
-                                  zel::cli::kExitUsage);
         zel::cli::StoredTest stored;
-        if (int rc = zel::cli::LoadStoredTest(args, stored)) return rc;
-        zel::examination::Signal signal{};
-        if (int rc = zel::cli::SignalOption(args, stored.test->header, signal)) return rc;
-        t.samples = zel::examination::SamplesOf(stored.trace, signal);
+        if (int rc = zel::cli::LoadStoredSignal(args, "samples", stored)) return rc;
+        t.samples = stored.Samples();
         t.header = stored.test->header;
         t.summary = stored.test->Summary();
         const zel::examination::TestTypeInfo& info = zel::examination::Info(stored.test->Type());

@@ -79,6 +79,14 @@ int LoadStoredTest(const Args& args, StoredTest& out) {
     return 0;
 }
 
+int LoadStoredSignal(const Args& args, const std::string& fileOption, StoredTest& out) {
+    if (args.Has(fileOption))
+        return Fail("give either --" + fileOption + " FILE or the stored test, not both", {},
+                    kExitUsage);
+    if (int rc = LoadStoredTest(args, out)) return rc;
+    return SignalOption(args, out.test->header, out.signal);
+}
+
 const char* SignalName(ex::Signal s) {
     switch (s) {
         case ex::Signal::RightH:

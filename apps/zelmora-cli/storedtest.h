@@ -23,9 +23,16 @@ int TypeOption(const Args& args, examination::TestType& out);
 struct StoredTest {
     std::unique_ptr<examination::TestDescriptor> test;
     examination::TraceData trace;
+    examination::Signal signal = examination::Signal::RightH;  // of --signal
+    const std::vector<std::int16_t>& Samples() const {
+        return examination::SamplesOf(trace, signal);
+    }
 };
 // The test of --type and --suffix with its trace.
 int LoadStoredTest(const Args& args, StoredTest& out);
+// The stored test and its signal of --signal, for a command that otherwise reads the file of
+// fileOption (the two are refused together).
+int LoadStoredSignal(const Args& args, const std::string& fileOption, StoredTest& out);
 // --signal rh|rv|lh|lv, by default the test's first recorded signal.
 int SignalOption(const Args& args, const examination::TestHeader& header, examination::Signal& out);
 // "right_h", "right_v", "left_h", "left_v".
