@@ -3,6 +3,7 @@
 #include "common_options.h"
 
 #include "core/config.h"
+#include "core/uniquename.h"
 #include "patients/database.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ int PatientOption(const Args& args, ex::TestLocation& out) {
     if (db.empty())
         return Fail("no database: give --db PATH or set [DATABASE] current", {}, kExitUsage);
     const std::string unique = args.Get("patient", "");
-    if (!patients::IsValidUniqueName(unique))
+    if (!core::IsValidUniqueName(unique))
         return Fail("--patient wants a unique name of 15 capitals A to Z", {}, kExitUsage);
     std::vector<patients::Patient> all;
     const patients::FileStatus st = patients::ReadAllRecords(db, all);

@@ -1,9 +1,9 @@
 #include "examination/testdescriptor.h"
 
+#include "core/uniquename.h"
 #include "display/graph.h"
 #include "patients/database.h"
 #include "patients/lockedfile.h"
-#include "patients/record.h"
 #include "platform/cp1252.h"
 #include "platform/lebytes.h"
 #include "platform/sync.h"
@@ -11,7 +11,7 @@
 namespace zel::examination {
 
 bool TestLocation::Valid() const {
-    return patients::IsValidUniqueName(unique);
+    return core::IsValidUniqueName(unique);
 }
 
 TestLocation CurrentTestLocation() {

@@ -1,8 +1,8 @@
 #include "examination/testfiles.h"
 
 #include "core/errors.h"
+#include "core/uniquename.h"
 #include "patients/lockedfile.h"
-#include "patients/patientfiles.h"
 #include "platform/files.h"
 #include "platform/lebytes.h"
 
@@ -43,7 +43,7 @@ TestFileStatus FromFileStatus(FileStatus st) {
             return TestFileStatus::Ok;
         case FileStatus::Busy:
             return TestFileStatus::Busy;
-        case FileStatus::Failed:
+        default:
             break;
     }
     return TestFileStatus::Failed;
@@ -100,12 +100,10 @@ void Changed(SaveObserver* observer) {
 }  // namespace
 
 std::string TestFilePath(const TestLocation& where, std::string_view extension, char suffix) {
-    if (!where.Valid() || extension.empty()) return {};
-    if (suffix != '\0' && SuffixIndex(suffix) < 0) return {};
-    std::string path = patients::DirectoryPrefix(where.directory) + where.unique;
-    path += extension;
-    if (suffix != '\0') path += suffix;
-    return path;
+    if (extension.empty() || (suffix != '\0' && SuffixIndex(suffix) < 0)) return {};
+    std::string name(extension);
+    if (suffix != '\0') name += suffix;
+    return core::PatientFilePath(where.directory, where.unique, name);
 }
 
 std::string TestFilePath(const TestDescriptor& d, FileKind kind, char suffix) {

@@ -75,7 +75,8 @@ protected:
     }
 
     std::vector<std::string> PatientFiles(const std::string& directory) const {
-        return patients::PatientFiles(directory, testing::kUnique);
+        return patients::PatientFiles(patients::SplitDatabasePath(directory + "/p.bdm"),
+                                      testing::kUnique);
     }
 
     patients::DatabaseLocation m_db;
@@ -95,9 +96,9 @@ TEST_F(PatientWithEveryFile, HoldsTheFilesOfEveryKind) {
 TEST_F(PatientWithEveryFile, ExportCopiesEveryOneOfThem) {
     std::filesystem::create_directories(m_dir.File("export"));
     patients::ExportObserver quiet;
-    ASSERT_EQ(patients::ExportPatient(m_db, m_patients[0].position, m_dir.File("export/e.bdm"),
-                                      quiet, 2000),
-              patients::FileStatus::Ok);
+    ASSERT_EQ(
+        patients::ExportPatient(m_db, testing::kUnique, m_dir.File("export/e.bdm"), quiet, 2000),
+        patients::FileStatus::Ok);
     const std::vector<std::string> files = PatientFiles(m_dir.Path());
     EXPECT_EQ(PatientFiles(m_dir.File("export")), files);
     for (const std::string& f : files) EXPECT_EQ(m_dir.Read("export/" + f), m_dir.Read(f)) << f;
@@ -113,8 +114,7 @@ TEST_F(PatientWithEveryFile, ExportCopiesEveryOneOfThem) {
 }
 
 TEST_F(PatientWithEveryFile, CompactionRemovesEveryOneOfThem) {
-    ASSERT_EQ(patients::MarkDeleted(m_db.path, m_patients[0].position, 2000),
-              patients::FileStatus::Ok);
+    ASSERT_EQ(patients::MarkDeleted(m_db.path, testing::kUnique, 2000), patients::FileStatus::Ok);
     patients::CompactionObserver quiet;
     ASSERT_EQ(patients::CompactDatabase(m_db, quiet, 3000).status, patients::FileStatus::Ok);
     EXPECT_TRUE(PatientFiles(m_dir.Path()).empty());
