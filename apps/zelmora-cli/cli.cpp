@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "core/config.h"
+#include "sim/simulatedsource.h"
 
 #include <cmath>
 #include <cstdio>
@@ -188,5 +189,7 @@ int RunCli(int argc, char** argv) {
 }  // namespace zel::cli
 
 int main(int argc, char** argv) {
+    // The grabber's "simulated" board: the virtual camera.
+    zel::sim::RegisterSimulatedSource();
     return zel::cli::RunCli(argc, argv);
 }

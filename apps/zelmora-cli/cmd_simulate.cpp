@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "sim/camera.h"
+#include "sim/simulatedsource.h"
 #include "video/sources.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ int Simulate(const Args& args) {
     std::shared_ptr<sim::GazeSource> gaze = zel::cli::GazeFromOptions(args, error);
     if (!gaze) return Fail(error, {}, 2);
     sim::Lab().SetGazeSource(gaze);
-    sim::VirtualCamera camera(video::ConfiguredCameraParams());
+    sim::VirtualCamera camera(sim::ConfiguredCameraParams());
     const bool fields = args.Has("fields");
     const int lines = fields ? sim::kCameraFieldLines : sim::kCameraFrameLines;
     const long images = std::lround(seconds * (fields ? 50 : 25));

@@ -4,6 +4,7 @@
 
 #include "core/appstate.h"
 #include "core/commands.h"
+#include "core/config.h"
 #include "display/graph.h"
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
@@ -12,6 +13,8 @@
 #include "printing/printpage.h"
 #include "printing/ui/qtprinter.h"
 #include "shell/workstation.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
@@ -30,6 +33,10 @@ void RegisterCommandEntries() {
         stimulation::ChairCalibrationCommand(shell::MainWindowWidget());
     });
     stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
+    // The boards' sources and the camera's spot lamp, before the start-up starts the boards.
+    sim::RegisterSimulatedSource();
+    video::ui::Host().SetSpotLamp(
+        [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
     video::ui::InstallGrabberHooks();
 }
 

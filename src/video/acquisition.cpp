@@ -4,13 +4,15 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "platform/sync.h"
-#include "stimulation/digitalline.h"
 #include "video/grabber.h"
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace zel::video {
@@ -19,14 +21,23 @@ namespace {
 
 using platform::AutoResetEvent;
 
-// Process-wide, as the stream is: one acquisition at a time.
+// Process-wide, as the stream is: one acquisition at a time. The threads stop on their own
+// stop tokens.
 struct Acquisition {
     AcquisitionHost* host = nullptr;
-    std::thread grabThread;
-    std::thread liveThread;
     std::shared_ptr<AutoResetEvent> oneMoreFrame;
     std::shared_ptr<AutoResetEvent> oneMoreControl;
     bool active = false;
+    bool fast = false;  // lock-step with a follower; set before the threads start
+    // The frame follower's gate.
+    std::mutex gateMutex;
+    std::condition_variable_any gateCv;
+    bool followed = false;
+    std::int32_t released = 0;
+    std::atomic<std::int32_t> published{0};
+    // Last: destroyed first, so that a thread still running at exit stops before the rest goes.
+    std::jthread grabThread;
+    std::jthread liveThread;
 };
 
 Acquisition& TheAcquisition() {
@@ -38,7 +49,14 @@ std::string Cfg() {
     return core::ConfigPath(core::kMainConfigFile);
 }
 
-void AcquisitionThread(Acquisition* acq, int sleepMs) {
+// At fast pacing the next field waits for an attached follower to release this one.
+void WaitForFollower(Acquisition* acq, std::int32_t frame, const std::stop_token& stop) {
+    if (!acq->fast) return;
+    std::unique_lock lock(acq->gateMutex);
+    acq->gateCv.wait(lock, stop, [&] { return !acq->followed || acq->released >= frame; });
+}
+
+void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepMs) {
     RecordingStream& s = Stream();
     s.sampleIndex.store(0);
     s.frameCounter.store(0);
@@ -59,10 +77,10 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
     AcquisitionTiming& timing = Timing();
     bool atLimit = false;
 
-    while (core::AnyFlag(core::AcquisitionRunning)) {
+    while (!stop.stop_requested()) {
         // Left open: how a pending wait ends at the stop. Our driver wakes it with an error
-        // when the board is stopped; that field is skipped and the loop looks at the running
-        // state again.
+        // when the board is stopped; that field is skipped and the loop looks at the stop
+        // token again.
         if (DominoWaitTransferEnd(board) != 0) continue;
         std::int32_t current = 0;
         DominoGetCurrentBuffer(board, &current);
@@ -79,7 +97,7 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
         s.publishedX.store(x);
         s.publishedY.store(y);
         s.tracePosition.fetch_add(1);
-        s.frameCounter.fetch_add(1);
+        const std::int32_t frame = s.frameCounter.fetch_add(1) + 1;
         if (s.recording.load()) {
             const std::int32_t i = s.sampleIndex.load();
             // Arrays missing (no sizebufferinpoint) store nothing.
@@ -94,6 +112,7 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
             }
         }
         acq->host->InvalidateTrace();
+        acq->published.store(frame);
         acq->oneMoreFrame->Set();
         const std::int64_t end = DominoLastTransferEnd(board);
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -106,6 +125,7 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
                         : (bin >= AcquisitionTiming::kBins ? AcquisitionTiming::kBins - 1 : bin))]
             .fetch_add(1, std::memory_order_relaxed);
         timing.fields.fetch_add(1, std::memory_order_relaxed);
+        WaitForFollower(acq, frame, stop);
         if (sleepMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
         else
@@ -115,14 +135,14 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
     if (atLimit) acq->host->PostCommand(s.stopCommand.load());
 }
 
-void LiveImageThread(Acquisition* acq) {
+void LiveImageThread(const std::stop_token& stop, Acquisition* acq) {
     platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
     RecordingStream& s = Stream();
     const VideoSettings box = VideoSettingsSlots()[0];
     std::int32_t drawn = -1;
-    while (core::AnyFlag(core::AcquisitionRunning)) {
+    while (!stop.stop_requested()) {
         acq->oneMoreControl->Wait();
-        if (!core::AnyFlag(core::AcquisitionRunning)) break;
+        if (stop.stop_requested()) break;
         const std::int32_t c = s.bufferCounter[0].load();
         if (c == drawn) continue;  // buffer 0 unchanged: skip
         drawn = c;
@@ -178,17 +198,47 @@ std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::stri
     return t + suffix;
 }
 
-void SwitchSpot(std::uint32_t system, bool on) {
+void SwitchSpot(AcquisitionHost& host, std::uint32_t system, bool on) {
     static const char* const kKeys[3] = {"glasses", "helmet", "freefield"};
     if (system > 2) {
         core::ReportError(core::kWarning, 99, "SYS.SMG.CAM.000");
         return;
     }
-    const std::string cfg = Cfg();
-    if (!core::EqualsNoCase(core::ReadStringKey("SPOT", kKeys[system], "on", 39, cfg), "on"))
+    if (!core::EqualsNoCase(core::ReadStringKey("SPOT", kKeys[system], "on", 39, Cfg()), "on"))
         return;
-    const stimulation::DigitalLine line = stimulation::CreateDigitalLine(cfg, "SPOT", "0");
-    stimulation::WriteDigitalLine(line, on ? 255 : 0);
+    host.SwitchSpotLamp(on);
+}
+
+void AttachFrameFollower() {
+    Acquisition& a = TheAcquisition();
+    {
+        std::lock_guard lock(a.gateMutex);
+        a.followed = true;
+        a.released = a.published.load();
+    }
+    a.gateCv.notify_all();
+}
+
+void DetachFrameFollower() {
+    Acquisition& a = TheAcquisition();
+    {
+        std::lock_guard lock(a.gateMutex);
+        a.followed = false;
+    }
+    a.gateCv.notify_all();
+}
+
+std::int32_t PublishedFrame() {
+    return TheAcquisition().published.load();
+}
+
+void ReleaseFrame(std::int32_t frame) {
+    Acquisition& a = TheAcquisition();
+    {
+        std::lock_guard lock(a.gateMutex);
+        if (frame > a.released) a.released = frame;
+    }
+    a.gateCv.notify_all();
 }
 
 void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t system,
@@ -223,7 +273,7 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
         FillColumnThresholds(slots[0].threshold);
     }
 
-    SwitchSpot(system, true);
+    SwitchSpot(host, system, true);
 
     acq.oneMoreFrame = platform::CreateNamedEvent("ONEMOREFRAME");
     if (!acq.oneMoreFrame) core::ReportError(core::kCritical, 44, "SYS.IAQ.OMF.000");
@@ -256,28 +306,35 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     // Sound behaviour: without either event there is nothing to signal; the threads need both.
     if (!acq.oneMoreFrame) acq.oneMoreFrame = std::make_shared<AutoResetEvent>();
     if (!acq.oneMoreControl) acq.oneMoreControl = std::make_shared<AutoResetEvent>();
-    const bool fast = DominoStatus(BoardHandle(0)).fastPacing;
-    // A fast acquisition still pauses between the two events so that the recording thread
-    // runs before the next field, but only for [GRABBER] fastsleep.
-    const int sleepMs = fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
-                             : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    acq.fast = DominoStatus(BoardHandle(0)).fastPacing;
+    // A fast acquisition pauses between the two events only for [GRABBER] fastsleep: the
+    // follower's gate, not the pause, keeps the recording thread in step.
+    const int sleepMs = acq.fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
+                                 : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    {
+        std::lock_guard lock(acq.gateMutex);
+        acq.released = 0;
+        acq.published.store(0);
+    }
     acq.active = true;
-    acq.grabThread = std::thread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
+    acq.grabThread = std::jthread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
     if (DominoAcquire(BoardHandle(0), 25, 1) != 0)
         core::ReportError(core::kCritical, 45, "SYS.DOM.DAQ.000");
-    acq.liveThread = std::thread(LiveImageThread, &acq);
+    acq.liveThread = std::jthread(LiveImageThread, &acq);
 }
 
 void StopAcquisition(std::uint32_t system) {
     Acquisition& acq = TheAcquisition();
     if (!acq.active) return;
     DominoAcquire(BoardHandle(0), 0, 0);
+    acq.grabThread.request_stop();
+    acq.liveThread.request_stop();
     core::ClearMenuFlags(core::AcquisitionRunning);
     acq.host->RestoreMenus();
     // The threads are joined rather than given a fixed time to leave: the buffers they read
     // are released below.
     if (acq.grabThread.joinable()) acq.grabThread.join();
-    SwitchSpot(system, false);
+    SwitchSpot(*acq.host, system, false);
     acq.oneMoreControl->Set();
     if (acq.liveThread.joinable()) acq.liveThread.join();
     ReleaseGrabberBuffers(2, 0);

@@ -2,6 +2,8 @@
 
 #include "core/commandids.h"
 #include "sim/scriptedgaze.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "video/sources.h"
 
 #include <algorithm>
@@ -23,9 +25,12 @@ constexpr std::uint32_t kStopCommand = core::kCmdCalibStop;
 class TestHost : public AcquisitionHost {
 public:
     bool LoadVideoSettings(VideoSettings& s) override {
-        SetSimulatedEyeBox(s);
+        sim::SetSimulatedEyeBox(s);
         ++loads;
         return true;
+    }
+    void SwitchSpotLamp(bool on) override {
+        stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
     }
     void PostCommand(std::uint32_t command) override {
         std::lock_guard lock(m_mutex);
@@ -137,7 +142,7 @@ struct SpotCase {
 class Spot : public Acquire, public ::testing::WithParamInterface<SpotCase> {};
 
 TEST_P(Spot, ByTheSystemKey) {
-    SwitchSpot(GetParam().system, true);
+    SwitchSpot(m_host, GetParam().system, true);
     const auto log = platform::PortLog();
     const bool wrote = std::any_of(log.begin(), log.end(), [](const platform::PortAccess& a) {
         return a.write && a.address == 0x30d && a.value == 255;
@@ -151,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, Spot,
                                            SpotCase{3, false}));
 
 TEST_F(Acquire, UnknownSystemSpotIsAWarning) {
-    SwitchSpot(3, true);
+    SwitchSpot(m_host, 3, true);
     EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.SMG.CAM.000"});
 }
 
@@ -213,7 +218,7 @@ TEST_P(GazePath, StoredSamplesFollowTheVirtualGaze) {
     Config(
         "[SYSTEM]\nsizebufferinpoint=2000\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=fast\n"
         "fastsleep=0\n[SPOT]\nglasses=off\n");
-    const sim::CameraParams cam = ConfiguredCameraParams();
+    const sim::CameraParams cam = sim::ConfiguredCameraParams();
     // Up to 18 units a field horizontally: below the smoothing's 40, so that the stored
     // positions are a smoothed copy of the tracked ones.
     auto gaze = [](double t) {

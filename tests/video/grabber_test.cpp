@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "platform/sync.h"
+#include "sim/simulatedsource.h"
 #include "video/imagefile.h"
 #include "video/sources.h"
 
@@ -236,7 +237,7 @@ TEST_F(Sources, ConfiguredChoice) {
 TEST_F(Sources, SimulatedSourceAppliesGainAndOffset) {
     sim::CameraParams p;
     p.noiseSigma = 0;
-    SimulatedSource src(p, true);
+    sim::SimulatedSource src(p, true);
     std::vector<std::uint8_t> a(768 * 288), b(768 * 288);
     src.Render(0, 288, a.data());
     src.SetGainOffset(1.0f, 0.2f);

@@ -4,6 +4,7 @@
 
 #include "common/qtapp.h"
 #include "shell/workstation.h"
+#include "sim/simulatedsource.h"
 #include "ui/childwindow.h"
 #include "video/ui/controlwindow.h"
 #include "video/ui/tracewindow.h"
@@ -25,7 +26,7 @@ namespace {
 class FixedBoxHost : public video::ui::WorkstationHost {
 public:
     bool LoadVideoSettings(VideoSettings& s) override {
-        SetSimulatedEyeBox(s);
+        sim::SetSimulatedEyeBox(s);
         return true;
     }
 };
