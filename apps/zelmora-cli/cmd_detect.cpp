@@ -7,6 +7,7 @@
 #include "nystagmus/measures.h"
 #include "nystagmus/tolerance.h"
 #include "platform/files.h"
+#include "video/samplecsv.h"
 
 #include <charconv>
 #include <cstring>
@@ -46,34 +47,6 @@ bool ParseInt(std::string_view s, T& out) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-// Samples: one a line, in column `column` of a comma-, semicolon- or tab-separated line. Blank
-// lines and lines starting with '#' are skipped, and so is a first line that holds no number
-// (a heading).
-std::optional<std::vector<std::int16_t>> ReadSamples(const std::string& text, std::size_t column,
-                                                     std::string& error) {
-    std::vector<std::int16_t> out;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    bool seenData = false;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::string_view l = Trim(line);
-        if (l.empty() || l.front() == '#') continue;
-        std::vector<std::string_view> f = Fields(l);
-        std::int16_t v = 0;
-        const bool ok = column < f.size() && ParseInt(f[column], v);
-        if (!ok) {
-            if (!seenData && out.empty() && lineNo == 1) continue;
-            error = "line " + std::to_string(lineNo) + ": not a 16-bit sample";
-            return std::nullopt;
-        }
-        seenData = true;
-        out.push_back(v);
-    }
-    return out;
 }
 
 struct ZoneSet {
@@ -164,12 +137,18 @@ int Detect(const Args& args) {
     if (!input || input->empty()) return Fail("usage: detect --input FILE [options]", {}, 2);
 
     std::string error;
-    std::size_t column = 0;
-    if (!ParseInt(args.Get("column", "0"), column)) return Fail("--column wants a number", {}, 2);
     const std::optional<std::string> text = zel::platform::ReadWholeFile(*input);
     if (!text) return Fail("cannot read " + *input);
-    std::optional<std::vector<std::int16_t>> samples = ReadSamples(*text, column, error);
-    if (!samples) return Fail(*input + " " + error);
+    // The eye position by the file's header unless --column names another.
+    const std::string column = args.Get("column", "");
+    if (args.Has("column") && column.empty())
+        return Fail("--column wants a column number or a header name", {}, 2);
+    zel::video::SampleRead read = zel::video::ReadSampleColumn(*text, column);
+    if (read.badColumn)
+        return Fail("--column " + column + " is not a column of " + *input + ": " + read.error, {},
+                    2);
+    if (!read.error.empty()) return Fail(*input + " " + read.error);
+    const std::vector<std::int16_t>* samples = &read.samples;
 
     nys::ToleranceSettings settings;
     nys::LoadToleranceSettings(settings);
@@ -269,7 +248,7 @@ int Detect(const Args& args) {
 
 const zel::cli::Registration reg(
     "detect",
-    "detect --input FILE [--column K] [--set KEY=V ...] [--zones FILE] [--isolated] "
+    "detect --input FILE [--column K|NAME] [--set KEY=V ...] [--zones FILE] [--isolated] "
     "[--direction 1|-1] [--exclude-before P] [--measure FROM,TO --factor F [--unit S]]",
     Detect);
 

@@ -5,9 +5,11 @@
 #ifdef ZEL_HAVE_PRINTING_QT
 
 #include "display/testinfo.h"
+#include "platform/files.h"
 #include "printing/printpage.h"
 #include "printing/tracestrips.h"
 #include "printing/ui/qtprinter.h"
+#include "video/samplecsv.h"
 
 #include <QGuiApplication>
 
@@ -20,35 +22,6 @@
 #include <vector>
 
 namespace {
-
-// One sample per line, from the given column of a comma, semicolon, tab or blank separated
-// line; lines whose field is not a number (a heading) are skipped. Values are clamped to int16.
-bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>& out) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::string cur;
-        for (char c : line) {
-            if (c == ',' || c == ';' || c == '\t' || c == ' ' || c == '\r') {
-                if (!cur.empty()) fields.push_back(cur);
-                cur.clear();
-            } else {
-                cur.push_back(c);
-            }
-        }
-        if (!cur.empty()) fields.push_back(cur);
-        if (column < 0 || static_cast<std::size_t>(column) >= fields.size()) continue;
-        const std::string& f = fields[static_cast<std::size_t>(column)];
-        double v = 0;
-        auto res = std::from_chars(f.data(), f.data() + f.size(), v);
-        if (res.ec != std::errc() || res.ptr != f.data() + f.size()) continue;
-        v = std::clamp(v, -32768.0, 32767.0);
-        out.push_back(static_cast<std::int16_t>(v));
-    }
-    return true;
-}
 
 // Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
 void EnsureGuiApplication() {
@@ -65,17 +38,26 @@ int PrintTest(const zel::cli::Args& args) {
     auto samplesPath = args.Get("samples");
     if (!pdf || pdf->empty() || !samplesPath || samplesPath->empty())
         return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]");
-    int column = 0, range = 3000;
+    int range = 3000;
     try {
-        column = std::stoi(args.Get("column", "0"));
         range = std::stoi(args.Get("range", "3000"));
     } catch (...) {
-        return zel::cli::Fail("--column and --range take integers");
+        return zel::cli::Fail("--range takes an integer");
     }
     if (range <= 0) return zel::cli::Fail("--range must be positive");
-    std::vector<std::int16_t> samples;
-    if (!ReadSamples(*samplesPath, column, samples))
-        return zel::cli::Fail("cannot read " + *samplesPath);
+    const std::optional<std::string> text = zel::platform::ReadWholeFile(*samplesPath);
+    if (!text) return zel::cli::Fail("cannot read " + *samplesPath);
+    // The eye position by the file's header unless --column names another.
+    const std::string column = args.Get("column", "");
+    if (args.Has("column") && column.empty())
+        return zel::cli::Fail("--column wants a column number or a header name", {}, 2);
+    zel::video::SampleRead read = zel::video::ReadSampleColumn(*text, column);
+    if (read.badColumn)
+        return zel::cli::Fail(
+            "--column " + column + " is not a column of " + *samplesPath + ": " + read.error, {},
+            2);
+    if (!read.error.empty()) return zel::cli::Fail(*samplesPath + " " + read.error);
+    const std::vector<std::int16_t>& samples = read.samples;
 
     EnsureGuiApplication();
     zel::printing::QtPrintSystem system;
@@ -120,7 +102,7 @@ int PrintTest(const zel::cli::Args& args) {
 
 const zel::cli::Registration reg("print-test",
                                  "print-test --pdf OUT.pdf --samples FILE.csv [--title T] "
-                                 "[--column N] [--range R] [--line1 T] [--line2 T] "
+                                 "[--column N|NAME] [--range R] [--line1 T] [--line2 T] "
                                  "[--name N --first-name F --birth B --sex S]",
                                  PrintTest);
 
