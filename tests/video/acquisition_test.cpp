@@ -124,6 +124,21 @@ TEST_F(Acquire, NothingIsStoredBeforeTheRecordCommand) {
     EXPECT_EQ(DominoStatus(Grabber().boards[0]).registeredBuffers, 0);
 }
 
+// The menus' flag mirrors the acquisition; only StopAcquisition ends its threads.
+TEST_F(Acquire, ClearingTheRunningFlagLeavesTheThreadsRunning) {
+    UseDisc();
+    StartAcquisition(m_host, kRightEyeBit, kGoggles, kStopCommand, 0, "");
+    EXPECT_TRUE(core::TestFlag(core::AcquisitionRunning));
+    WaitFrames(2);
+    core::ClearMenuFlags(core::AcquisitionRunning);
+    const std::int32_t frames = Stream().frameCounter.load();
+    WaitFrames(frames + 20);
+    EXPECT_TRUE(AcquisitionActive());
+    StopAcquisition(kGoggles);
+    EXPECT_FALSE(AcquisitionActive());
+    EXPECT_EQ(DominoStatus(Grabber().boards[0]).registeredBuffers, 0);
+}
+
 TEST_F(Acquire, SpotLampOnAtStartOffAtStop) {
     UseDisc();
     StartAcquisition(m_host, kRightEyeBit, kGoggles, kStopCommand, 0, "");
