@@ -249,7 +249,9 @@ int Detect(const Args& args) {
 const zel::cli::Registration reg(
     "detect",
     "detect --input FILE [--column K|NAME] [--set KEY=V ...] [--zones FILE] [--isolated] "
-    "[--direction 1|-1] [--exclude-before P] [--measure FROM,TO --factor F [--unit S]]",
+    "[--direction 1|-1] [--exclude-before P] [--measure FROM,TO --factor F [--unit S]]: the "
+    "samples of a sample CSV's horizontal column (or of a one-column file) unless --column "
+    "names another",
     Detect);
 
 }  // namespace

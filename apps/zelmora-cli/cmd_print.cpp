@@ -103,7 +103,9 @@ int PrintTest(const zel::cli::Args& args) {
 const zel::cli::Registration reg("print-test",
                                  "print-test --pdf OUT.pdf --samples FILE.csv [--title T] "
                                  "[--column N|NAME] [--range R] [--line1 T] [--line2 T] "
-                                 "[--name N --first-name F --birth B --sex S]",
+                                 "[--name N --first-name F --birth B --sex S]: the samples "
+                                 "of a sample CSV's horizontal column unless --column names "
+                                 "another",
                                  PrintTest);
 
 }  // namespace

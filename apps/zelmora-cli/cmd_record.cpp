@@ -149,7 +149,8 @@ const zel::cli::Registration reg(
     "record --seconds S --out samples.csv [--source simulated|replay:FILE] [--pacing "
     "fast|realtime] "
     "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE] "
-    "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle] | "
+    "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle] "
+    "[--eye right|left] [--system 0|1|2]: a sample CSV (sample,horizontal,vertical) | "
     "record --stimulus calib|saccade|pursuit|chair ... (see record-virtual)",
     Record);
 

@@ -32,7 +32,8 @@ const char* kUsage =
     "--seconds S] "
     "[--period S] [--amplitude DEG] [--movement sin|lin|saw] [--vertical] [--device NAME] "
     "[--ear right|left] [--temperature C] [--irrigate] [--head-position P] [--chair-amplitude DEG] "
-    "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]";
+    "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]: the stimulator's "
+    "calls as JSON, the samples as sample CSV (with the chair readings for chair)";
 
 bool Number(const Args& a, const char* name, float& out) {
     auto v = a.Get(name);
