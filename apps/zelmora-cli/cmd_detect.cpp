@@ -3,13 +3,13 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/textfields.h"
 #include "nystagmus/detect.h"
 #include "nystagmus/measures.h"
 #include "nystagmus/tolerance.h"
 #include "platform/files.h"
 #include "video/samplecsv.h"
 
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -23,31 +23,9 @@ using zel::cli::Fail;
 using zel::cli::JsonObject;
 namespace nys = zel::nystagmus;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i <= line.size()) {
-        std::size_t j = line.find_first_of(",;\t", i);
-        if (j == std::string_view::npos) j = line.size();
-        out.push_back(Trim(line.substr(i, j - i)));
-        i = j + 1;
-    }
-    return out;
-}
-
-template <class T>
-bool ParseInt(std::string_view s, T& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
+using zel::core::ParseField;
+using zel::core::TextFields;
+using zel::core::TrimBlanks;
 
 struct ZoneSet {
     std::vector<std::int32_t> starts, ends;
@@ -72,11 +50,11 @@ std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
-            std::string_view l = Trim(line);
+            std::string_view l = TrimBlanks(line);
             if (l.empty() || l.front() == '#') continue;
-            std::vector<std::string_view> f = Fields(l);
+            std::vector<std::string_view> f = TextFields(l);
             std::int32_t a = 0, b = 0;
-            if (f.size() < 2 || !ParseInt(f[0], a) || !ParseInt(f[1], b)) {
+            if (f.size() < 2 || !ParseField(f[0], a) || !ParseField(f[1], b)) {
                 error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
                 return std::nullopt;
             }
@@ -102,7 +80,7 @@ std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
 bool ApplySetting(const std::string& kv, nys::ToleranceSettings& s, std::string& error) {
     const std::size_t eq = kv.find('=');
     std::int32_t v = 0;
-    if (eq == std::string::npos || !ParseInt(std::string_view(kv).substr(eq + 1), v)) {
+    if (eq == std::string::npos || !ParseField(std::string_view(kv).substr(eq + 1), v)) {
         error = "--set wants KEY=INTEGER: " + kv;
         return false;
     }
@@ -178,13 +156,13 @@ int Detect(const Args& args) {
     if (args.Has("isolated")) nys::MarkIsolatedBeats(list);
     if (const auto d = args.Get("direction")) {
         int sign = 0;
-        if (!ParseInt(*d, sign) || (sign != 1 && sign != -1))
+        if (!ParseField(*d, sign) || (sign != 1 && sign != -1))
             return Fail("--direction wants 1 or -1", {}, 2);
         nys::MarkWrongDirection(list, sign);
     }
     if (const auto p = args.Get("exclude-before")) {
         std::int32_t pos = 0;
-        if (!ParseInt(*p, pos)) return Fail("--exclude-before wants a sample index", {}, 2);
+        if (!ParseField(*p, pos)) return Fail("--exclude-before wants a sample index", {}, 2);
         nys::ExcludeBefore(list, pos);
     }
 
@@ -204,15 +182,16 @@ int Detect(const Args& args) {
     const std::string window = *args.Get("measure");
     const std::size_t comma = window.find(',');
     std::int32_t from = 0, to = 0;
-    if (comma == std::string::npos || !ParseInt(std::string_view(window).substr(0, comma), from) ||
-        !ParseInt(std::string_view(window).substr(comma + 1), to))
+    if (comma == std::string::npos ||
+        !ParseField(std::string_view(window).substr(0, comma), from) ||
+        !ParseField(std::string_view(window).substr(comma + 1), to))
         return Fail("--measure wants FROM,TO in sample indices", {}, 2);
     const std::optional<std::string> factorText = args.Get("factor");
     float factor = 0.0f;
     if (!factorText || !zel::core::ScanFloat(*factorText, factor))
         return Fail("--measure needs --factor F (degrees per tracker unit)", {}, 2);
     std::int32_t unit = 30;
-    if (!ParseInt(args.Get("unit", "30"), unit) || unit <= 0)
+    if (!ParseField(args.Get("unit", "30"), unit) || unit <= 0)
         return Fail("--unit wants a positive number of seconds", {}, 2);
 
     // Counted: in a compute zone, neither rejected, excluded nor of the wrong direction, and

@@ -1,58 +1,18 @@
 #include "video/samplecsv.h"
 
 #include "core/config.h"
+#include "core/textfields.h"
 
-#include <charconv>
 #include <optional>
 
 namespace zel::video {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    const bool separated = line.find_first_of(",;\t") != std::string_view::npos;
-    if (!separated) {
-        // Blank-separated: runs of blanks are one separator.
-        std::size_t i = 0;
-        while (i < line.size()) {
-            i = line.find_first_not_of(' ', i);
-            if (i == std::string_view::npos) break;
-            std::size_t j = line.find(' ', i);
-            if (j == std::string_view::npos) j = line.size();
-            out.push_back(line.substr(i, j - i));
-            i = j;
-        }
-        return out;
-    }
-    std::size_t i = 0;
-    while (i <= line.size()) {
-        std::size_t j = line.find_first_of(",;\t", i);
-        if (j == std::string_view::npos) j = line.size();
-        out.push_back(Trim(line.substr(i, j - i)));
-        i = j + 1;
-    }
-    return out;
-}
-
-template <class T>
-bool ParseNumber(std::string_view s, T& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 bool AllNumbers(const std::vector<std::string_view>& fields) {
     for (std::string_view f : fields) {
         double v = 0;
-        if (!ParseNumber(f, v)) return false;
+        if (!core::ParseField(f, v)) return false;
     }
     return true;
 }
@@ -72,7 +32,7 @@ std::optional<std::size_t> ChooseColumn(std::string_view column,
     if (!column.empty()) {
         std::size_t index = 0;
         std::optional<std::size_t> chosen;
-        if (ParseNumber(column, index))
+        if (core::ParseField(column, index))
             chosen = index;
         else if (!header.empty())
             chosen = Named(header, column);
@@ -127,9 +87,9 @@ SampleRead ReadSampleColumn(std::string_view text, std::string_view column) {
         const std::string_view raw = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++lineNo;
-        const std::string_view line = Trim(raw);
+        const std::string_view line = core::TrimBlanks(raw);
         if (line.empty() || line.front() == '#') continue;
-        const std::vector<std::string_view> f = Fields(line);
+        const std::vector<std::string_view> f = core::TextFields(line);
         if (!chosen) {
             // The first line: a header, or the first samples.
             const bool isHeader = !AllNumbers(f);
@@ -142,7 +102,7 @@ SampleRead ReadSampleColumn(std::string_view text, std::string_view column) {
             if (isHeader) continue;
         }
         std::int16_t v = 0;
-        if (*chosen >= f.size() || !ParseNumber(f[*chosen], v)) {
+        if (*chosen >= f.size() || !core::ParseField(f[*chosen], v)) {
             r.error = "line " + std::to_string(lineNo) + ": not a 16-bit sample";
             r.samples.clear();
             return r;
