@@ -338,6 +338,7 @@ void StopAcquisition(std::uint32_t system) {
     acq.oneMoreControl->Set();
     if (acq.liveThread.joinable()) acq.liveThread.join();
     ReleaseGrabberBuffers(2, 0);
+    DetachFrameFollower();  // a follower follows one acquisition: the next may have none
     acq.host->DestroyViews();
     acq.oneMoreFrame.reset();
     acq.oneMoreControl.reset();

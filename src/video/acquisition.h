@@ -96,7 +96,7 @@ void SwitchSpot(AcquisitionHost& host, std::uint32_t system, bool on);
 // no further field until the follower has released f, so that the follower's per-field work
 // sees every field, whatever the load of the machine. At real-time pacing fields keep their
 // deadlines and the follower may see only the latest. Attach before StartAcquisition to follow
-// from the first field.
+// from the first field; StopAcquisition detaches it.
 void AttachFrameFollower();
 void DetachFrameFollower();
 std::int32_t PublishedFrame();  // 0 before the first field
