@@ -1,6 +1,6 @@
 // print-test: prints a trace of samples as strips through the print engine, into a PDF file.
 
-#include "cli.h"
+#include "common_options.h"
 
 #ifdef ZEL_HAVE_PRINTING_QT
 
@@ -13,12 +13,10 @@
 
 #include <QGuiApplication>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -37,27 +35,18 @@ int PrintTest(const zel::cli::Args& args) {
     auto pdf = args.Get("pdf");
     auto samplesPath = args.Get("samples");
     if (!pdf || pdf->empty() || !samplesPath || samplesPath->empty())
-        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]");
-    int range = 3000;
-    try {
-        range = std::stoi(args.Get("range", "3000"));
-    } catch (...) {
-        return zel::cli::Fail("--range takes an integer");
-    }
-    if (range <= 0) return zel::cli::Fail("--range must be positive");
-    const std::optional<std::string> text = zel::platform::ReadWholeFile(*samplesPath);
-    if (!text) return zel::cli::Fail("cannot read " + *samplesPath);
+        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]", {},
+                              zel::cli::kExitUsage);
+    // Tracker units from the strip's centre line to its edge.
+    const int range = static_cast<int>(zel::cli::IntOption(args, "range", 1, 65536, 3000));
+    const zel::platform::FileContents file = zel::platform::ReadRegularFile(*samplesPath);
+    if (file.result != zel::platform::FileResult::Ok)
+        return zel::cli::Fail(*samplesPath + " " + zel::platform::DescribeFileResult(file.result));
     // The eye position by the file's header unless --column names another.
-    const std::string column = args.Get("column", "");
-    if (args.Has("column") && column.empty())
-        return zel::cli::Fail("--column wants a column number or a header name", {}, 2);
-    zel::video::SampleRead read = zel::video::ReadSampleColumn(*text, column);
-    if (read.badColumn)
-        return zel::cli::Fail(
-            "--column " + column + " is not a column of " + *samplesPath + ": " + read.error, {},
-            2);
+    const zel::video::SampleRead read = zel::cli::ReadSampleOption(args, file.data);
     if (!read.error.empty()) return zel::cli::Fail(*samplesPath + " " + read.error);
     const std::vector<std::int16_t>& samples = read.samples;
+    if (samples.empty()) return zel::cli::Fail("no sample in " + *samplesPath);
 
     EnsureGuiApplication();
     zel::printing::QtPrintSystem system;

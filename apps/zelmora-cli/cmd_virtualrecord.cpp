@@ -35,43 +35,46 @@ const char* kUsage =
     "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]: the stimulator's "
     "calls as JSON, the samples as sample CSV (with the chair readings for chair)";
 
-bool Number(const Args& a, const char* name, float& out) {
-    auto v = a.Get(name);
-    return !v || zel::core::ScanFloat(*v, out);
-}
-
 int RecordVirtual(const Args& args) {
     auto kind = stim::ParseStimulusKind(args.Get("stimulus", ""));
-    if (!kind) return Fail(std::string("usage: ") + kUsage, {}, 2);
+    if (!kind)
+        zel::cli::RefuseOption("stimulus", "calib|saccade|pursuit|chair", args.Get("stimulus", ""));
+    using zel::cli::NumberOption;
     stim::StimulusOptions o;
-    float samples = 500.0f, seconds = 0.0f, temperature = 44.0f, chairAmp = 60.0f,
-          chairPeriod = 10.0f, threshold = 65.0f;
-    if (!Number(args, "period", o.period) || !Number(args, "amplitude", o.amplitude) ||
-        !Number(args, "samples", samples) || !Number(args, "temperature", temperature) ||
-        !Number(args, "chair-amplitude", chairAmp) || !Number(args, "chair-period", chairPeriod) ||
-        !Number(args, "threshold", threshold) || !Number(args, "seconds", seconds))
-        return Fail("not a number in the options", {}, 2);
-    const std::string movement = args.Get("movement", "sin");
+    // Periods and amplitudes travel to the stimulator in hundredths (32-bit): the ranges keep
+    // them far inside.
+    o.period = static_cast<float>(NumberOption(args, "period", 0.02, 3600.0, o.period));
+    o.amplitude = static_cast<float>(NumberOption(args, "amplitude", -180.0, 180.0, o.amplitude));
+    const float temperature =
+        static_cast<float>(NumberOption(args, "temperature", 0.0, 100.0, 44.0));
+    const float chairAmp =
+        static_cast<float>(NumberOption(args, "chair-amplitude", -720.0, 720.0, 60.0));
+    const float chairPeriod =
+        static_cast<float>(NumberOption(args, "chair-period", 0.02, 3600.0, 10.0));
+    const std::string movement =
+        zel::cli::ChoiceOption(args, "movement", {"sin", "lin", "saw"}, "sin");
     o.movement = movement == "lin"   ? stim::kLinear
                  : movement == "saw" ? stim::kSawtooth
                                      : stim::kSine;
     o.vertical = args.Has("vertical");
-    // --seconds, as record takes it, counts 50 samples a second.
-    const int n =
-        seconds > 0.0f ? static_cast<int>(std::lround(seconds * 50.0f)) : static_cast<int>(samples);
-    if (n < 1 || o.period <= 0.0f) return Fail("samples and period must be positive", {}, 2);
+    const std::string ear = zel::cli::ChoiceOption(args, "ear", {"right", "left"}, "right");
+    // --seconds, as record takes it, counts 50 samples a second. The acquisition's sample
+    // limit cannot be the first sample (a maximum of 0 means none): two at least.
+    int n = static_cast<int>(zel::cli::IntOption(args, "samples", 2, 1800000, 500));
+    if (args.Has("seconds"))
+        n = static_cast<int>(std::lround(NumberOption(args, "seconds", 0.04, 36000.0, 0.0) * 50));
 
     // The virtual camera's eye, straight ahead, lies well inside this box.
     zel::video::VideoSettings settings;
     zel::sim::SetSimulatedEyeBox(settings);
-    settings.threshold = static_cast<int>(threshold);
-    if (auto box = args.Get("box")) {
-        int b[4];
-        if (!zel::cli::ParseInts(*box, b, 4)) return Fail("--box L,T,R,B", {}, 2);
-        settings.boxLeft = b[0];
-        settings.boxTop = b[1];
-        settings.boxRight = b[2];
-        settings.boxBottom = b[3];
+    settings.threshold =
+        static_cast<int>(zel::cli::IntOption(args, "threshold", 0, zel::video::kMaxThreshold, 65));
+    if (args.Has("box")) {
+        const zel::cli::Box b = zel::cli::BoxOption(args, "box");
+        settings.boxLeft = b.left;
+        settings.boxTop = b.top;
+        settings.boxRight = b.right;
+        settings.boxBottom = b.bottom;
     }
 
     // The lab as the operator sets it up.
@@ -79,15 +82,14 @@ int RecordVirtual(const Args& args) {
     if (auto file = args.Get("virtual-patient")) {
         std::string error;
         auto p = zel::sim::LoadPatientFile(*file, &error);
-        if (!p) return Fail(error, {}, 1);
+        if (!p) return Fail("--virtual-patient " + *file + ": " + error, {}, zel::cli::kExitUsage);
         patient = *p;
     }
     zel::sim::Lab().Reset();
     zel::sim::Control().Reset();
     zel::sim::SeatPatient(patient);
-    zel::sim::Control().SetIrrigator(
-        args.Get("ear", "right") == "left" ? zel::sim::Ear::Left : zel::sim::Ear::Right,
-        temperature);
+    zel::sim::Control().SetIrrigator(ear == "left" ? zel::sim::Ear::Left : zel::sim::Ear::Right,
+                                     temperature);
     zel::sim::Control().SetHeadPosition(args.Get("head-position", ""));
     if (*kind == stim::StimulusKind::Chair) {
         zel::sim::ChairMotion chair;
@@ -95,6 +97,14 @@ int RecordVirtual(const Args& args) {
         chair.amplitude = chairAmp;
         chair.period = chairPeriod;
         zel::sim::Control().SetChair(chair);
+    }
+
+    const std::string deviceName = args.Get("device", "VIRTUAL");
+    auto device = stim::CreateStimulatorDevice(deviceName);
+    if (!device->Loaded()) {
+        stim::DestroyStimulatorDevice(std::move(device));
+        return Fail("cannot load the stimulator " + deviceName + " from " + stim::DeviceDirectory(),
+                    "SYS.STM.DLL.000");
     }
 
     // Fast pacing whatever the configuration says: the virtual camera on board 0.
@@ -112,7 +122,6 @@ int RecordVirtual(const Args& args) {
     config.samples = n;
     config.stopCommand = zel::core::kCmdCalibStop;
     zel::video::RecordingSession session(host, config);
-    auto device = stim::CreateStimulatorDevice(args.Get("device", "VIRTUAL"));
     stim::StimulusDriver driver(*device, *kind, o);
     // The stimulus starts on the first field, as storing does; each later field steps it.
     const bool irrigate = args.Has("irrigate");

@@ -39,12 +39,12 @@ inline std::vector<std::string_view> TextFields(std::string_view line) {
     return out;
 }
 
-// The whole field as a number of type T (an optional '+' first); false otherwise.
+// The whole field as a number of type T, in decimal with an optional sign; false otherwise.
 template <class T>
 bool ParseField(std::string_view s, T& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 }  // namespace zel::core

@@ -70,8 +70,6 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
 
     const std::int32_t board = BoardHandle(0);
     GrabberState& g = Grabber();
-    const std::ptrdiff_t boxOffset =
-        static_cast<std::ptrdiff_t>(box.boxTop / 2) * kImageWidth + box.boxLeft;
     const std::int32_t capacity = s.capacity.load();
     const std::int32_t limit = s.sampleLimit.load();
     AcquisitionTiming& timing = Timing();
@@ -80,15 +78,18 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
     while (!stop.stop_requested()) {
         // Left open: how a pending wait ends at the stop. Our driver wakes it with an error
         // when the board is stopped; that field is skipped and the loop looks at the stop
-        // token again.
-        if (DominoWaitTransferEnd(board) != 0) continue;
+        // token again, after a pause, so that a board that keeps failing is never spun on.
+        if (DominoWaitTransferEnd(board) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         std::int32_t current = 0;
         DominoGetCurrentBuffer(board, &current);
         const std::uint8_t* base = g.buffers[current == 1 ? 0 : 1].image;
         s.bufferCounter[current == 1 ? 1 : 0].fetch_add(1);
         TrackResult raw;
-        if (base) {
-            raw = TrackPupil(params, base + boxOffset, overlay,
+        if (base && params.Usable()) {
+            raw = TrackPupil(params, base + params.origin, overlay,
                              TrackingMethod().load(std::memory_order_relaxed),
                              UpperRejection().load(std::memory_order_relaxed));
         }

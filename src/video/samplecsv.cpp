@@ -93,7 +93,11 @@ SampleRead ReadSampleColumn(std::string_view text, std::string_view column) {
         if (!chosen) {
             // The first line: a header, or the first samples.
             const bool isHeader = !AllNumbers(f);
-            if (isHeader) header = f;
+            if (isHeader) {
+                header = f;
+                r.header.assign(f.begin(), f.end());
+            }
+            r.columns = f.size();
             chosen = ChooseColumn(column, header, f.size(), r);
             if (!chosen) {
                 r.samples.clear();

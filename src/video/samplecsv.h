@@ -28,8 +28,10 @@ std::string FormatSampleCsv(const std::vector<std::int16_t>& horizontal,
 // What a reader gets: the samples, or the error (with its line).
 struct SampleRead {
     std::vector<std::int16_t> samples;
-    std::string error;       // empty on success
-    bool badColumn = false;  // the column asked for is not one of the file's
+    std::string error;                // empty on success
+    bool badColumn = false;           // the column asked for is not one of the file's
+    std::size_t columns = 0;          // of the first line
+    std::vector<std::string> header;  // the names, when the file has a header
 };
 
 // One column of 16-bit samples from a sample CSV or from any text of one sample a line.

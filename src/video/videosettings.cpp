@@ -6,6 +6,7 @@
 #include "video/grabber.h"
 #include "video/tracker.h"
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -107,16 +108,33 @@ void ResetVideoSettings(VideoSettings& s) {
     s.threshold = core::ReadIntKey("SYSTEMVIDEO", "threshold", 100, cfg);
 }
 
+bool BoxInImage(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                int width, int frameLines) {
+    return 0 <= left && left < right && right <= width && 0 <= top && top < bottom &&
+           bottom <= frameLines;
+}
+
+bool TrackingSettingsUsable(const VideoSettings& s) {
+    return BoxInImage(s.boxLeft, s.boxTop, s.boxRight, s.boxBottom) && s.threshold >= 0 &&
+           s.threshold <= kMaxThreshold && s.diameter >= kMinDiameter && s.diameter <= kMaxDiameter;
+}
+
 bool LoadVideoSettingsFile(VideoSettings& s, const std::string& path) {
     s.board = BoardFor(s.eye, s.system);
     s.input = InputFor(s.eye, s.system);
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes || bytes->size() < kVideoSettingsFileSize) {
+    VideoSettings read = s;
+    if (bytes && bytes->size() >= kVideoSettingsFileSize)
+        DecodeVideoSettings(reinterpret_cast<const std::uint8_t*>(bytes->data()), read);
+    // A damaged or foreign file counts as none: its box would make the tracker read outside
+    // the field, and the operator calibrates again.
+    if (!bytes || bytes->size() < kVideoSettingsFileSize || !TrackingSettingsUsable(read) ||
+        !std::isfinite(read.gain) || !std::isfinite(read.offset)) {
         s.boxLeft = s.boxRight = 0;
         ResetVideoSettings(s);
         return false;
     }
-    DecodeVideoSettings(reinterpret_cast<const std::uint8_t*>(bytes->data()), s);
+    s = read;
     return true;
 }
 

@@ -29,6 +29,15 @@ struct VideoSettings {
 
 inline constexpr std::size_t kVideoSettingsFileSize = 48;
 
+// What the tracker can work with: a box inside the image (0 <= left < right <= width,
+// 0 <= top < bottom <= frame lines), a grey-level threshold and a search length within a line.
+inline constexpr int kMaxThreshold = 255;
+inline constexpr int kMinDiameter = 1;
+inline constexpr int kMaxDiameter = 768;
+bool BoxInImage(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                int width = 768, int frameLines = 576);
+bool TrackingSettingsUsable(const VideoSettings& s);
+
 // The 48 bytes from box left to diameter, little-endian.
 std::array<std::uint8_t, kVideoSettingsFileSize> EncodeVideoSettings(const VideoSettings& s);
 void DecodeVideoSettings(const std::uint8_t* bytes, VideoSettings& s);
@@ -42,8 +51,9 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
 int BoardFor(std::uint32_t eye, std::uint32_t system);
 int InputFor(std::uint32_t eye, std::uint32_t system);
 
-// Reads the file into the record (board and input from the tables); when it cannot be read,
-// no box and the defaults of [SYSTEMVIDEO], and false.
+// Reads the file into the record (board and input from the tables); when it cannot be read, or
+// holds a box, threshold or diameter the tracker cannot use, or a gain or offset that is not a
+// number: no box and the defaults of [SYSTEMVIDEO], and false.
 bool LoadVideoSettingsFile(VideoSettings& s, const std::string& path);
 bool SaveVideoSettingsFile(VideoSettings& s, const std::string& path);
 void ResetVideoSettings(VideoSettings& s);

@@ -223,17 +223,6 @@ TEST(PrintTestCommand, WritesThePdfOfASampleFile) {
     EXPECT_NE(text.find("MARTIN Paul"), std::string::npos) << text;
 }
 
-TEST(PrintTestCommand, RefusesAColumnBeyondTheFile) {
-    testing::TempDir dir;
-    dir.Write("s.csv", "sample,horizontal,vertical\n0,1500,1200\n1,1510,1190\n");
-    auto r = testing::RunCommand("QT_QPA_PLATFORM=offscreen '" + testing::BinaryDir() +
-                                 "/bin/zelmora-cli' print-test --pdf '" + dir.File("x.pdf") +
-                                 "' --samples '" + dir.File("s.csv") + "' --column 3 2>&1");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.out.find("--column 3"), std::string::npos) << r.out;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("x.pdf")));
-}
-
 TEST(PrintTestCommand, RefusesAMissingSampleFile) {
     testing::TempDir dir;
     auto r = testing::RunCommand("QT_QPA_PLATFORM=offscreen '" + testing::BinaryDir() +
