@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 namespace zel::video {
 
@@ -35,6 +36,11 @@ struct Acquisition {
     bool followed = false;
     std::int32_t released = 0;
     std::atomic<std::int32_t> published{0};
+    // The live picture draws a copy of buffer 0: the grabber writes into buffer 0 again two
+    // fields later, while the idle-priority live thread may still be drawing it.
+    std::mutex liveMutex;
+    std::vector<std::uint8_t> liveField;  // guarded by liveMutex, as is liveSerial
+    std::uint32_t liveSerial = 0;
     // Last: destroyed first, so that a thread still running at exit stops before the rest goes.
     std::jthread grabThread;
     std::jthread liveThread;
@@ -47,6 +53,15 @@ Acquisition& TheAcquisition() {
 
 std::string Cfg() {
     return core::ConfigPath(core::kMainConfigFile);
+}
+
+// Never waits: while the live thread draws, it keeps the copy it has.
+void CopyLiveField(Acquisition* acq, const std::uint8_t* image, const GrabberBuffer& buffer) {
+    std::unique_lock lock(acq->liveMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const std::size_t bytes = buffer.size - static_cast<std::size_t>(image - buffer.block.get());
+    acq->liveField.assign(image, image + bytes);
+    ++acq->liveSerial;
 }
 
 // At fast pacing the next field waits for an attached follower to release this one.
@@ -92,6 +107,7 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
             raw = TrackPupil(params, base + params.origin, overlay,
                              TrackingMethod().load(std::memory_order_relaxed),
                              UpperRejection().load(std::memory_order_relaxed));
+            if (current == 1) CopyLiveField(acq, base, g.buffers[0]);
         }
         const std::int32_t x = SmoothAxis(s.publishedX.load(), raw.rawX);
         const std::int32_t y = SmoothAxis(s.publishedY.load(), raw.rawY);
@@ -138,17 +154,15 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
 
 void LiveImageThread(const std::stop_token& stop, Acquisition* acq) {
     platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
-    RecordingStream& s = Stream();
     const VideoSettings box = VideoSettingsSlots()[0];
-    std::int32_t drawn = -1;
+    std::uint32_t drawn = 0;
     while (!stop.stop_requested()) {
         acq->oneMoreControl->Wait();
         if (stop.stop_requested()) break;
-        const std::int32_t c = s.bufferCounter[0].load();
-        if (c == drawn) continue;  // buffer 0 unchanged: skip
-        drawn = c;
-        if (const std::uint8_t* field = Grabber().buffers[0].image)
-            acq->host->DrawLiveImage(field, box);
+        std::lock_guard lock(acq->liveMutex);
+        if (acq->liveSerial == drawn) continue;  // buffer 0 unchanged: skip
+        drawn = acq->liveSerial;
+        acq->host->DrawLiveImage(acq->liveField.data(), box);
     }
 }
 
@@ -317,6 +331,8 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
         acq.released = 0;
         acq.published.store(0);
     }
+    acq.liveField.clear();  // no picture of an earlier acquisition
+    acq.liveSerial = 0;
     acq.active = true;
     acq.grabThread = std::jthread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
     if (DominoAcquire(BoardHandle(0), 25, 1) != 0)
