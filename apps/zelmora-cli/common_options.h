@@ -62,4 +62,7 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
 
+// simulate pursuit ...: a pursuit test of the virtual lab saved under a patient (cmd_pursuit.cpp).
+int SimulatePursuit(const Args& args);
+
 }  // namespace zel::cli

@@ -1,5 +1,6 @@
 #include "pursuit/analysis.h"
 
+#include "examination/zonefile.h"
 #include "platform/numeric.h"
 
 #include <algorithm>
@@ -138,6 +139,22 @@ void AnalysePursuit(PursuitAnalysis& a) {
     a.eyeVelocity = EyeVelocity(a.eye);
     RebuildTarget(a);
     ComputePursuit(a);
+}
+
+bool OpenPursuitAnalysis(const examination::PursuitTest& test, examination::Signal signal,
+                         PursuitAnalysis& a) {
+    examination::TraceData trace;
+    if (!examination::LoadTrace(test, trace)) return false;
+    a.zones = examination::ZoneList{};
+    examination::ReadZoneFile(a.zones, test.location,
+                              test.Extension(examination::ZoneFileOf(signal)),
+                              test.header.SuffixChar());
+    a.eye = examination::SamplesOf(trace, signal);
+    a.block = test.block;
+    a.rate = test.header.samplingRate;
+    a.factor = examination::CalibrationFactorOf(test.header, signal);
+    AnalysePursuit(a);
+    return true;
 }
 
 float RecordingDuration(const PursuitAnalysis& a) {

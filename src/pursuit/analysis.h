@@ -4,6 +4,7 @@
 // zones, and our desaccaded gains. Pure: it runs on the arrays of a stored test.
 
 #include "examination/testdescriptor.h"
+#include "examination/testfiles.h"
 #include "examination/zonelist.h"
 
 #include <cstdint>
@@ -75,6 +76,11 @@ void ComputePursuit(PursuitAnalysis& a);
 void AnalysePursuit(PursuitAnalysis& a);
 
 DesaccadedGains ComputeDesaccadedGains(const PursuitAnalysis& a);
+
+// Opening a stored test: the zone file and the samples of the signal, its calibration factor
+// and the block, then AnalysePursuit. False when the trace cannot be read.
+bool OpenPursuitAnalysis(const examination::PursuitTest& test, examination::Signal signal,
+                         PursuitAnalysis& a);
 
 // Recording duration n / rate, seconds.
 float RecordingDuration(const PursuitAnalysis& a);
