@@ -48,7 +48,8 @@ public:
     void PostCommand(std::uint32_t command) override { HeadlessHost::PostCommand(command); }
     // Waits for the stop posted at the sample limit.
     bool WaitStop(int samples) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(samples / 10 + 60);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::seconds(samples / 10 + 60);
         while (Posted() == 0) {
             if (std::chrono::steady_clock::now() > until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -65,9 +66,15 @@ public:
         PursuitHooks::StartEventList(list, d);
         return m_samples;
     }
+    void FinishRecording(ex::TestDescriptor& d, ex::EventList& list) const override {
+        PursuitHooks::FinishRecording(d, list);
+        for (const ex::EventRecord& e : list.Events()) m_tops.push_back(e.position);
+    }
+    const std::vector<std::int32_t>& Tops() const { return m_tops; }
 
 private:
     std::int32_t m_samples;
+    mutable std::vector<std::int32_t> m_tops;
 };
 
 int Calibrate(const ex::TestLocation& where, const ex::MenuSelection& menu,
@@ -124,9 +131,13 @@ int SimulatePursuitRun(const Args& args) {
     sim::Lab().Reset();
     sim::Control().Reset();
     sim::SeatPatient(patient);
-    video::SetFrameSourceFactory([](int board) -> std::unique_ptr<video::FrameSource> {
+    // Fast pacing films as fast as the machine goes; on a busy machine the recording thread
+    // may then sleep through a whole cycle and miss its top: realtime keeps 50 fields a second.
+    const bool fast =
+        zel::cli::ChoiceOption(args, "pacing", {"fast", "realtime"}, "fast") == "fast";
+    video::SetFrameSourceFactory([fast](int board) -> std::unique_ptr<video::FrameSource> {
         if (board != 0) return nullptr;
-        return std::make_unique<sim::SimulatedSource>(sim::ConfiguredCameraParams(), true);
+        return std::make_unique<sim::SimulatedSource>(sim::ConfiguredCameraParams(), fast);
     });
     video::StartGrabberBoards();
     struct Boards {
@@ -162,6 +173,7 @@ int SimulatePursuitRun(const Args& args) {
         .Add("period", static_cast<double>(saved.block.period))
         .Add("measuredPeriod", static_cast<double>(saved.block.measuredPeriod))
         .Add("firstTop", static_cast<long long>(saved.block.firstTop))
+        .AddRaw("tops", zel::cli::JsonIntArray(hooks.Tops()))
         .Add("movement", static_cast<long long>(saved.block.movement))
         .Add("topSide", static_cast<long long>(saved.block.topSide))
         .Add("patient", patient.name)
@@ -176,8 +188,8 @@ int AnalysePursuit(const Args& args) {
     const std::string suffix = args.Get("suffix", "");
     if (suffix.size() != 1 || ex::SuffixIndex(suffix[0]) < 0)
         return Fail("--suffix wants one character 0 to 9 or A to Z", {}, zel::cli::kExitUsage);
-    const double g = zel::cli::NumberOption(args, "gain-factor", 0.01, 100.0,
-                                            zel::pursuit::kDefaultGainFactor);
+    const double g =
+        zel::cli::NumberOption(args, "gain-factor", 0.01, 100.0, zel::pursuit::kDefaultGainFactor);
     ex::PursuitTest test(where);
     const ex::TestFileStatus st = ex::FindTestBySuffix(test, suffix[0]);
     if (st != ex::TestFileStatus::Ok) return zel::cli::TestFileFail(st, "pur test " + suffix);

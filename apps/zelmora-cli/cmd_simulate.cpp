@@ -68,7 +68,8 @@ const zel::cli::Registration reg(
     "--virtual-patient FILE | --gaze-script FILE]\n  "
     "simulate pursuit --db PATH --patient U [--virtual-patient FILE] [--pursuit-gain G] "
     "[--seconds S] [--amplitude DEG] [--period S] [--movement sin|lin|saw] [--vertical] "
-    "[--eye right|left]: a pursuit test of the virtual lab recorded and saved under the patient, "
+    "[--eye right|left] [--pacing fast|realtime]: a pursuit test of the virtual lab recorded and "
+    "saved under the patient, "
     "with an eye calibration first when the patient has none",
     Simulate);
 

@@ -175,8 +175,10 @@ std::vector<double> CentralVelocity(const std::vector<std::int16_t>& x, std::int
     return v;
 }
 
-// A saccade shows on the samples either side of it too.
+// A saccade shows on the two samples either side of it; after it, the acquisition's smoothing
+// takes a few samples to catch up with the eye again.
 constexpr int kReach = 2;
+constexpr int kSettle = 5;
 // Only the part of each half cycle where the target moves at least this fraction of its
 // fastest: the turnarounds, where pursuit restarts after its latency, are left out.
 constexpr double kFastFraction = 0.5;
@@ -233,7 +235,7 @@ DesaccadedGains ComputeDesaccadedGains(const PursuitAnalysis& a) {
     for (std::int32_t i = 0; i < n; ++i) {
         const double g = smooth[at(t, i) > 0 ? 0 : 1];
         if (std::fabs(at(e, i) - g * at(t, i)) <= kSaccadeFraction * tmax) continue;
-        for (std::int32_t k = std::max(0, i - kReach); k <= std::min(n - 1, i + kReach); ++k)
+        for (std::int32_t k = std::max(0, i - kReach); k <= std::min(n - 1, i + kSettle); ++k)
             saccade[static_cast<std::size_t>(k)] = 1;
     }
     double eyeSum[2] = {0, 0}, targetSum[2] = {0, 0};

@@ -63,9 +63,9 @@ std::int32_t PursuitHooks::StartEventList(examination::EventList& list,
     PursuitTest& p = AsPursuit(d);
     StreamStimulus().ShowStimulus(false);
     p.block.topSide = TopSideOf(examination::ExaminationDeviceName(Table()));
-    static_cast<PursuitEventList&>(list).BuildPursuitCurve(
-        RecordedFactor(p.header), p.block.period, p.block.amplitude, p.block.movement,
-        p.header.samplingRate, p.block.topSide);
+    static_cast<PursuitEventList&>(list).BuildPursuitCurve(RecordedFactor(p.header), p.block.period,
+                                                           p.block.amplitude, p.block.movement,
+                                                           p.header.samplingRate, p.block.topSide);
     return 0;
 }
 
