@@ -9,7 +9,9 @@
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "results/ui/automationverbs.h"
 #include "shell/workstation.h"
+#include "spontaneous/ui/spontaneous.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
@@ -33,6 +35,9 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
+    s.entries.Set(CommandOwner::Spontaneous, &spontaneous::ui::SpontaneousCommand);
+    s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
+    spontaneous::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
     video::ui::InstallGrabberHooks(s.hooks);
 }
@@ -56,6 +61,7 @@ shell::InfoTree::TestLister RecordedTestLister() {
 void RegisterAutomationVerbs(ui::Automation& automation) {
     patients::ui::AddFileDialogVerb(automation);
     console::ui::AddConsoleVerbs(automation);
+    results::ui::AddDataMouseVerbs(automation);
 }
 
 }  // namespace zel::app
