@@ -10,11 +10,13 @@
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
 #include "results/ui/automationverbs.h"
+#include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "spontaneous/ui/spontaneous.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
+#include "ui/menu.h"
 
 namespace zel::app {
 
@@ -38,7 +40,12 @@ void RegisterCommandEntries(Services& s) {
     s.entries.Set(CommandOwner::Spontaneous, &spontaneous::ui::SpontaneousCommand);
     s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
     spontaneous::ui::SetPrintServices(&s.printing);
-    stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
+    stimulation::InstallVirtualLabDock(
+        [] { return shell::MainWindowWidget(); },
+        [] {
+            return shell::MainMenu() ? shell::MainMenu()->PositionMenu(shell::kMenuFenetre)
+                                     : nullptr;
+        });
     video::ui::InstallGrabberHooks(s.hooks);
 }
 
