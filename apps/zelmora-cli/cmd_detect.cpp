@@ -44,6 +44,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 using zel::cli::ParseInteger;
+using zel::cli::ZoneSet;
 
 // Samples: one a line, in column `column` of a comma-, semicolon- or tab-separated line. Blank
 // lines and lines starting with '#' are skipped, and so is a first line that holds no number
@@ -78,52 +79,11 @@ std::optional<std::vector<std::int16_t>> ReadSamples(const std::string& text, st
     return out;
 }
 
-struct ZoneSet {
-    std::vector<std::int32_t> starts, ends;
-};
-
 ZoneSet FromList(const zel::examination::ZoneList& list) {
     ZoneSet z;
     z.starts.assign(list.start, list.start + list.count);
     z.ends.assign(list.end, list.end + list.count);
     return z;
-}
-
-// A text zone file (.csv, .txt) holds "start,end" sample indices a line; any other file is a
-// compute-zone file as the test files store them.
-std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
-    std::optional<std::string> data = zel::platform::ReadWholeFile(path);
-    if (!data) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    ZoneSet z;
-    auto endsWith = [&](const char* ext) {
-        const std::size_t n = std::strlen(ext);
-        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
-    };
-    if (endsWith(".csv") || endsWith(".txt")) {
-        std::istringstream in(*data);
-        std::string line;
-        int lineNo = 0;
-        while (std::getline(in, line)) {
-            ++lineNo;
-            std::string_view l = Trim(line);
-            if (l.empty() || l.front() == '#') continue;
-            std::vector<std::string_view> f = Fields(l);
-            std::int32_t a = 0, b = 0;
-            if (f.size() < 2 || !ParseInteger(f[0], a) || !ParseInteger(f[1], b)) {
-                error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
-                return std::nullopt;
-            }
-            z.starts.push_back(a);
-            z.ends.push_back(b);
-        }
-        return z;
-    }
-    zel::examination::ZoneList list;
-    zel::examination::DecodeZoneFile(*data, list);
-    return FromList(list);
 }
 
 // --set KEY=VALUE with the keys of [TOLERANCE]; r in hundredths as in the file.
@@ -227,7 +187,7 @@ int Detect(const Args& args) {
 
     ZoneSet zones;
     if (const auto zf = args.Get("zones")) {
-        std::optional<ZoneSet> z = ReadZones(*zf, error);
+        std::optional<ZoneSet> z = zel::cli::ReadZones(*zf, error);
         if (!z) return Fail(error);
         zones = *z;
     } else if (in.storedZones) {
@@ -289,3 +249,42 @@ const zel::cli::Registration reg(
     Detect);
 
 }  // namespace
+
+namespace zel::cli {
+
+std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
+    std::optional<std::string> data = zel::platform::ReadWholeFile(path);
+    if (!data) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    ZoneSet z;
+    auto endsWith = [&](const char* ext) {
+        const std::size_t n = std::strlen(ext);
+        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
+    };
+    if (endsWith(".csv") || endsWith(".txt")) {
+        std::istringstream in(*data);
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            std::string_view l = Trim(line);
+            if (l.empty() || l.front() == '#') continue;
+            std::vector<std::string_view> f = Fields(l);
+            std::int32_t a = 0, b = 0;
+            if (f.size() < 2 || !ParseInteger(f[0], a) || !ParseInteger(f[1], b)) {
+                error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
+                return std::nullopt;
+            }
+            z.starts.push_back(a);
+            z.ends.push_back(b);
+        }
+        return z;
+    }
+    zel::examination::ZoneList list;
+    zel::examination::DecodeZoneFile(*data, list);
+    return FromList(list);
+}
+
+}  // namespace zel::cli
