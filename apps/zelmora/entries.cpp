@@ -4,6 +4,7 @@
 
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
+#include "core/config.h"
 #include "display/graph.h"
 #include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
@@ -12,7 +13,9 @@
 #include "results/ui/automationverbs.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "sim/simulatedsource.h"
 #include "spontaneous/ui/spontaneous.h"
+#include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
@@ -46,6 +49,10 @@ void RegisterCommandEntries(Services& s) {
             return shell::MainMenu() ? shell::MainMenu()->PositionMenu(shell::kMenuFenetre)
                                      : nullptr;
         });
+    // The boards' sources and the camera's spot lamp, before the start-up starts the boards.
+    sim::RegisterSimulatedSource();
+    s.acquisition.SetSpotLamp(
+        [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
     video::ui::InstallGrabberHooks(s.hooks);
 }
 
