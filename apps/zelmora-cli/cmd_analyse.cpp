@@ -46,7 +46,8 @@ int Spontaneous(const Args& args) {
 
     spo::SpontaneousResults r;
     r.signalFlags = FlagsOf(signal);
-    r.test = std::move(test);
+    r.slot = 0;
+    r.SetTest(std::move(test));
     if (!zel::results::LoadResultSet(r)) return Fail("cannot read the trace of spo test " + suffix);
     if (const auto file = args.Get("zones")) {
         std::string error;

@@ -40,7 +40,8 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
-    s.entries.Set(CommandOwner::Spontaneous, &spontaneous::ui::SpontaneousCommand);
+    RegisterExamination(s, CommandOwner::Spontaneous,
+                        std::make_unique<spontaneous::ui::SpontaneousUi>());
     s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
     spontaneous::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock(
