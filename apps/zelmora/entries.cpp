@@ -85,6 +85,7 @@ void RegisterAutomationVerbs(ui::Automation& automation) {
     patients::ui::AddFileDialogVerb(automation);
     console::ui::AddConsoleVerbs(automation);
     results::ui::AddDataMouseVerbs(automation);
+    stimulation::AddVirtualLabVerbs(automation);
 }
 
 }  // namespace zel::app
