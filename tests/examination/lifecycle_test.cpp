@@ -27,8 +27,8 @@ public:
         s.saved = it->second;
         return true;
     }
-    void SwitchSpotLamp(bool) override {}
     void PostCommand(std::uint32_t) override {}
+    void SwitchSpotLamp(bool) override {}
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> saved;
 };
 
