@@ -14,6 +14,7 @@
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "sim/simulatedsource.h"
+#include "pursuit/ui/pursuit.h"
 #include "spontaneous/ui/spontaneous.h"
 #include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
@@ -44,6 +45,9 @@ void RegisterCommandEntries(Services& s) {
                         std::make_unique<spontaneous::ui::SpontaneousUi>());
     s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
     spontaneous::ui::SetPrintServices(&s.printing);
+    RegisterExamination(s, CommandOwner::Pursuit, std::make_unique<pursuit::ui::PursuitUi>());
+    s.resultClosers.Add(&pursuit::ui::CloseAllPursuit);
+    pursuit::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock(
         [] { return shell::MainWindowWidget(); },
         [] {

@@ -101,18 +101,34 @@ void DrawPursuitCloud(display::DeviceContext& dc, const PursuitAnalysis& a, int 
     display::ReleasePen(dc);
     const std::size_t n = std::min(a.eyeVelocity.size(), a.targetVelocity.size());
     std::vector<char> inZone(n, 0);
-    for (int k = 0; k < std::clamp(a.zones.count, 0, examination::kMaxZones); ++k)
-        for (std::int64_t i = std::max(0, a.zones.start[k]);
-             i < std::min<std::int64_t>(a.zones.end[k], static_cast<std::int64_t>(n)); ++i)
+    examination::ZoneList zones = a.zones;
+    if (zones.scale != 1000) examination::RescaleZones(zones, 1000);
+    for (int k = 0; k < std::clamp(zones.count, 0, examination::kMaxZones); ++k)
+        for (std::int64_t i = std::max(0, zones.start[k]);
+             i < std::min<std::int64_t>(zones.end[k], static_cast<std::int64_t>(n)); ++i)
             inZone[static_cast<std::size_t>(i)] = 1;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (pass == 1 && !inZone[i]) continue;
-            const int x = Scaled(a.targetVelocity[i], a.factor);
-            const int y = Scaled(a.eyeVelocity[i], a.factor);
-            if (std::abs(x) > s || std::abs(y) > s) continue;
-            display::DrawMarker(dc, x, y, 1, pass == 0 ? display::kGray : kYellow, 0);
-        }
+    // The samples' device points, drawn after the mapping is put back.
+    std::vector<display::Point> grey, yellow;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = Scaled(a.targetVelocity[i], a.factor);
+        const int y = Scaled(a.eyeVelocity[i], a.factor);
+        if (std::abs(x) > s || std::abs(y) > s) continue;
+        const display::Point p = dc.LogicalToDevice(display::Point{x, y});
+        grey.push_back(p);
+        if (inZone[i]) yellow.push_back(p);
+    }
+    dc.Restore();
+    dc.Save();
+    dc.SetMapMode(display::MapMode::Text);
+    dc.SetViewportOrg(0, 0);
+    dc.SetWindowOrg(0, 0);
+    const int dot = std::max(display::ScreenPixels(dc, 2), 1);
+    for (const auto* points : {&grey, &yellow}) {
+        const display::Brush brush =
+            display::SolidBrush(points == &grey ? display::kGray : kYellow);
+        for (const display::Point& p : *points)
+            dc.FillRect({p.x - dot / 2, p.y - dot / 2, p.x - dot / 2 + dot, p.y - dot / 2 + dot},
+                        brush);
     }
     dc.Restore();
     const int cx = left + width / 2 + half + 30, cy = top + height / 2;
