@@ -19,7 +19,7 @@ inline constexpr const char* kPrintVelocityTitle = "Résultats poursuite - Vites
 inline constexpr const char* kDesaccadedLeft = "Gain sans saccades gauche *";
 inline constexpr const char* kDesaccadedRight = "Gain sans saccades droit *";
 inline constexpr const char* kDesaccadedNote =
-    "* ajout Zelmora : vitesse de l'oeil hors saccades de rattrapage / vitesse cible";
+    "* ajout : oeil hors saccades de rattrapage / cible";
 
 // "%.1f %%" and the other value texts of the report.
 std::string PercentText(float v);
