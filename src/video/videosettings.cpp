@@ -90,6 +90,30 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
     return path;
 }
 
+BoxCheck CheckBox(int left, int top, int right, int bottom) {
+    const long long width = static_cast<long long>(right) - left;
+    const long long height = static_cast<long long>(bottom) - top;
+    if (width > kMaxBoxWidth || height > kMaxBoxHeight) return BoxCheck::TooLarge;
+    if (width < kMinBoxSide || height < kMinBoxSide) return BoxCheck::TooSmall;
+    if (left < 0 || top < 0 || right > kViewWidth || bottom > kViewHeight)
+        return BoxCheck::OutsideView;
+    return BoxCheck::Ok;
+}
+
+const char* BoxCheckText(BoxCheck check) {
+    switch (check) {
+        case BoxCheck::Ok:
+            return "";
+        case BoxCheck::TooLarge:
+            return "the box is larger than 530 x 380";
+        case BoxCheck::TooSmall:
+            return "the box is smaller than 100 x 100";
+        case BoxCheck::OutsideView:
+            return "the box must lie inside the 768 x 576 view";
+    }
+    return "";
+}
+
 int BoardFor(std::uint32_t eye, std::uint32_t system) {
     return TableValue("CARD", eye, system);
 }

@@ -29,6 +29,24 @@ struct VideoSettings {
 
 inline constexpr std::size_t kVideoSettingsFileSize = 48;
 
+// The calibration view the box is drawn in, and the sizes a saved box may have.
+inline constexpr int kViewWidth = 768;
+inline constexpr int kViewHeight = 576;
+inline constexpr int kMaxBoxWidth = 530;
+inline constexpr int kMaxBoxHeight = 380;
+inline constexpr int kMinBoxSide = 100;
+
+// What is wrong with a box (width right - left, height bottom - top), in the order the
+// calibration's save checks it: wider than 530 or higher than 380, narrower or lower than 100,
+// a corner outside the 768 x 576 view. The one check of every place a box enters (the
+// calibration, the command line, a settings file).
+enum class BoxCheck { Ok, TooLarge, TooSmall, OutsideView };
+BoxCheck CheckBox(int left, int top, int right, int bottom);
+inline BoxCheck CheckBox(const VideoSettings& s) {
+    return CheckBox(s.boxLeft, s.boxTop, s.boxRight, s.boxBottom);
+}
+const char* BoxCheckText(BoxCheck check);  // English, for the command line
+
 // The 48 bytes from box left to diameter, little-endian.
 std::array<std::uint8_t, kVideoSettingsFileSize> EncodeVideoSettings(const VideoSettings& s);
 void DecodeVideoSettings(const std::uint8_t* bytes, VideoSettings& s);
