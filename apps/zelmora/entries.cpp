@@ -15,6 +15,7 @@
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
+#include "video/ui/calibrationwindow.h"
 #include "video/ui/workstationhost.h"
 
 namespace zel::app {
@@ -31,6 +32,8 @@ void RegisterCommandEntries() {
     });
     stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
     video::ui::InstallGrabberHooks();
+    SetCommandEntry(CommandOwner::VideoCalibration, &video::ui::VideoCalibrationCommand);
+    video::ui::InstallVideoCalibration();
 }
 
 void InstallWorkstationServices(QWidget* mainWindow) {

@@ -19,6 +19,7 @@ namespace {
 constexpr int kFrameTimingSelector = 1;  // anything but 7: the frame timing
 constexpr int kBottomUpFormat = 1;
 constexpr int kLiveMode = 9, kLiveFlag = 1;
+constexpr int kNewRecordDiameter = 120;
 
 }  // namespace
 
@@ -98,7 +99,12 @@ void VideoCalibration::Start(std::uint32_t eye, std::uint32_t system) {
     r.input = InputFor(eye, system);
     r.eye = eye;
     r.system = system;
-    m_host.LoadSettings(r);
+    // Left open: a new record has no box (top and bottom 0 too) and the diameter 120, the
+    // middle of its slider, until the search or the operator sets them.
+    if (!m_host.LoadSettings(r)) {
+        r.boxTop = r.boxBottom = 0;
+        r.diameter = kNewRecordDiameter;
+    }
     // A box that is not a box of the view is no box: the search finds one.
     if (CheckBox(r) == BoxCheck::OutsideView) r.boxLeft = r.boxRight = 0;
     ApplyVideoSettings(r);

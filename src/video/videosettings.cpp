@@ -91,12 +91,12 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
 }
 
 BoxCheck CheckBox(int left, int top, int right, int bottom) {
-    const long long width = static_cast<long long>(right) - left;
-    const long long height = static_cast<long long>(bottom) - top;
+    if (left < 0 || top < 0 || right < 0 || bottom < 0 || left > kViewWidth ||
+        right > kViewWidth || top > kViewHeight || bottom > kViewHeight)
+        return BoxCheck::OutsideView;
+    const int width = right - left, height = bottom - top;
     if (width > kMaxBoxWidth || height > kMaxBoxHeight) return BoxCheck::TooLarge;
     if (width < kMinBoxSide || height < kMinBoxSide) return BoxCheck::TooSmall;
-    if (left < 0 || top < 0 || right > kViewWidth || bottom > kViewHeight)
-        return BoxCheck::OutsideView;
     return BoxCheck::Ok;
 }
 

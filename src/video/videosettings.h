@@ -36,10 +36,10 @@ inline constexpr int kMaxBoxWidth = 530;
 inline constexpr int kMaxBoxHeight = 380;
 inline constexpr int kMinBoxSide = 100;
 
-// What is wrong with a box (width right - left, height bottom - top), in the order the
-// calibration's save checks it: wider than 530 or higher than 380, narrower or lower than 100,
-// a corner outside the 768 x 576 view. The one check of every place a box enters (the
-// calibration, the command line, a settings file).
+// What is wrong with a box (width right - left, height bottom - top): a corner outside the
+// 768 x 576 view (edges 0 to 768 and 0 to 576), then, in the order the calibration's save
+// checks them, wider than 530 or higher than 380, narrower or lower than 100. The one check
+// of every place a box enters (the calibration, the command line, a settings file).
 enum class BoxCheck { Ok, TooLarge, TooSmall, OutsideView };
 BoxCheck CheckBox(int left, int top, int right, int bottom);
 inline BoxCheck CheckBox(const VideoSettings& s) {

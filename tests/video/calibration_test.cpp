@@ -11,6 +11,7 @@
 
 using namespace zel;
 using namespace zel::video;
+using zel::video::testing::ExpectTracked;
 using zel::video::testing::VideoTest;
 
 namespace {
@@ -69,46 +70,6 @@ protected:
 
 bool Contains(const VideoSettings& s, double x, double y) {
     return s.boxLeft < x && x < s.boxRight && s.boxTop < y && y < s.boxBottom;
-}
-
-// A virtual-camera frame and what the tracker makes of it with a box: the centre in image
-// pixels, or nothing.
-struct Tracked {
-    bool found = false;
-    double x = 0, y = 0;
-};
-Tracked TrackVirtualField(int line, const VideoSettings& s, std::uint8_t method,
-                          sim::FieldTruth& truth) {
-    sim::CameraParams params;
-    params.centreY = line;
-    sim::VirtualCamera camera(params, [](double) { return sim::EyeState{}; });
-    std::vector<std::uint8_t> field(768 * 288);
-    camera.RenderField(10, field.data());
-    truth = camera.LastTruth();
-    FillColumnThresholds(s.threshold);
-    const TrackerParameters p = PrepareTracking(s);
-    const std::uint8_t* box = field.data() + (s.boxTop / 2) * 768 + s.boxLeft;
-    const TrackResult r = TrackPupil(p, box, nullptr, method, 0);
-    Tracked t;
-    t.found = r.rawX != 0 && r.rawY != 0;
-    t.x = s.boxLeft + r.rawX / 8.0;
-    t.y = 2 * (s.boxTop / 2) + r.rawY / 8.0;
-    return t;
-}
-
-// The circle fit finds the true centre within a pixel; the contour method too horizontally, but
-// the corneal reflections notching the pupil's top move its vertical centre by up to 3.5
-// lines (bench_tracker).
-void ExpectTracked(int line, const VideoSettings& s) {
-    sim::FieldTruth truth;
-    const Tracked circle = TrackVirtualField(line, s, kCircleFitMethod, truth);
-    ASSERT_TRUE(circle.found);
-    EXPECT_NEAR(circle.x, truth.x, 1.0);
-    EXPECT_NEAR(circle.y, truth.y, 1.0);
-    const Tracked contour = TrackVirtualField(line, s, kContourMethod, truth);
-    ASSERT_TRUE(contour.found);
-    EXPECT_NEAR(contour.x, truth.x, 1.0);
-    EXPECT_NEAR(contour.y, truth.y, 4.0);
 }
 
 class PupilLine : public Calibration, public ::testing::WithParamInterface<int> {};

@@ -6,6 +6,7 @@
 #include "ui/childwindow.h"
 #include "ui/menu.h"
 #include "video/grabber.h"
+#include "video/ui/calibrationwindow.h"
 #include "video/ui/controlwindow.h"
 #include "video/ui/tracewindow.h"
 
@@ -16,10 +17,13 @@
 
 namespace zel::video::ui {
 
+std::string PatientVideoSettingsPath(std::uint32_t eye, std::uint32_t system) {
+    return VideoSettingsPath(patients::CurrentDatabase().directory,
+                             patients::CurrentPatient().record.Unique(), eye, system);
+}
+
 bool WorkstationHost::LoadVideoSettings(VideoSettings& s) {
-    const std::string& dir = patients::CurrentDatabase().directory;
-    const std::string unique = patients::CurrentPatient().record.Unique();
-    return LoadVideoSettingsFile(s, VideoSettingsPath(dir, unique, s.eye, s.system));
+    return LoadVideoSettingsFile(s, PatientVideoSettingsPath(s.eye, s.system));
 }
 
 void WorkstationHost::GreyMenus() {
@@ -90,7 +94,11 @@ void InstallGrabberHooks() {
                 for (unsigned id : kCommandsNeedingVideo)
                     menu->EnableItem(static_cast<int>(id), false);
     };
-    core::Hooks().stopGrabbers = [] { StopGrabberBoards(); };
+    core::Hooks().stopGrabbers = [] {
+        // An open calibration still reads its board.
+        CloseCalibrationWindow();
+        StopGrabberBoards();
+    };
 }
 
 }  // namespace zel::video::ui

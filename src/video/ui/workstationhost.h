@@ -36,6 +36,9 @@ private:
     ControlWindow* m_control = nullptr;
 };
 
+// The current patient's video settings file of an eye and system.
+std::string PatientVideoSettingsPath(std::uint32_t eye, std::uint32_t system);
+
 // The host of the workstation's one acquisition.
 WorkstationHost& Host();
 
