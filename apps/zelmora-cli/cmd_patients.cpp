@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "common_options.h"
 
 #include "core/config.h"
 #include "patients/compaction.h"
@@ -13,19 +14,15 @@ namespace {
 
 using zel::cli::Args;
 using zel::cli::Fail;
+using zel::cli::FindPatient;
 using zel::cli::JsonObject;
+using zel::cli::PatientFileFail;
 namespace pat = zel::patients;
 
 constexpr const char* kUsage =
     "patients list [--sorted] | create --name N --first-name F [--sex S] [--birth D] | "
     "show UNIQUE | modify UNIQUE [--name N] [--first-name F] [--sex S] [--birth D] | "
     "delete UNIQUE | compact | export UNIQUE... --to PATH.bdm   [--db PATH] [--now SECONDS]";
-
-int FileFail(pat::FileStatus st, const std::string& path) {
-    if (st == pat::FileStatus::Busy)
-        return Fail("database file is locked by another process: " + path, {}, 3);
-    return Fail("cannot open or write " + path);
-}
 
 JsonObject Describe(const pat::Patient& p) {
     const pat::PatientRecord& r = p.record;
@@ -42,24 +39,6 @@ JsonObject Describe(const pat::Patient& p) {
         .Add("modified", static_cast<long long>(r.modified))
         .Add("line", pat::ListLine(r));
     return o;
-}
-
-// The first record of that unique name, deleted ones included.
-bool Find(const std::string& dbPath, const std::string& unique, pat::Patient& out, int& rc) {
-    std::vector<pat::Patient> all;
-    pat::FileStatus st = pat::ReadAllRecords(dbPath, all);
-    if (st != pat::FileStatus::Ok) {
-        rc = FileFail(st, dbPath);
-        return false;
-    }
-    for (const pat::Patient& p : all) {
-        if (p.record.Unique() == unique) {
-            out = p;
-            return true;
-        }
-    }
-    rc = Fail("no patient " + unique + " in " + dbPath, {}, 4);
-    return false;
 }
 
 void ApplyFields(const Args& args, pat::PatientRecord& r) {
@@ -123,7 +102,7 @@ int Patients(const Args& args) {
     if (cmd == "list" && p.size() == 1) {
         std::vector<pat::Patient> all;
         pat::FileStatus st = pat::ReadAllRecords(db.path, all);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         if (args.Has("sorted")) {
             std::vector<pat::ListEntry> lines = pat::ListLines(all);
             pat::SortList(lines);
@@ -142,38 +121,38 @@ int Patients(const Args& args) {
         pt.record.SetSex("-");
         ApplyFields(args, pt.record);
         pat::FileStatus st = pat::AppendNewRecord(db, pt, now);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "show" && p.size() == 2) {
         pat::Patient pt;
-        if (!Find(db.path, p[1], pt, rc)) return rc;
+        if (!FindPatient(db.path, p[1], pt, rc)) return rc;
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "modify" && p.size() == 2) {
         pat::Patient pt;
-        if (!Find(db.path, p[1], pt, rc)) return rc;
+        if (!FindPatient(db.path, p[1], pt, rc)) return rc;
         ApplyFields(args, pt.record);
         pat::FileStatus st = pat::RewriteRecord(db.path, pt, now);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "delete" && p.size() == 2) {
         pat::Patient pt;
-        if (!Find(db.path, p[1], pt, rc)) return rc;
+        if (!FindPatient(db.path, p[1], pt, rc)) return rc;
         pat::FileStatus st = pat::MarkDeleted(db.path, pt.position, now);
         if (st == pat::FileStatus::Ok) st = pat::ReadRecord(db.path, pt);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "compact" && p.size() == 1) {
         CompactPrinter printer;
         pat::CompactionResult r = pat::CompactDatabase(db, printer, now);
-        if (r.status != pat::FileStatus::Ok) return FileFail(r.status, db.path);
+        if (r.status != pat::FileStatus::Ok) return PatientFileFail(r.status, db.path);
         JsonObject().Add("removed", r.removed).Print();
         return 0;
     }
@@ -183,9 +162,9 @@ int Patients(const Args& args) {
         ExportPrinter printer;
         for (std::size_t i = 1; i < p.size(); ++i) {
             pat::Patient pt;
-            if (!Find(db.path, p[i], pt, rc)) return rc;
+            if (!FindPatient(db.path, p[i], pt, rc)) return rc;
             pat::FileStatus st = pat::ExportPatient(db, pt.position, to, printer, now);
-            if (st != pat::FileStatus::Ok) return FileFail(st, db.path + " or " + to);
+            if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path + " or " + to);
         }
         return 0;
     }

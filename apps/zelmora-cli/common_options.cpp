@@ -1,5 +1,6 @@
 #include "common_options.h"
 
+#include "patients/database.h"
 #include "platform/files.h"
 #include "sim/patient.h"
 #include "sim/scriptedgaze.h"
@@ -17,6 +18,30 @@ bool ParseInts(const std::string& text, int* out, int n) {
         if (!(in >> out[i])) return false;
     }
     return in.peek() == EOF;
+}
+
+int PatientFileFail(patients::FileStatus st, const std::string& path) {
+    if (st == patients::FileStatus::Busy)
+        return Fail("database file is locked by another process: " + path, {}, 3);
+    return Fail("cannot open or write " + path);
+}
+
+bool FindPatient(const std::string& dbPath, const std::string& unique, patients::Patient& out,
+                 int& rc) {
+    std::vector<patients::Patient> all;
+    patients::FileStatus st = patients::ReadAllRecords(dbPath, all);
+    if (st != patients::FileStatus::Ok) {
+        rc = PatientFileFail(st, dbPath);
+        return false;
+    }
+    for (const patients::Patient& p : all) {
+        if (p.record.Unique() == unique) {
+            out = p;
+            return true;
+        }
+    }
+    rc = Fail("no patient " + unique + " in " + dbPath, {}, 4);
+    return false;
 }
 
 bool ParseDouble(const std::string& text, double& out) {

@@ -3,6 +3,8 @@
 
 #include "cli.h"
 
+#include "patients/lockedfile.h"
+#include "patients/record.h"
 #include "sim/lab.h"
 
 #include <cstdint>
@@ -28,6 +30,13 @@ std::string JsonIntArray(const std::vector<std::int32_t>& values);
 // (--virtual-patient) or a scripted gaze file (--gaze-script); null with an error message when
 // an option is wrong.
 std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& error);
+
+// The first record of that unique name in the database, deleted ones included; false with
+// the exit code of the failure in rc (4 when there is no such patient).
+bool FindPatient(const std::string& dbPath, const std::string& unique, patients::Patient& out,
+                 int& rc);
+// The failure of a database file: 3 when another process holds its lock, 1 otherwise.
+int PatientFileFail(patients::FileStatus status, const std::string& path);
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
