@@ -133,28 +133,11 @@ bool ApplySetting(const std::string& kv, nys::ToleranceSettings& s, std::string&
         error = "--set wants KEY=INTEGER: " + kv;
         return false;
     }
-    const std::string key = kv.substr(0, eq);
-    auto is = [&](const char* k) { return zel::core::EqualsNoCase(key, k); };
-    if (is("fusion"))
-        s.fusion = static_cast<std::uint32_t>(v);
-    else if (is("extraplat"))
-        s.extraLinearity = static_cast<std::uint32_t>(v);
-    else if (is("o"))
-        s.flatTops = static_cast<std::uint32_t>(v);
-    else if (is("mwhard"))
-        s.pointedTops = static_cast<std::uint32_t>(v);
-    else if (is("distinct"))
-        s.distinctSlopes = static_cast<std::uint32_t>(v);
-    else if (is("retry"))
-        s.tolerance = v;
-    else if (is("r"))
-        s.linearity = static_cast<float>(v / 100.0);
-    else {
-        error =
-            "unknown tolerance key " + key + " (fusion, extraplat, o, mwhard, distinct, retry, r)";
-        return false;
-    }
-    return true;
+    if (nys::SetToleranceKey(s, std::string_view(kv).substr(0, eq), v)) return true;
+    error = "unknown tolerance key " + kv.substr(0, eq) + " (";
+    for (const nys::ToleranceKey& k : nys::kToleranceKeys)
+        error += std::string(k.key) + (&k == std::end(nys::kToleranceKeys) - 1 ? ")" : ", ");
+    return false;
 }
 
 int Detect(const Args& args) {
@@ -236,32 +219,15 @@ int Detect(const Args& args) {
     if (!ParseInt(args.Get("unit", "30"), unit) || unit <= 0)
         return Fail("--unit wants a positive number of seconds", {}, 2);
 
-    // Counted: in a compute zone, neither rejected, excluded nor of the wrong direction, and
-    // starting in the window, bounds included.
-    std::vector<std::int32_t> starts, ends;
-    double slopes = 0.0, amplitudes = 0.0;
-    for (int i = 0; i < list.count; ++i) {
-        const std::uint32_t f = list.flags[i];
-        if (!(f & nys::kInZone) || (f & (nys::kRejected | nys::kExcluded | nys::kWrongDirection)))
-            continue;
-        if (list.starts[i] < from || list.starts[i] > to) continue;
-        starts.push_back(list.starts[i]);
-        ends.push_back(list.ends[i]);
-        slopes += list.slopes[i];
-        amplitudes += nys::BeatAmplitude(list.startValues[i], list.endValues[i], 1.0);
-    }
-    const auto k = static_cast<std::int32_t>(starts.size());
-    const double velocity = k ? nys::SlowPhaseVelocity(1.0f, factor) * (slopes / k) : 0.0;
-    const double amplitude = k ? amplitudes / k * factor : 0.0;
-    const float frequency = nys::EstimateBeatFrequency(starts.data(), ends.data(), k, unit);
+    const nys::WindowMeasures m = nys::MeasureWindow(list, from, to, factor, unit);
     JsonObject()
         .Add("from", from)
         .Add("to", to)
         .Add("factor", static_cast<double>(factor))
-        .Add("beats", k)
-        .Add("velocity", velocity)
-        .Add("amplitude", amplitude)
-        .Add("frequency", static_cast<double>(frequency))
+        .Add("beats", m.beats)
+        .Add("velocity", m.velocity)
+        .Add("amplitude", m.amplitude)
+        .Add("frequency", static_cast<double>(m.frequency))
         .Add("unit", unit)
         .Print();
     return 0;

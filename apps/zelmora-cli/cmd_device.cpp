@@ -56,6 +56,10 @@ int Info(const std::string& name) {
         .AddRaw("entries", entries)
         .Add("info", device->Info())
         .Add("version", device->VersionInfo())
+        .Add("interface_version", device->StatedInterfaceVersion())
+        .Add("interface", stim::InterfaceVersionText(device->StatedInterfaceVersion()))
+        .Add("interface_accepted", stim::InterfaceVersionAccepted(device->StatedInterfaceVersion()))
+        .Add("system_interface", stim::InterfaceVersionText(stim::InterfaceVersion()))
         .Print();
     const bool loaded = device->Loaded();
     stim::DestroyStimulatorDevice(std::move(device));

@@ -86,10 +86,11 @@ int PrintTest(const zel::cli::Args& args) {
         where = path;
         pages = n;
     });
+    zel::printing::PrintServices services{&system, {}};
     if (args.Has("name") || args.Has("first-name") || args.Has("birth") || args.Has("sex")) {
         zel::printing::PatientIdentity id{args.Get("name", ""), args.Get("first-name", ""),
                                           args.Get("birth", ""), args.Get("sex", "")};
-        zel::printing::SetPatientSource([id] { return id; });
+        services.patient = [id] { return id; };
     }
 
     zel::examination::TestHeader header;
@@ -99,15 +100,13 @@ int PrintTest(const zel::cli::Args& args) {
     std::string line1 = args.Get("line1", zel::display::DescribeTest(header));
     std::string line2 = args.Get("line2", "");
 
-    zel::printing::PrintPage page(&system);
+    zel::printing::PrintPage page(services);
     zel::printing::StartPrintJob(page);
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
                                     args.Get("title", "Tracé"), line1, line2);
-    int halfPages =
-        (page.pageNumber - 1) * 2 + (page.pageState == zel::printing::kLowerHalf ? 2 : 1);
+    const int halfPages = zel::printing::HalfPagesUsed(page);
     zel::printing::EndPrintJob(page);
-    zel::printing::SetPatientSource(nullptr);
 
     zel::cli::JsonObject o;
     o.Add("pdf", where.empty() ? *pdf : where);

@@ -60,19 +60,11 @@ int Track(const Args& args) {
     std::optional<video::GreyImage> img = video::ReadGreyImage(*image);
     if (!img) return Fail("cannot read " + *image + " as an 8-bit PGM or PNG image");
     if (img->width > 768) return Fail("images are at most 768 pixels wide");
-    // The tracker works on a field: an image of more than 288 lines is a frame, whose even
-    // lines are its first field. Narrower images are padded bright to the 768-pixel pitch.
-    const bool frame = img->height > 288;
-    const int fieldLines = frame ? (img->height + 1) / 2 : img->height;
-    std::vector<std::uint8_t> field(static_cast<std::size_t>(768) * 288, 255);
-    for (int r = 0; r < fieldLines && r < 288; ++r) {
-        const int line = frame ? 2 * r : r;
-        std::copy_n(img->pixels.begin() + static_cast<std::ptrdiff_t>(line) * img->width,
-                    img->width, field.begin() + static_cast<std::ptrdiff_t>(r) * 768);
-    }
+    int fieldLines = 0;
+    const std::vector<std::uint8_t> field = video::FirstFieldOf(*img, &fieldLines);
     const int left = box[0], top = box[1], right = box[2], bottom = box[3];
     if (left < 0 || top < 0 || right <= left || bottom <= top || right > 768 || bottom > 2 * 288 ||
-        bottom / 2 > (frame ? 2 * fieldLines : 2 * fieldLines))
+        bottom / 2 > 2 * fieldLines)
         return Fail(
             "the box must lie inside the image: 0 <= L < R <= width, 0 <= T < B <= frame lines");
     const video::TrackerParameters p =

@@ -49,8 +49,7 @@ public:
             if (!m_replay) error = path + " is not a playable replay file";
             return m_replay != nullptr;
         }
-        std::optional<video::GreyImage> img = video::ParsePgm(*head);
-        if (!img) img = video::ReadGreyImage(path);
+        std::optional<video::GreyImage> img = video::ReadGreyImage(path);
         if (!img || img->width > video::kCalibrationWidth ||
             img->height > video::kCalibrationLines) {
             error = "cannot read " + path + " as an 8-bit PGM or PNG image of at most 768 x 576";

@@ -1,4 +1,14 @@
 #pragma once
+// The workstation's composition root: the services it owns and the entry operations it
+// registers, one line per subsystem.
+
+#include "core/commands.h"
+#include "patients/ui/patientmanagement.h"
+#include "patients/ui/workstationhost.h"
+#include "printing/printpage.h"
+#include "printing/ui/qtprinter.h"
+#include "video/ui/calibrationwindow.h"
+#include "video/ui/workstationhost.h"
 
 class QWidget;
 
@@ -8,12 +18,26 @@ class Automation;
 
 namespace zel::app {
 
-// Registers the entry operation of every subsystem built into the workstation.
-void RegisterCommandEntries();
+// Made in main before the workstation and destroyed after it; the subsystems get what they
+// need of it as they are registered.
+struct Services {
+    core::CommandEntries entries;
+    core::ShellHooks hooks;
+    patients::ui::ResultClosers resultClosers;  // each examination adds its own
+    patients::ui::PatientManagement patientManagement{
+        patients::ui::WorkstationPatientHost(resultClosers)};
+    video::ui::WorkstationHost acquisition;  // the host the examinations start it with
+    video::ui::VideoCalibrationEntry videoCalibration;
+    printing::QtPrintSystem printSystem;
+    printing::PrintServices printing;  // what print jobs are given
+};
+
+// Registers the entry operation and the hooks of every subsystem built into the workstation.
+void RegisterCommandEntries(Services& services);
 // Adds the automation verbs of the subsystems (file-dialog, ...).
 void RegisterAutomationVerbs(ui::Automation& automation);
 // Once the main window exists and before the start-up: the print system with its message
 // box over mainWindow, the patient of the page headers, the nystagmus tolerances.
-void InstallWorkstationServices(QWidget* mainWindow);
+void InstallWorkstationServices(Services& services, QWidget* mainWindow);
 
 }  // namespace zel::app

@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     const std::string commandLine =
         zel::core::JoinCommandLine(static_cast<int>(args.size()), args.data());
     zel::core::SelectInstance(commandLine);
-    zel::app::RegisterCommandEntries();
+    zel::app::Services services;
+    zel::app::RegisterCommandEntries(services);
 
-    zel::shell::Workstation station;
+    zel::shell::Workstation station(services.entries, services.hooks);
     int exitCode = 0;
     std::unique_ptr<zel::ui::Automation> automation;
     if (!script.empty()) {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
 
     if (!station.CreateMainWindow()) return 0;
     single.OnActivate([&station] { station.Window()->Activate(); });
-    zel::app::InstallWorkstationServices(station.Window());
+    zel::app::InstallWorkstationServices(services, station.Window());
 
     station.InitApplication(commandLine);
     // A quit during start-up (automation) leaves the loop before it starts.

@@ -87,3 +87,5 @@ ZEL_PLUGIN_EXPORT int32_t versioninfo(char* text, int32_t size) {
     Text(text, size, "RECORDER 1.0");
     return 0;
 }
+
+ZEL_PLUGIN_DECLARE_INTERFACE_VERSION()

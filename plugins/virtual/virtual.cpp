@@ -20,6 +20,7 @@
 //    temperature it holds is the operator's setting in the lab).
 //  - initopto, opto, finitopto do nothing.
 //  - info and versioninfo write a description into the buffer they are given.
+//  - zel_plugin_interface_version states the interface of the header it was built with.
 
 #include "sim/control.h"
 #include "sim/lab.h"
@@ -241,3 +242,5 @@ ZEL_PLUGIN_EXPORT int32_t versioninfo(char* text, int32_t size) {
     Write(text, size, "VIRTUAL 1.0");
     return 0;
 }
+
+ZEL_PLUGIN_DECLARE_INTERFACE_VERSION()

@@ -2,9 +2,6 @@
 
 #include "core/commandids.h"
 
-#include <array>
-#include <mutex>
-
 namespace zel::core {
 namespace {
 
@@ -79,9 +76,6 @@ constexpr Range kRoutes[] = {
     {kCmdAbout, kCmdAbout, CommandOwner::Shell},
 };
 
-std::mutex g_mutex;
-std::array<CommandEntry, kCommandOwnerCount> g_entries;
-
 }  // namespace
 
 CommandOwner OwnerOfCommand(std::uint32_t word) {
@@ -123,39 +117,34 @@ const char* OwnerName(CommandOwner owner) {
     return "unknown";
 }
 
-void SetCommandEntry(CommandOwner owner, CommandEntry entry) {
-    std::lock_guard lock(g_mutex);
-    g_entries[static_cast<std::size_t>(owner)] = std::move(entry);
+void CommandEntries::Set(CommandOwner owner, CommandEntry entry) {
+    std::lock_guard lock(m_mutex);
+    m_entries[static_cast<std::size_t>(owner)] = std::move(entry);
 }
 
-bool HasCommandEntry(CommandOwner owner) {
-    std::lock_guard lock(g_mutex);
-    return static_cast<bool>(g_entries[static_cast<std::size_t>(owner)]);
+bool CommandEntries::Has(CommandOwner owner) const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<bool>(m_entries[static_cast<std::size_t>(owner)]);
 }
 
-void ClearCommandEntries() {
-    std::lock_guard lock(g_mutex);
-    for (auto& e : g_entries) e = nullptr;
+void CommandEntries::Clear() {
+    std::lock_guard lock(m_mutex);
+    for (auto& e : m_entries) e = nullptr;
 }
 
-bool RouteCommand(std::uint32_t word) {
+bool CommandEntries::Route(std::uint32_t word) const {
     CommandOwner owner = OwnerOfCommand(word);
     if (owner == CommandOwner::Unknown || owner == CommandOwner::NoAction ||
         owner == CommandOwner::Shell)
         return false;
     CommandEntry entry;
     {
-        std::lock_guard lock(g_mutex);
-        entry = g_entries[static_cast<std::size_t>(owner)];
+        std::lock_guard lock(m_mutex);
+        entry = m_entries[static_cast<std::size_t>(owner)];
     }
     if (!entry) return false;
     entry(word);  // outside the lock: an entry may open dialogs and route further commands
     return true;
-}
-
-ShellHooks& Hooks() {
-    static ShellHooks hooks;
-    return hooks;
 }
 
 }  // namespace zel::core

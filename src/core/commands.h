@@ -1,11 +1,14 @@
 #pragma once
 // Command routing: every menu, accelerator and tool-bar command word goes to the entry
-// operation of the subsystem that owns its identifier (low 16 bits). Subsystems register
-// their entry by owner at start (apps/zelmora/entries.cpp); an owner without an entry has
+// operation of the subsystem that owns its identifier (low 16 bits). The routing table is
+// fixed; the entries are registered by owner in a CommandEntries that the composition root
+// owns and gives the main window (apps/zelmora/entries.cpp). An owner without an entry has
 // no handler and its commands do nothing.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace zel::core {
@@ -37,17 +40,25 @@ const char* OwnerName(CommandOwner owner);
 // The entry receives the whole command word.
 using CommandEntry = std::function<void(std::uint32_t word)>;
 
-// Process-wide, as the entries are; an empty entry removes the owner's handler.
-void SetCommandEntry(CommandOwner owner, CommandEntry entry);
-bool HasCommandEntry(CommandOwner owner);
-void ClearCommandEntries();  // tests
+// The entry of each owner. Entries may be set while commands are routed from other threads.
+class CommandEntries {
+public:
+    // An empty entry removes the owner's handler.
+    void Set(CommandOwner owner, CommandEntry entry);
+    bool Has(CommandOwner owner) const;
+    void Clear();
 
-// Delivers the word to its owner's entry; false when nothing handled it (Unknown, NoAction,
-// Shell, or an owner without entry).
-bool RouteCommand(std::uint32_t word);
+    // Delivers the word to its owner's entry; false when nothing handled it (Unknown, NoAction,
+    // Shell, or an owner without entry).
+    bool Route(std::uint32_t word) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::array<CommandEntry, kCommandOwnerCount> m_entries;
+};
 
 // Operations of other subsystems that the shell calls at fixed points; empty when the
-// subsystem is not built.
+// subsystem is not built. Set by the composition root before the start-up.
 struct ShellHooks {
     std::function<void()> closePatient;        // before quitting
     std::function<void()> createSharedPens;    // start-up step 4
@@ -55,6 +66,5 @@ struct ShellHooks {
     std::function<void()> stopGrabbers;        // shutdown
     std::function<void()> updateVideoToolbar;  // idle update while VideoWindowOpen
 };
-ShellHooks& Hooks();
 
 }  // namespace zel::core

@@ -128,4 +128,27 @@ float EstimateBeatFrequency(const std::int32_t* starts, const std::int32_t* ends
     return static_cast<float>(static_cast<double>(unit) * kSamplesPerSecond / meanInterval);
 }
 
+WindowMeasures MeasureWindow(const NystagmusList& list, std::int32_t from, std::int32_t to,
+                             float factor, std::int32_t unit, std::uint32_t excluded) {
+    std::vector<std::int32_t> starts, ends;
+    double slopes = 0.0, amplitudes = 0.0;
+    for (int i = 0; i < list.count; ++i) {
+        const std::uint32_t f = list.flags[i];
+        if (!(f & kInZone) || (f & excluded)) continue;
+        if (list.starts[i] < from || list.starts[i] > to) continue;
+        starts.push_back(list.starts[i]);
+        ends.push_back(list.ends[i]);
+        slopes += list.slopes[i];
+        amplitudes += BeatAmplitude(list.startValues[i], list.endValues[i], 1.0);
+    }
+    WindowMeasures m;
+    m.beats = static_cast<std::int32_t>(starts.size());
+    if (m.beats) {
+        m.velocity = SlowPhaseVelocity(1.0f, factor) * (slopes / m.beats);
+        m.amplitude = amplitudes / m.beats * factor;
+    }
+    m.frequency = EstimateBeatFrequency(starts.data(), ends.data(), m.beats, unit);
+    return m;
+}
+
 }  // namespace zel::nystagmus

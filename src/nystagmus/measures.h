@@ -61,4 +61,21 @@ int ToggleBeatAt(NystagmusList& list, std::int32_t position, std::int32_t value)
 float EstimateBeatFrequency(const std::int32_t* starts, const std::int32_t* ends,
                             std::int32_t count, std::int32_t unit);
 
+// The beats a measure counts over one time window, and their means.
+struct WindowMeasures {
+    std::int32_t beats = 0;
+    double velocity = 0.0;   // mean slow-phase velocity, degrees per second
+    double amplitude = 0.0;  // mean amplitude, degrees
+    float frequency = 0.0f;  // beats per `unit` seconds
+};
+
+inline constexpr std::uint32_t kUsualExclusions = kRejected | kExcluded | kWrongDirection;
+
+// Counts the beats in a compute zone that carry none of the `excluded` bits and start in
+// [from, to], bounds included; factor in degrees per tracker unit. A window without such a
+// beat measures 0 everywhere.
+WindowMeasures MeasureWindow(const NystagmusList& list, std::int32_t from, std::int32_t to,
+                             float factor, std::int32_t unit,
+                             std::uint32_t excluded = kUsualExclusions);
+
 }  // namespace zel::nystagmus

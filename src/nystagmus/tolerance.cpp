@@ -8,18 +8,31 @@
 
 namespace zel::nystagmus {
 
+bool SetToleranceKey(ToleranceSettings& s, std::string_view key, std::int32_t v) {
+    auto is = [&](const char* k) { return core::EqualsNoCase(key, k); };
+    if (is("fusion"))
+        s.fusion = static_cast<std::uint32_t>(v);
+    else if (is("extraplat"))
+        s.extraLinearity = static_cast<std::uint32_t>(v);
+    else if (is("o"))
+        s.flatTops = static_cast<std::uint32_t>(v);
+    else if (is("mwhard"))
+        s.pointedTops = static_cast<std::uint32_t>(v);
+    else if (is("distinct"))
+        s.distinctSlopes = static_cast<std::uint32_t>(v);
+    else if (is("retry"))
+        s.tolerance = v;
+    else if (is("r"))
+        s.linearity = static_cast<float>(v / 100.0);
+    else
+        return false;
+    return true;
+}
+
 void LoadToleranceSettings(ToleranceSettings& s, const std::string& path) {
     const std::string file = path.empty() ? core::ConfigPath(core::kMainConfigFile) : path;
-    auto u = [&](const char* key, int def) {
-        return static_cast<std::uint32_t>(core::ReadIntKey("TOLERANCE", key, def, file));
-    };
-    s.fusion = u("fusion", 1);
-    s.extraLinearity = u("extraplat", 0);
-    s.flatTops = u("o", 1);
-    s.pointedTops = u("mwhard", 0);
-    s.distinctSlopes = u("distinct", 0);
-    s.tolerance = core::ReadIntKey("TOLERANCE", "retry", 4, file);
-    s.linearity = static_cast<float>(core::ReadIntKey("TOLERANCE", "r", 97, file) / 100.0);
+    for (const ToleranceKey& k : kToleranceKeys)
+        SetToleranceKey(s, k.key, core::ReadIntKey("TOLERANCE", k.key, k.defaultValue, file));
 }
 
 ToleranceSettings& CurrentToleranceSettings() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zel::nystagmus {
 
@@ -15,6 +16,19 @@ struct ToleranceSettings {
     std::int32_t tolerance = 4;        // 0 to 20
     float linearity = 0.97f;           // 0.75 to 1.00
 };
+
+// The keys of [TOLERANCE] with their defaults as the file holds them (r in hundredths).
+struct ToleranceKey {
+    const char* key;
+    std::int32_t defaultValue;
+};
+inline constexpr ToleranceKey kToleranceKeys[] = {{"fusion", 1}, {"extraplat", 0}, {"o", 1},
+                                                  {"mwhard", 0}, {"distinct", 0},  {"retry", 4},
+                                                  {"r", 97}};
+
+// Sets the field of one key (case ignored) from its value as the file holds it; false for a
+// name that is not one of the keys.
+bool SetToleranceKey(ToleranceSettings& settings, std::string_view key, std::int32_t value);
 
 // Reads the seven keys of [TOLERANCE] in the file given (zelmora.cfg of the instance when
 // empty), each with its default.

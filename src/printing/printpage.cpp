@@ -6,7 +6,6 @@
 #include "display/graph.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace zel::printing {
 namespace {
@@ -21,9 +20,6 @@ public:
 };
 
 NoPrinterSystem g_noPrinter;
-std::atomic<PrintSystem*> g_system{nullptr};
-std::mutex g_patientMutex;
-std::function<PatientIdentity()> g_patientSource;
 std::atomic<int> g_nextJob{1};
 
 int RoundDiv(long long a, long long b) {
@@ -128,30 +124,8 @@ std::string ToUpperName(const std::string& s) {
 
 }  // namespace
 
-void SetPrintSystem(PrintSystem* system) {
-    g_system.store(system);
-}
-
-PrintSystem& CurrentPrintSystem() {
-    PrintSystem* s = g_system.load();
-    return s ? *s : g_noPrinter;
-}
-
-void SetPatientSource(std::function<PatientIdentity()> source) {
-    std::lock_guard<std::mutex> lock(g_patientMutex);
-    g_patientSource = std::move(source);
-}
-
-PatientIdentity CurrentPatientIdentity() {
-    std::function<PatientIdentity()> source;
-    {
-        std::lock_guard<std::mutex> lock(g_patientMutex);
-        source = g_patientSource;
-    }
-    return source ? source() : PatientIdentity{};
-}
-
-PrintPage::PrintPage(PrintSystem* s) : system(s ? s : &CurrentPrintSystem()) {}
+PrintPage::PrintPage(PrintSystem* s, std::function<PatientIdentity()> patient)
+    : system(s ? s : &g_noPrinter), patientSource(std::move(patient)) {}
 
 PrintPage::~PrintPage() {
     // A job left open by its caller still closes its document.
@@ -172,7 +146,7 @@ void StartPrintJob(PrintPage& page) {
     page.system->Beep();
     page.pageNumber = 1;
     page.pageState = kNothingPrinted;
-    page.patient = CurrentPatientIdentity();
+    page.patient = page.patientSource ? page.patientSource() : PatientIdentity{};
     page.device = page.system->OpenDefaultPrinter();
     if (page.device && !page.device->StartDocument(kDocumentName)) page.device.reset();
     if (!page.device) {
@@ -243,6 +217,10 @@ void SelectZone(PrintPage& page, int zone) {
 int ZoneFraction(const PrintPage& page, int numerator, int denominator) {
     if (denominator == 0) return 0;
     return display::MulDiv(ZoneWidth(page, -1), numerator, denominator);
+}
+
+int HalfPagesUsed(const PrintPage& page) {
+    return (page.pageNumber - 1) * 2 + (page.pageState == kLowerHalf ? 2 : 1);
 }
 
 void EndPrintJob(PrintPage& page) {

@@ -44,19 +44,19 @@ public:
     }
 };
 
-// The process-wide print system (the workstation installs the Qt one); null restores the
-// default, which has no printer. Not owned.
-void SetPrintSystem(PrintSystem* system);
-PrintSystem& CurrentPrintSystem();
-
 // The open patient as the page header shows it.
 struct PatientIdentity {
     std::string name, firstName, birthDate, sex;  // UTF-8
 };
-// Where print jobs take the open patient from (the patient database installs it); null
-// restores the default, which has no patient.
-void SetPatientSource(std::function<PatientIdentity()> source);
-PatientIdentity CurrentPatientIdentity();
+
+// What a print job is given by whoever owns the printing (the workstation's composition root
+// installs the Qt print system and the open patient of the patient database): a null system
+// has no printer, every job reporting "SYS.PTR.INI.000"; an empty source has no patient. The
+// system is not owned.
+struct PrintServices {
+    PrintSystem* system = nullptr;
+    std::function<PatientIdentity()> patient;
+};
 
 enum PageState { kLowerHalf = 1, kUpperHalf = 2, kNothingPrinted = 3 };
 
@@ -65,7 +65,10 @@ inline constexpr const char* kHeaderTitle = "KESTOVA Zelmora Version 4.1";
 
 // One per print job.
 struct PrintPage {
-    explicit PrintPage(PrintSystem* system = nullptr);
+    explicit PrintPage(PrintSystem* system = nullptr,
+                       std::function<PatientIdentity()> patient = {});
+    explicit PrintPage(const PrintServices& services)
+        : PrintPage(services.system, services.patient) {}
     PrintPage(const PrintPage&) = delete;
     PrintPage& operator=(const PrintPage&) = delete;
     ~PrintPage();
@@ -81,6 +84,7 @@ struct PrintPage {
     int colour = 0;
 
     PrintSystem* system;
+    std::function<PatientIdentity()> patientSource;  // read as the job starts
     std::unique_ptr<PrintDevice> device;
     PatientIdentity patient;
     std::function<std::time_t()> clock;  // now, for the header date
@@ -100,6 +104,8 @@ void PrintTitleBlock(PrintPage& page, const std::string& title, const std::strin
 void SelectZone(PrintPage& page, int zone);
 int ZoneFraction(const PrintPage& page, int numerator, int denominator);
 void EndPrintJob(PrintPage& page);
+// Half pages the job has used so far, the one in progress included.
+int HalfPagesUsed(const PrintPage& page);
 
 // zone −1 is the current zone.
 int ZoneLeft(const PrintPage& page, int zone);

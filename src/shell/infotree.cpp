@@ -3,7 +3,6 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/layout.h"
-#include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/sysinfo.h"
 #include "stimulation/device.h"
@@ -80,14 +79,6 @@ VersionStrings ParseVersionText(const std::string& text) {
         v.product = text;
     }
     return v;
-}
-
-std::string CallTextEntry(void* entry) {
-    std::string buf(stimulation::kInfoTextSize, '\0');
-    auto fn = reinterpret_cast<int32_t (*)(char*, int32_t)>(entry);
-    fn(buf.data(), static_cast<int32_t>(buf.size()));
-    buf[buf.size() - 1] = '\0';
-    return std::string(buf.c_str());
 }
 
 }  // namespace
@@ -330,21 +321,21 @@ void InfoTree::FillPlugins() {
     int k = 0;
     for (const QString& f : files) {
         const std::string path = dir.absoluteFilePath(f).toStdString();
-        platform::DynamicLibrary lib;
-        VersionStrings v;
-        std::string params = "Not supported";
-        if (lib.Load(path)) {
-            if (void* e = lib.Symbol(stimulation::kVersionEntryName))
-                v = ParseVersionText(CallTextEntry(e));
-            if (void* e = lib.Symbol("info")) params = CallTextEntry(e);
-        }
-        lib.Unload();  // loaded only for these calls
+        const stimulation::PluginFileInfo file = stimulation::ReadPluginFile(path);
+        const VersionStrings v = ParseVersionText(file.versionText.value_or(""));
+        const std::string params = file.infoText.value_or("Not supported");
+        std::string interface = stimulation::InterfaceVersionText(file.interfaceVersion);
+        if (file.loaded && !file.accepted)
+            interface += ", newer than " +
+                         stimulation::InterfaceVersionText(stimulation::InterfaceVersion()) +
+                         ": refused";
         const int id = 500 + k++;
         if (!AddNode(v.product, id, kNodePlugins)) break;
         AddItem("Description", v.description, id);
         AddItem("Version", v.version, id);
         AddItem("Filename", path, id);
         AddItem("Parameters", params, id);
+        if (file.loaded) AddItem("Interface", interface, id);
     }
 }
 

@@ -23,7 +23,8 @@
 
 namespace zel::shell {
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow(const core::CommandEntries& entries, const core::ShellHooks& hooks)
+    : m_entries(entries), m_hooks(hooks) {
     setObjectName("orv205");
     setWindowTitle("Zelmora");
     // No Move, Minimize, Maximize or Restore: the window stays maximised.
@@ -76,7 +77,7 @@ void MainWindow::PostQuit(int code) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();  // the window lives until the process ends
     if (core::TestFlag(core::AcquisitionRunning)) return;
-    if (core::Hooks().closePatient) core::Hooks().closePatient();
+    if (m_hooks.closePatient) m_hooks.closePatient();
     PostQuit(0);
     QApplication::beep();
 }
@@ -90,7 +91,7 @@ void MainWindow::Accelerate(std::uint32_t word) {
 void MainWindow::OnCommand(std::uint32_t word) {
     switch (core::CommandId(word)) {
         case core::kCmdQuit:
-            if (core::Hooks().closePatient) core::Hooks().closePatient();
+            if (m_hooks.closePatient) m_hooks.closePatient();
             PostQuit(0);
             return;
         case core::kCmdInfoToggle:
@@ -130,7 +131,7 @@ void MainWindow::OnCommand(std::uint32_t word) {
             ShowAbout();
             return;
         default:
-            core::RouteCommand(word);
+            m_entries.Route(word);
             return;
     }
 }
@@ -179,7 +180,7 @@ void MainWindow::RestoreMenusAfterAcquisition() {
 void MainWindow::IdleMenuUpdate() {
     if (!core::TestFlag(core::MenuRefresh)) return;
     if (core::TestFlag(core::VideoWindowOpen)) {
-        if (core::Hooks().updateVideoToolbar) core::Hooks().updateVideoToolbar();
+        if (m_hooks.updateVideoToolbar) m_hooks.updateVideoToolbar();
     } else {
         static const std::pair<int, std::uint64_t> kChecks[] = {
             {core::kCmdHorizontal, core::HorizontalSelected},

@@ -13,6 +13,10 @@
 
 class QMdiSubWindow;
 
+namespace zel::core {
+class CommandEntries;
+struct ShellHooks;
+}  // namespace zel::core
 namespace zel::ui {
 class ClientArea;
 class MenuBar;
@@ -25,7 +29,8 @@ class InfoTree;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow();
+    // The entries and hooks outlive the window.
+    MainWindow(const core::CommandEntries& entries, const core::ShellHooks& hooks);
     ~MainWindow() override;
 
     ui::ClientArea* Client() const { return m_client; }
@@ -69,6 +74,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    const core::CommandEntries& m_entries;
+    const core::ShellHooks& m_hooks;
     ui::ClientArea* m_client = nullptr;
     std::unique_ptr<ui::MenuBar> m_menu;
     std::unique_ptr<InfoTree> m_info;

@@ -102,7 +102,8 @@ void ResetShellState() {
     ui::WindowClasses().Clear();
 }
 
-Workstation::Workstation() : m_presenter(std::make_unique<ui::GuiErrorPresenter>()) {
+Workstation::Workstation(const core::CommandEntries& entries, const core::ShellHooks& hooks)
+    : m_entries(entries), m_hooks(hooks), m_presenter(std::make_unique<ui::GuiErrorPresenter>()) {
     core::SetErrorPresenter(m_presenter.get());
 }
 
@@ -119,7 +120,7 @@ Workstation::~Workstation() {
 bool Workstation::CreateMainWindow() {
     if (!ui::WindowClasses().Register("orv205")) return false;
     if (!ui::WindowClasses().Register("View")) return false;
-    m_window = std::make_unique<MainWindow>();
+    m_window = std::make_unique<MainWindow>(m_entries, m_hooks);
     g_window = m_window.get();
     m_presenter->SetOwner(m_window.get());
     // Without a window manager a maximise request is not honoured: take the screen first.
@@ -151,7 +152,7 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
     for (const core::MemoryWarning& m : core::MemoryWarnings(mem))
         ui::MessageBox(nullptr, m.text, "Warning", ui::MbOk | ui::MbIconInformation);
 
-    if (core::Hooks().createSharedPens) core::Hooks().createSharedPens();
+    if (m_hooks.createSharedPens) m_hooks.createSharedPens();
 
     core::ClearFlags(core::PatientOpen);
     core::SetFlags(core::MenuRefresh);
@@ -223,14 +224,14 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
     core::SetMenuFlags(core::RightEyeSelected | core::HorizontalSelected |
                        core::CalibDevice0Selected);
 
-    if (core::Hooks().startGrabbers) core::Hooks().startGrabbers();
+    if (m_hooks.startGrabbers) m_hooks.startGrabbers();
 
     // A higher priority needs rights the operator may not have; the start goes on without.
     if (options.raisePriority) (void)setpriority(PRIO_PROCESS, 0, -10);
 }
 
 void Workstation::ShutdownApplication() {
-    if (core::Hooks().stopGrabbers) core::Hooks().stopGrabbers();
+    if (m_hooks.stopGrabbers) m_hooks.stopGrabbers();
 }
 
 }  // namespace zel::shell

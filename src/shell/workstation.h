@@ -16,6 +16,10 @@
 class QMdiSubWindow;
 class QWidget;
 
+namespace zel::core {
+class CommandEntries;
+struct ShellHooks;
+}  // namespace zel::core
 namespace zel::ui {
 class ClientArea;
 class GuiErrorPresenter;
@@ -63,9 +67,11 @@ struct StartOptions {
     bool raisePriority = true;
 };
 
+// The one workstation of the process. The composition root owns the command entries and the
+// hooks it calls (tests their own) and keeps them alive while the workstation lives.
 class Workstation {
 public:
-    Workstation();
+    Workstation(const core::CommandEntries& entries, const core::ShellHooks& hooks);
     ~Workstation();
     Workstation(const Workstation&) = delete;
     Workstation& operator=(const Workstation&) = delete;
@@ -80,6 +86,8 @@ public:
     ui::GuiErrorPresenter& Presenter() const { return *m_presenter; }
 
 private:
+    const core::CommandEntries& m_entries;
+    const core::ShellHooks& m_hooks;
     std::unique_ptr<ui::GuiErrorPresenter> m_presenter;
     std::unique_ptr<MainWindow> m_window;
     QMetaObject::Connection m_idle;

@@ -19,6 +19,11 @@ constexpr std::array<const char*, kEntryCount> kNames = {
     "opto",          "finitopto",   "info",
 };
 
+std::int32_t CallVersion(const platform::DynamicLibrary& library) {
+    void* fn = library.Symbol(kInterfaceVersionEntryName);
+    return fn ? reinterpret_cast<ZelEntry0>(fn)() : kUnknownInterfaceVersion;
+}
+
 std::string CallText(void* fn) {
     if (!fn) return {};
     std::vector<char> buf(kInfoTextSize, '\0');
@@ -86,6 +91,35 @@ std::string StimulatorDevice::VersionInfo() {
     return CallText(m_versionEntry);
 }
 
+std::int32_t InterfaceVersion() {
+    return ZEL_PLUGIN_INTERFACE_VERSION;
+}
+
+bool InterfaceVersionAccepted(std::int32_t stated) {
+    return stated >= 0 && stated / 100 <= ZEL_PLUGIN_INTERFACE_MAJOR;
+}
+
+std::string InterfaceVersionText(std::int32_t version) {
+    if (version == kUnknownInterfaceVersion) return "unknown";
+    if (version < 0) return std::to_string(version);
+    return std::to_string(version / 100) + "." + std::to_string(version % 100);
+}
+
+PluginFileInfo ReadPluginFile(const std::string& path) {
+    PluginFileInfo info;
+    platform::DynamicLibrary library;
+    info.loaded = library.Load(path);
+    if (!info.loaded) return info;
+    info.interfaceVersion = CallVersion(library);
+    info.accepted = InterfaceVersionAccepted(info.interfaceVersion);
+    if (info.accepted) {
+        if (void* e = library.Symbol(kVersionEntryName)) info.versionText = CallText(e);
+        if (void* e = library.Symbol(EntryName(Entry::info))) info.infoText = CallText(e);
+    }
+    library.Unload();
+    return info;
+}
+
 std::string DeviceDirectory() {
     std::string dir = core::ReadStringKey("DEVICEDLL", "dir", kDefaultDeviceDir, 255,
                                           core::ConfigPath(core::kMainConfigFile));
@@ -109,6 +143,13 @@ std::unique_ptr<StimulatorDevice> CreateStimulatorDevice(std::string_view name) 
                   device->m_library.Load(DeviceDirectory() + "/" + std::string(name));
     if (!loaded) {
         core::ReportError(core::kCritical, 41, "SYS.STM.DLL.000");
+        return device;
+    }
+    device->m_interfaceVersion = CallVersion(device->m_library);
+    if (!InterfaceVersionAccepted(device->m_interfaceVersion)) {
+        // Its entries may take other arguments than ours pass: none is looked up.
+        device->m_library.Unload();
+        core::ReportError(core::kCritical, 103, "SYS.STM.DLL.002");
         return device;
     }
     for (int i = 0; i < kEntryCount; ++i)

@@ -51,6 +51,27 @@ inline constexpr const char* kVersionEntryName = "versioninfo";
 // Size of the buffer handed to info and versioninfo.
 inline constexpr std::size_t kInfoTextSize = 1024;
 
+// Our optional entry through which a plug-in states the interface version it was built for
+// (major x 100 + minor); 0 stands for a plug-in that states none.
+inline constexpr const char* kInterfaceVersionEntryName = "zel_plugin_interface_version";
+inline constexpr std::int32_t kUnknownInterfaceVersion = 0;
+std::int32_t InterfaceVersion();  // the system's own
+// Unknown, or a major version no newer than ours; a negative statement is no version at all.
+bool InterfaceVersionAccepted(std::int32_t stated);
+// "1.0", "unknown" for 0.
+std::string InterfaceVersionText(std::int32_t version);
+
+// What the information window and the console tell about a plug-in file: it is loaded for
+// these calls only. The text entries are called only when the version is accepted.
+struct PluginFileInfo {
+    bool loaded = false;
+    std::int32_t interfaceVersion = kUnknownInterfaceVersion;
+    bool accepted = false;
+    std::optional<std::string> versionText;  // versioninfo, when exported
+    std::optional<std::string> infoText;     // info, when exported
+};
+PluginFileInfo ReadPluginFile(const std::string& path);
+
 // Movement types of initpursuit.
 enum PursuitMovement : int { kSine = 2, kLinear = 3, kSawtooth = 4 };
 
@@ -71,6 +92,8 @@ public:
     std::string Info();
     // versioninfo, or empty text.
     std::string VersionInfo();
+    // What the library states through zel_plugin_interface_version (0 when nothing).
+    std::int32_t StatedInterfaceVersion() const { return m_interfaceVersion; }
 
     // The calls the Parts name, spelled as their callers use them.
     std::int32_t InitDevice() { return Call(Entry::initdevice, 0, 0, 0, 0); }
@@ -86,6 +109,7 @@ private:
     platform::DynamicLibrary m_library;
     std::array<void*, kEntryCount> m_entries{};
     void* m_versionEntry = nullptr;
+    std::int32_t m_interfaceVersion = kUnknownInterfaceVersion;
 };
 
 // The directory plug-ins load from: [DEVICEDLL] dir of the main configuration file. Its
@@ -97,8 +121,9 @@ std::string DeviceDirectory();
 bool IsPlainDeviceName(std::string_view name);
 
 // Loads <DeviceDirectory()>/<name>.so and looks up the entry points. A library that cannot be
-// loaded, or a name that is not plain, is reported (8, 41, "SYS.STM.DLL.000"); the device is
-// returned all the same, with no entry points.
+// loaded, or a name that is not plain, is reported (8, 41, "SYS.STM.DLL.000"); one built for a
+// newer major interface version is unloaded and reported (8, 103, "SYS.STM.DLL.002"). Either
+// way the device is returned all the same, with no entry points.
 std::unique_ptr<StimulatorDevice> CreateStimulatorDevice(std::string_view name);
 // Unloads the library; a failure is reported (4, 99, "SYS.STM.DLL.001").
 void DestroyStimulatorDevice(std::unique_ptr<StimulatorDevice> device);

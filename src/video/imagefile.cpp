@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <zlib.h>
+#include <algorithm>
 #include <cstring>
 
 namespace zel::video {
@@ -221,6 +222,21 @@ std::optional<GreyImage> ReadGreyImage(const std::string& path) {
     if (bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0)
         return ParsePng(*bytes);
     return ParsePgm(*bytes);
+}
+
+std::vector<std::uint8_t> FirstFieldOf(const GreyImage& image, int* fieldLines) {
+    constexpr int kWidth = 768, kLines = 288;
+    const bool frame = image.height > kLines;
+    const int lines = std::min(frame ? (image.height + 1) / 2 : image.height, kLines);
+    const int width = std::min(image.width, kWidth);
+    std::vector<std::uint8_t> field(static_cast<std::size_t>(kWidth) * kLines, 255);
+    for (int r = 0; r < lines; ++r) {
+        const int line = frame ? 2 * r : r;
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(line) * image.width, width,
+                    field.begin() + static_cast<std::ptrdiff_t>(r) * kWidth);
+    }
+    if (fieldLines) *fieldLines = frame ? (image.height + 1) / 2 : image.height;
+    return field;
 }
 
 }  // namespace zel::video

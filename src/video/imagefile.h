@@ -30,4 +30,9 @@ std::string EncodePng(const RgbImage& image);
 // By content: PNG signature, else PGM.
 std::optional<GreyImage> ReadGreyImage(const std::string& path);
 
+// The field the tracker sees in a stored image at most 768 pixels wide, as a 768 x 288 field:
+// an image of more than 288 lines is a frame, whose even lines are its first field; what the
+// image does not cover is bright. fieldLines tells how many lines came from the image.
+std::vector<std::uint8_t> FirstFieldOf(const GreyImage& image, int* fieldLines = nullptr);
+
 }  // namespace zel::video

@@ -107,20 +107,37 @@ TEST_F(WorkstationTest, PluginsWithAndWithoutInfoEntries) {
     std::filesystem::create_directories(m_dir.File("dll"));
     std::filesystem::copy_file(plugins + "/EMPTY.so", m_dir.File("dll/EMPTY.so"));
     std::filesystem::copy_file(plugins + "/RECORDER.so", m_dir.File("dll/RECORDER.so"));
+    std::filesystem::copy_file(plugins + "/FUTURE.so", m_dir.File("dll/FUTURE.so"));
     Start("[DEVICEDLL]\ndir=" + m_dir.File("dll") + "\n");
     InfoTree& tree = *TheInfoTree();
     ASSERT_GE(tree.FindNode(500), 0);
-    ASSERT_GE(tree.FindNode(501), 0);
+    ASSERT_GE(tree.FindNode(502), 0);
     QTreeWidgetItem* devices = Find(Find(TreeRoot(), "System"), "Device");
     ASSERT_NE(devices, nullptr);
-    ASSERT_EQ(devices->childCount(), 2);
-    // EMPTY has no version entry (empty name, sorted first) and no info entry.
-    QStringList empty = Children(devices->child(0));
+    ASSERT_EQ(devices->childCount(), 3);
+    // Without a version entry the name is empty and sorted first: EMPTY, then FUTURE (refused
+    // uncalled), then RECORDER.
+    auto byFile = [&](const QString& file) {
+        for (int i = 0; i < devices->childCount(); ++i) {
+            QStringList c = Children(devices->child(i));
+            if (c.contains("<Filename>  " +
+                           QString::fromStdString(m_dir.File("dll/") + file.toStdString())))
+                return c;
+        }
+        return QStringList{};
+    };
+    QStringList empty = byFile("EMPTY.so");
     EXPECT_TRUE(empty.contains("<Parameters>  Not supported")) << empty.join("|").toStdString();
     EXPECT_TRUE(empty.contains("<Version>  "));
-    EXPECT_EQ(devices->child(1)->text(0), "RECORDER");
-    QStringList rec = Children(devices->child(1));
+    EXPECT_TRUE(empty.contains("<Interface>  unknown"));
+    QStringList future = byFile("FUTURE.so");
+    EXPECT_TRUE(future.contains("<Interface>  2.0, newer than 1.0: refused"))
+        << future.join("|").toStdString();
+    EXPECT_TRUE(future.contains("<Parameters>  Not supported"));
+    EXPECT_EQ(devices->child(2)->text(0), "RECORDER");
+    QStringList rec = Children(devices->child(2));
     EXPECT_TRUE(rec.contains("<Version>  1.0")) << rec.join("|").toStdString();
+    EXPECT_TRUE(rec.contains("<Interface>  1.0"));
     EXPECT_FALSE(rec.contains("<Parameters>  Not supported"));
 }
 

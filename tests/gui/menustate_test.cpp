@@ -135,10 +135,10 @@ TEST_F(MenuState, IdleUpdateFollowsTheFlagsOnlyWhenAsked) {
 TEST_F(MenuState, AcceleratorsOfGreyItemsDoNothing) {
     Start("[SYSTEM]\ntest=sac\n");
     std::vector<std::uint32_t> video, patient, console;
-    SetCommandEntry(CommandOwner::VideoCalibration,
-                    [&video](std::uint32_t w) { video.push_back(w); });
-    SetCommandEntry(CommandOwner::Patient, [&patient](std::uint32_t w) { patient.push_back(w); });
-    SetCommandEntry(CommandOwner::Console, [&console](std::uint32_t w) { console.push_back(w); });
+    m_entries.Set(CommandOwner::VideoCalibration,
+                  [&video](std::uint32_t w) { video.push_back(w); });
+    m_entries.Set(CommandOwner::Patient, [&patient](std::uint32_t w) { patient.push_back(w); });
+    m_entries.Set(CommandOwner::Console, [&console](std::uint32_t w) { console.push_back(w); });
     Window().Accelerate(kCmdVideoCalibration);  // Ctrl+V under the grey Video menu
     Window().Accelerate(kCmdCreatePatient);     // Ctrl+F1, "&Créer..." enabled
     EXPECT_TRUE(video.empty());

@@ -1,11 +1,13 @@
-// The workstation and the patient commands share one current database.
+// The workstation and the patient commands share one current database; the patient commands
+// are wired to the workstation as the composition root wires them.
 #include "workstation_fixture.h"
 
 #include "core/appstate.h"
-#include "core/commands.h"
+#include "core/commandids.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
 #include "patients/ui/workstationhost.h"
+#include "shell/mainwindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,12 +24,14 @@ class PatientDatabase : public WorkstationTest {
 protected:
     PatientDatabase() {
         patients::ResetPatientState();
-        core::SetCommandEntry(core::CommandOwner::Patient, &patients::ui::PatientCommand);
+        m_entries.Set(core::CommandOwner::Patient,
+                      [this](std::uint32_t w) { m_patients.PatientCommand(w); });
+        m_hooks.closePatient = [this] { m_patients.ClosePatient(); };
         m_dir.Write("conf/.keep", "");
         m_dir.Write("run/.keep", "");
     }
     ~PatientDatabase() override {
-        // The workstation's patient commands outlive the test: leave no patient open.
+        m_station.reset();  // before the patient commands it calls
         core::ClearFlags(core::PatientOpen);
         patients::ResetPatientState();
     }
@@ -36,6 +40,9 @@ protected:
         patients::ReadAllRecords(path, all);
         return all;
     }
+
+    patients::ui::ResultClosers m_closers;
+    patients::ui::PatientManagement m_patients{patients::ui::WorkstationPatientHost(m_closers)};
 };
 
 TEST_F(PatientDatabase, TheDatabaseOfTheRunTakesTheNewPatient) {
@@ -52,6 +59,23 @@ TEST_F(PatientDatabase, TheDatabaseOfTheRunTakesTheNewPatient) {
     EXPECT_EQ(
         Children(Find(TreeRoot(), "Database")),
         (QStringList{"<Name>  other", "<Path>  " + QString::fromStdString(m_dir.File("run/"))}));
+}
+
+// Closing the patient, by its command or by quitting, first closes every examination's results.
+TEST_F(PatientDatabase, ClosingThePatientClosesTheResults) {
+    int closed = 0;
+    m_closers.Add([&closed] { ++closed; });
+    m_closers.Add([&closed] { closed += 10; });
+    Start("[DATABASE]\ncurrent=" + m_dir.File("run/x.bdm") + "\n");
+    ASSERT_TRUE(Run({"command CreatePatient", "dialog DLGNEWPAT", "set 1000 Martin",
+                     "set 1001 Paul", "press 1", "wait-title Zelmora - MARTIN Paul"}))
+        << m_failure;
+    EXPECT_EQ(closed, 0);
+    ASSERT_TRUE(Run({"command ClosePatient"})) << m_failure;
+    EXPECT_EQ(closed, 11);
+    EXPECT_FALSE(core::TestFlag(core::PatientOpen));
+    Window().OnCommand(core::kCmdQuit);
+    EXPECT_EQ(closed, 22);
 }
 
 // "S&electionner Classeur..." changes the database of the whole workstation.

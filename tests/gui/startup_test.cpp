@@ -128,7 +128,7 @@ protected:
         if (checkDefault) script.push_back("check 1004 1");
         script.push_back("press 1");
         m_dir.Write("zelmora.cfg", "[DATABASE]\ncurrent=/conf/main.bdm\n");
-        m_station = std::make_unique<Workstation>();
+        m_station = std::make_unique<Workstation>(m_entries, m_hooks);
         ASSERT_TRUE(m_station->CreateMainWindow());
         ui::Automation a(m_host, m_log);
         a.AddVerb("expect", [&a](const QStringList& args, std::string* error) {
@@ -193,7 +193,7 @@ TEST(MemoryWarnings, AboveThreeQuartersAndBelow32MB) {
 
 TEST_F(WorkstationTest, MemoryWarningShowsAPlainBoxAndTheStartGoesOn) {
     m_dir.Write("zelmora.cfg", "");
-    m_station = std::make_unique<Workstation>();
+    m_station = std::make_unique<Workstation>(m_entries, m_hooks);
     ASSERT_TRUE(m_station->CreateMainWindow());
     ui::Automation a(m_host, m_log);
     a.SetScript({"msgbox OK", "dialog DLGINTRO", "press 1"});
@@ -221,7 +221,7 @@ TEST_F(WorkstationTest, GrabberTablesOfPresentMountingsOnly) {
 TEST_F(WorkstationTest, CloseIsRefusedWhileAcquiring) {
     Start("");
     int closed = 0;
-    Hooks().closePatient = [&closed] { ++closed; };
+    m_hooks.closePatient = [&closed] { ++closed; };
     SetFlags(AcquisitionRunning);
     Window().close();
     EXPECT_FALSE(TestFlag(QuitRequested));
@@ -236,7 +236,7 @@ TEST_F(WorkstationTest, CloseIsRefusedWhileAcquiring) {
 TEST_F(WorkstationTest, QuitClosesThePatient) {
     Start("");
     int closed = 0;
-    Hooks().closePatient = [&closed] { ++closed; };
+    m_hooks.closePatient = [&closed] { ++closed; };
     Window().OnCommand(kCmdQuit);
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(TestFlag(QuitRequested));
@@ -247,7 +247,7 @@ TEST_F(WorkstationTest, CommandsReachTheirOwnersEntryWithTheWholeWord) {
     std::vector<std::pair<CommandOwner, std::uint32_t>> calls;
     for (int o = 0; o < kCommandOwnerCount; ++o) {
         auto owner = static_cast<CommandOwner>(o);
-        SetCommandEntry(owner, [&calls, owner](std::uint32_t w) { calls.push_back({owner, w}); });
+        m_entries.Set(owner, [&calls, owner](std::uint32_t w) { calls.push_back({owner, w}); });
     }
     Window().OnCommand((1u << 16) | kCmdCreatePatient);
     Window().OnCommand(kCmdCaloricNew);
@@ -262,7 +262,7 @@ TEST_F(WorkstationTest, CommandsReachTheirOwnersEntryWithTheWholeWord) {
         Window().OnCommand(static_cast<std::uint32_t>(id));
     EXPECT_TRUE(calls.empty());
     // A subsystem without entry: nothing happens either.
-    ClearCommandEntries();
+    m_entries.Clear();
     Window().OnCommand(kCmdSaccadeNew);
 }
 

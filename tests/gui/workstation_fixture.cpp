@@ -2,7 +2,6 @@
 
 #include "common/qtapp.h"
 #include "core/appstate.h"
-#include "core/commands.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "platform/profile.h"
@@ -23,8 +22,6 @@ WorkstationTest::WorkstationTest() {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     shell::ResetShellState();
-    core::ClearCommandEntries();
-    core::Hooks() = {};
     core::SetConfigDirectory(m_dir.Path(), "test");
     m_host.mainWindow = [this]() -> QWidget* { return m_station ? m_station->Window() : nullptr; };
     m_host.sendCommand = [](std::uint32_t word) { shell::PostCommand(word); };
@@ -38,8 +35,6 @@ WorkstationTest::WorkstationTest() {
 
 WorkstationTest::~WorkstationTest() {
     m_station.reset();
-    core::ClearCommandEntries();
-    core::Hooks() = {};
     shell::ResetShellState();
     core::SetConfigDirectory("/etc/zelmora");
 }
@@ -47,7 +42,7 @@ WorkstationTest::~WorkstationTest() {
 void WorkstationTest::Start(const std::string& config, const std::string& commandLine,
                             std::vector<std::string> script, bool intro) {
     m_dir.Write("zelmora.cfg", config);
-    m_station = std::make_unique<shell::Workstation>();
+    m_station = std::make_unique<shell::Workstation>(m_entries, m_hooks);
     ASSERT_TRUE(m_station->CreateMainWindow());
     if (intro && script.empty()) script = {"dialog DLGINTRO", "press 1"};
     ui::Automation a(m_host, m_log);

@@ -2,6 +2,7 @@
 // A workstation started in-process on a configuration of the test's own, headless.
 
 #include "common/tempdir.h"
+#include "core/commands.h"
 #include "shell/workstation.h"
 #include "ui/automation.h"
 
@@ -38,6 +39,9 @@ protected:
     QTreeWidgetItem* Find(QTreeWidgetItem* under, const QString& text) const;
 
     TempDir m_dir;
+    // What the composition root would give the workstation; outlives it.
+    core::CommandEntries m_entries;
+    core::ShellHooks m_hooks;
     std::unique_ptr<shell::Workstation> m_station;
     std::ostringstream m_log;
     std::string m_failure;

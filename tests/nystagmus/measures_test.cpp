@@ -233,6 +233,60 @@ TEST_P(Frequency, WeightedMeanInterval) {
 INSTANTIATE_TEST_SUITE_P(Beats, Frequency, ::testing::ValuesIn(kFrequencies),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Beats of slope 2 (0.5 for the last) and amplitude 40 every 100 samples, each ending 10
+// before the next.
+NystagmusList WindowList(std::uint32_t extraFlags, int count = 6) {
+    std::vector<NystagmusBeat> beats;
+    for (int i = 0; i < count; ++i)
+        beats.push_back({i + 1 == count ? 0.5f : 2.0f, kInZone | (i == 2 ? extraFlags : 0u),
+                         100 * i, 0, 100 * i + 90, 40});
+    return ListOf(beats);
+}
+
+struct WindowCase {
+    const char* name;
+    std::uint32_t flagOfBeat2;  // kInZone: beat 2 out of the zones
+    std::int32_t from, to;
+    std::int32_t beats;
+    double velocity, amplitude;
+    float frequency;
+};
+
+const WindowCase kWindows[] = {
+    {"BoundsIncluded", 0, 100, 400, 4, 100.0, 40.0, 15.0f},
+    {"StartsOnlyCount", 0, 150, 450, 3, 100.0, 40.0, 0.0f},  // beat 1 ends in, starts out
+    {"OutOfZone", kInZone, 0, 500, 5, 85.0, 40.0, 15.0f},    // the gap over beat 2 is no interval
+    {"Rejected", kRejected, 0, 300, 3, 100.0, 40.0, 0.0f},
+    {"WrongDirection", kWrongDirection, 0, 200, 2, 100.0, 40.0, 0.0f},
+    {"HandDrawnCounts", kHandDrawn, 0, 300, 4, 100.0, 40.0, 15.0f},
+    {"Empty", 0, 1000, 2000, 0, 0.0, 0.0, 0.0f},
+};
+
+class Window : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(Window, CountsTheValidBeatsStartingInIt) {
+    const WindowCase& c = GetParam();
+    NystagmusList l = WindowList(0);
+    if (c.flagOfBeat2 == kInZone)
+        l.flags[2] &= ~std::uint32_t{kInZone};
+    else
+        l.flags[2] |= c.flagOfBeat2;
+    const WindowMeasures m = MeasureWindow(l, c.from, c.to, 1.0f, 30);
+    EXPECT_EQ(m.beats, c.beats);
+    EXPECT_DOUBLE_EQ(m.velocity, c.velocity);
+    EXPECT_DOUBLE_EQ(m.amplitude, c.amplitude);
+    EXPECT_FLOAT_EQ(m.frequency, c.frequency);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beats, Window, ::testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Window, ExclusionsAreTheCallersChoice) {
+    NystagmusList l = WindowList(kWrongDirection);
+    EXPECT_EQ(MeasureWindow(l, 0, 500, 1.0f, 30).beats, 5);
+    EXPECT_EQ(MeasureWindow(l, 0, 500, 1.0f, 30, kRejected | kExcluded).beats, 6);
+}
+
 TEST(Units, VelocityAmplitudeTime) {
     EXPECT_DOUBLE_EQ(SlowPhaseVelocity(2.0f, 0.1), 10.0);  // degrees per second
     EXPECT_DOUBLE_EQ(BeatAmplitude(40, 0, 0.1), 4.0);      // degrees

@@ -64,6 +64,19 @@ TEST_P(Load, ReadsTheSevenKeys) {
 INSTANTIATE_TEST_SUITE_P(Config, Load, ::testing::ValuesIn(kLoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ToleranceKeys, OnlyTheSevenKeysSetAField) {
+    ToleranceSettings s;
+    EXPECT_TRUE(SetToleranceKey(s, "Retry", 12));
+    EXPECT_TRUE(SetToleranceKey(s, "r", 80));
+    EXPECT_EQ(s.tolerance, 12);
+    EXPECT_EQ(s.linearity, 0.8f);
+    const ToleranceSettings before = s;
+    EXPECT_FALSE(SetToleranceKey(s, "speed", 3));
+    EXPECT_FALSE(SetToleranceKey(s, "", 3));
+    EXPECT_EQ(s.tolerance, before.tolerance);
+    EXPECT_EQ(s.fusion, before.fusion);
+}
+
 TEST(ToleranceDialog, OpensOnTheSettings) {
     ToleranceSettings s{0, 1, 0, 1, 1, 12, 0.83f};
     const ToleranceDialogState st = OpenToleranceDialog(s);

@@ -49,16 +49,12 @@ protected:
     void SetUp() override {
         core::SetConfigDirectory(m_dir.Path());
         core::SetErrorPresenter(&m_errors);
-        SetPatientSource([] {
-            return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
-        });
         setenv("TZ", "JST-9", 1);  // local date already Tuesday: the header must stay in UTC
         tzset();
         m_page.clock = [] { return kMonday14May2001Late; };
     }
     void TearDown() override {
         core::SetErrorPresenter(nullptr);
-        SetPatientSource(nullptr);
         unsetenv("TZ");
         tzset();
     }
@@ -74,7 +70,10 @@ protected:
     testing::TempDir m_dir;
     core::RecordingPresenter m_errors;
     RecordingPrintSystem m_printer;
-    PrintPage m_page{&m_printer};
+    PrintPage m_page{
+        &m_printer, [] {
+            return PatientIdentity{"Dupont-Lefèvre", "Hélène", "12/03/1950", "Féminin"};
+        }};
 };
 
 TEST_F(PrintJob, ThreeResultsOnTwoPagesWithNumberedHeaders) {
@@ -83,10 +82,13 @@ TEST_F(PrintJob, ThreeResultsOnTwoPagesWithNumberedHeaders) {
     EXPECT_EQ(m_page.pageHeight, 6600);
     PrintResult("R1");
     EXPECT_EQ(m_page.pageState, kUpperHalf);
+    EXPECT_EQ(HalfPagesUsed(m_page), 1);
     PrintResult("R2");
     EXPECT_EQ(m_page.pageState, kLowerHalf);
+    EXPECT_EQ(HalfPagesUsed(m_page), 2);
     PrintResult("R3");
     EXPECT_EQ(m_page.pageNumber, 2);
+    EXPECT_EQ(HalfPagesUsed(m_page), 3);
     EndPrintJob(m_page);
 
     const RecordedJob& job = Job();

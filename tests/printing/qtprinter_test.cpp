@@ -54,22 +54,19 @@ protected:
     void SetUp() override {
         core::SetConfigDirectory(m_dir.Path());
         core::SetErrorPresenter(&m_errors);
-        SetPatientSource([] {
-            return PatientIdentity{"Durand", "Éloïse", "05/06/1971", "Féminin"};
-        });
         m_system.SetNotifier([this](const std::string& path, int pages) {
             m_told = path;
             m_toldPages = pages;
         });
     }
-    void TearDown() override {
-        core::SetErrorPresenter(nullptr);
-        SetPatientSource(nullptr);
-    }
+    void TearDown() override { core::SetErrorPresenter(nullptr); }
 
     testing::TempDir m_dir;
     core::RecordingPresenter m_errors;
     QtPrintSystem m_system;
+    std::function<PatientIdentity()> m_patient = [] {
+        return PatientIdentity{"Durand", "Éloïse", "05/06/1971", "Féminin"};
+    };
     std::string m_told;
     int m_toldPages = 0;
 };
@@ -80,7 +77,7 @@ TEST_F(QtPrinting, ThreeResultsMakeATwoPagePdfWithHeadersAndTitles) {
     m_system.SetForcedPdfPath(pdf);
     auto signal = Wave(1800);
     {
-        PrintPage page(&m_system);
+        PrintPage page(&m_system, m_patient);
         StartPrintJob(page);
         ASSERT_TRUE(page.started);
         EXPECT_GT(page.pageHeight, 6000);  // A4 at 600 dpi within 5 mm margins
@@ -111,7 +108,7 @@ TEST_F(QtPrinting, TracesReachThePaper) {
     m_system.SetForcedPdfPath(pdf);
     auto signal = Wave(2500);
     {
-        PrintPage page(&m_system);
+        PrintPage page(&m_system, m_patient);
         StartPrintJob(page);
         PrintTraceStrips(page, signal, 2500, 3000, "Résultats spontané - Tracé", "a", "b");
         EndPrintJob(page);
@@ -151,7 +148,7 @@ TEST_F(QtPrinting, PdfSettingWritesToTheConfiguredDirectory) {
     std::string dir = m_dir.File("reports");
     m_dir.Write("zelmora.cfg", "[PRINTER]\noutput=pdf\npdfdir=" + dir + "\n");
     {
-        PrintPage page(&m_system);
+        PrintPage page(&m_system, m_patient);
         StartPrintJob(page);
         NextHalfPage(page);
         PrintTitleBlock(page, "Titre", "un", "deux");
@@ -171,7 +168,7 @@ TEST_F(QtPrinting, WithoutDefaultPrinterTheJobGoesToPdf) {
     std::string dir = m_dir.File("nodefault");
     m_dir.Write("zelmora.cfg", "[PRINTER]\npdfdir=" + dir + "\n");
     {
-        PrintPage page(&m_system);
+        PrintPage page(&m_system, m_patient);
         StartPrintJob(page);
         NextHalfPage(page);
         EndPrintJob(page);
@@ -185,7 +182,7 @@ TEST_F(QtPrinting, AnEmptyJobLeavesNoFile) {
     const std::string pdf = m_dir.File("empty.pdf");
     m_system.SetForcedPdfPath(pdf);
     {
-        PrintPage page(&m_system);
+        PrintPage page(&m_system, m_patient);
         StartPrintJob(page);
         EndPrintJob(page);
     }
@@ -196,7 +193,7 @@ TEST_F(QtPrinting, AnEmptyJobLeavesNoFile) {
 TEST_F(QtPrinting, UnwritableFileIsTheOnlyFailure) {
     m_dir.Write("blocker", "a file where a directory should be");
     m_system.SetForcedPdfPath(m_dir.File("blocker/out.pdf"));
-    PrintPage page(&m_system);
+    PrintPage page(&m_system, m_patient);
     StartPrintJob(page);
     EXPECT_FALSE(page.started);
     auto reports = m_errors.Reports();

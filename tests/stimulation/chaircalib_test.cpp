@@ -29,10 +29,20 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <dlfcn.h>
+
 using namespace zel::stimulation;
 using zel::testing::TempDir;
 
 namespace {
+
+// Whether the process still has the test plug-in loaded.
+bool TestPluginMapped(const std::string& name) {
+    const std::string path = zel::testing::BinaryDir() + "/plugins/testing/" + name + ".so";
+    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
 
 class ChairDialog : public zel::testing::ConfiguredTest {
 protected:
@@ -76,6 +86,12 @@ protected:
                 *error = "field " + args.value(0).toStdString() + " holds " + got;
             return error->empty();
         });
+        a.AddVerb("device-loaded", [](const QStringList&, std::string* error) {
+            auto* d = qobject_cast<ChairCalibrationDialog*>(
+                zel::ui::Automation::FindDialog("DLGCALCHAIR"));
+            if (!d || !d->Device() || !d->Device()->Loaded()) *error = "the dialog has no device";
+            return error->empty();
+        });
         a.AddVerb("readonly", [](const QStringList& args, std::string* error) {
             auto* d = zel::ui::Automation::FindDialog("DLGCALCHAIR");
             auto* e = d ? d->ItemAs<QLineEdit>(args.value(0).toInt()) : nullptr;
@@ -105,16 +121,16 @@ protected:
 
 TEST_F(ChairDialog, WithoutKeysShowsZerosAndOkWritesThem) {
     Config("RECORDER");
-    ASSERT_TRUE(
-        Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 0", "expect 1001 0",
-             "expect 1074 0", "expect 1002 0", "readonly 1073", "readonly 1074", "press 1"}))
+    ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "device-loaded",
+                     "expect 1073 0", "expect 1001 0", "expect 1074 0", "expect 1002 0",
+                     "readonly 1073", "readonly 1074", "press 1"}))
         << m_failure;
     EXPECT_EQ(m_result, 0);
     for (const char* k : {"calib_chair_l_valdevice", "calib_chair_l_valdegre",
                           "calib_chair_r_valdevice", "calib_chair_r_valdegre"})
         EXPECT_EQ(Key(k), "0") << k;
     EXPECT_EQ(Log(), "initdevice 0 0 0 0\nfixationoff\n");
-    EXPECT_EQ(ChairCalibrationDevice(), nullptr);
+    EXPECT_FALSE(TestPluginMapped("RECORDER"));  // unloaded with the dialog
 }
 
 TEST_F(ChairDialog, ReadShowsTheSecondReadingAsUnsigned) {
@@ -143,7 +159,7 @@ TEST_F(ChairDialog, AbandonAfterReadLeavesTheKeys) {
         << m_failure;
     EXPECT_EQ(Key("calib_chair_l_valdevice"), "800");
     EXPECT_EQ(Key("calib_chair_r_valdegre"), "-30");
-    EXPECT_EQ(ChairCalibrationDevice(), nullptr);
+    EXPECT_FALSE(TestPluginMapped("RECORDER"));
 }
 
 TEST_F(ChairDialog, MissingPluginIsReportedAndTheDialogStillWorks) {

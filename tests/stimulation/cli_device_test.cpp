@@ -56,6 +56,24 @@ TEST_F(CliDevice, InfoListsTheExportedEntries) {
         << r.out;
 }
 
+TEST_F(CliDevice, InfoTellsTheInterfaceVersion) {
+    auto r = Run("info --name RECORDER");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"interface_version\":100,\"interface\":\"1.0\",\"interface_accepted\":"
+                         "true,\"system_interface\":\"1.0\""),
+              std::string::npos)
+        << r.out;
+    r = Run("info --name PARTIAL");
+    EXPECT_NE(r.out.find("\"interface_version\":0,\"interface\":\"unknown\""), std::string::npos)
+        << r.out;
+    // Refused: nothing of it is called (FUTURE would abort), the command fails.
+    r = Run("info --name FUTURE");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\"loaded\":false,\"entries\":[]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"interface\":\"2.0\",\"interface_accepted\":false"), std::string::npos)
+        << r.out;
+}
+
 struct BadCase {
     const char* args;
     int status;

@@ -82,6 +82,71 @@ TEST_F(StimulatorDevices, MissingEntriesOfAPartialPluginAreNoOpsReturningZero) {
     EXPECT_TRUE(m_reports.Reports().empty());
 }
 
+struct VersionCase {
+    std::int32_t stated;
+    bool accepted;
+    const char* text;
+};
+
+class InterfaceVersions : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(InterfaceVersions, NewerMajorVersionsAreRefused) {
+    EXPECT_EQ(InterfaceVersionAccepted(GetParam().stated), GetParam().accepted);
+    EXPECT_EQ(InterfaceVersionText(GetParam().stated), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterfaceVersions,
+    ::testing::Values(VersionCase{0, true, "unknown"}, VersionCase{5, true, "0.5"},
+                      VersionCase{100, true, "1.0"}, VersionCase{112, true, "1.12"},  // newer minor
+                      VersionCase{200, false, "2.0"}, VersionCase{-100, false, "-100"}));
+
+TEST_F(StimulatorDevices, PluginsStateTheirInterfaceOrNot) {
+    auto recorder = CreateStimulatorDevice("RECORDER");
+    EXPECT_EQ(recorder->StatedInterfaceVersion(), InterfaceVersion());
+    EXPECT_EQ(InterfaceVersionText(InterfaceVersion()), "1.0");
+    auto partial = CreateStimulatorDevice("PARTIAL");
+    EXPECT_EQ(partial->StatedInterfaceVersion(), kUnknownInterfaceVersion);
+    EXPECT_EQ(partial->ReadVal(), 1234);  // driven as before
+    DestroyStimulatorDevice(std::move(recorder));
+    DestroyStimulatorDevice(std::move(partial));
+    EXPECT_TRUE(m_reports.Reports().empty());
+}
+
+// FUTURE aborts when any entry but its version is called.
+TEST_F(StimulatorDevices, PluginOfANewerMajorInterfaceIsRefusedUncalled) {
+    auto d = CreateStimulatorDevice("FUTURE");
+    EXPECT_FALSE(d->Loaded());
+    EXPECT_EQ(d->StatedInterfaceVersion(), 200);
+    for (int i = 0; i < kEntryCount; ++i) EXPECT_FALSE(d->Has(static_cast<Entry>(i)));
+    EXPECT_EQ(d->InitDevice(), 0);
+    EXPECT_EQ(d->Info(), "");
+    EXPECT_EQ(d->VersionInfo(), "");
+    ASSERT_EQ(m_reports.Reports().size(), 1u);
+    EXPECT_EQ(m_reports.Reports()[0].severity, 8);
+    EXPECT_EQ(m_reports.Reports()[0].messageId, 103u);
+    EXPECT_EQ(m_reports.Reports()[0].code, "SYS.STM.DLL.002");
+    DestroyStimulatorDevice(std::move(d));
+    EXPECT_EQ(m_reports.Reports().size(), 1u);
+}
+
+TEST_F(StimulatorDevices, PluginFilesAreDescribedWithoutCallingARefusedOne) {
+    const PluginFileInfo future = ReadPluginFile(TestPluginDir() + "/FUTURE.so");
+    EXPECT_TRUE(future.loaded);
+    EXPECT_FALSE(future.accepted);
+    EXPECT_EQ(future.interfaceVersion, 200);
+    EXPECT_FALSE(future.versionText || future.infoText);
+    const PluginFileInfo recorder = ReadPluginFile(TestPluginDir() + "/RECORDER.so");
+    EXPECT_TRUE(recorder.accepted);
+    EXPECT_EQ(recorder.versionText, "RECORDER 1.0");
+    EXPECT_EQ(recorder.infoText, "RECORDER: logs every call");
+    const PluginFileInfo empty = ReadPluginFile(TestPluginDir() + "/EMPTY.so");
+    EXPECT_TRUE(empty.accepted);
+    EXPECT_EQ(empty.interfaceVersion, kUnknownInterfaceVersion);
+    EXPECT_FALSE(empty.versionText || empty.infoText);
+    EXPECT_FALSE(ReadPluginFile(TestPluginDir() + "/NOSUCH.so").loaded);
+}
+
 TEST_F(StimulatorDevices, LibraryWithoutAnyNameLoadsWithNoEntries) {
     auto d = CreateStimulatorDevice("EMPTY");
     EXPECT_TRUE(d->Loaded());

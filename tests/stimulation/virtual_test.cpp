@@ -161,6 +161,7 @@ TEST_F(VirtualPlugin, FixationIrrigationAndDescription) {
     EXPECT_DOUBLE_EQ(s.irrigationStart, 5.0);  // the response goes on after the water stops
     EXPECT_NE(m_dev->Info().find("VIRTUAL"), std::string::npos);
     EXPECT_EQ(m_dev->VersionInfo(), "VIRTUAL 1.0");
+    EXPECT_EQ(m_dev->StatedInterfaceVersion(), InterfaceVersion());
     EXPECT_EQ(m_dev->Call(Entry::opto), 0);
 }
 

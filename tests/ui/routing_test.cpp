@@ -50,15 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{(7u << 16) | kCmdCaloricNew, CommandOwner::Caloric}));
 
 TEST(Routing, EntryGetsTheWholeWordAndMissingEntriesDoNothing) {
-    ClearCommandEntries();
+    CommandEntries entries;
     std::vector<std::uint32_t> got;
-    SetCommandEntry(CommandOwner::Saccade, [&got](std::uint32_t w) { got.push_back(w); });
-    EXPECT_TRUE(RouteCommand((3u << 16) | kCmdSaccadeNew));
-    EXPECT_FALSE(RouteCommand(kCmdCaloricNew));  // caloric: no entry
-    EXPECT_FALSE(RouteCommand(kCmdOptoNew));     // Opto: no function
+    entries.Set(CommandOwner::Saccade, [&got](std::uint32_t w) { got.push_back(w); });
+    EXPECT_TRUE(entries.Has(CommandOwner::Saccade));
+    EXPECT_TRUE(entries.Route((3u << 16) | kCmdSaccadeNew));
+    EXPECT_FALSE(entries.Route(kCmdCaloricNew));  // caloric: no entry
+    EXPECT_FALSE(entries.Route(kCmdOptoNew));     // Opto: no function
     EXPECT_EQ(got, (std::vector<std::uint32_t>{(3u << 16) | kCmdSaccadeNew}));
-    ClearCommandEntries();
-    EXPECT_FALSE(RouteCommand(kCmdSaccadeNew));
+    entries.Clear();
+    EXPECT_FALSE(entries.Route(kCmdSaccadeNew));
+}
+
+// An entry may register another while it runs (a dialog routing further commands).
+TEST(Routing, AnEntryMayChangeTheEntries) {
+    CommandEntries entries;
+    int calls = 0;
+    entries.Set(CommandOwner::Console, [&](std::uint32_t) {
+        ++calls;
+        entries.Set(CommandOwner::Console, nullptr);
+        entries.Route(kCmdConsole);
+    });
+    EXPECT_TRUE(entries.Route(kCmdConsole));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(entries.Has(CommandOwner::Console));
 }
 
 TEST(TestOffer, CodesAreFoundAnywhereWithoutRegardToCase) {

@@ -7,6 +7,7 @@
 #include "core/appstate.h"
 #include "core/commands.h"
 #include "patients/database.h"
+#include "patients/ui/patientmanagement.h"
 #include "patients/ui/workstationhost.h"
 #include "platform/ports.h"
 #include "platform/sync.h"
@@ -31,7 +32,6 @@
 namespace {
 
 using namespace zel;
-using zel::video::ui::OpenCalibrationWindow;
 
 constexpr const char* kView = "Live - (Right eye, Glasses)";
 constexpr const char* kReport = "Video Calibration Report";
@@ -45,14 +45,15 @@ protected:
         video::ResetTrackerState();
         platform::ResetPorts();
         sim::Lab().Reset();
-        core::SetCommandEntry(core::CommandOwner::Patient, &patients::ui::PatientCommand);
-        core::SetCommandEntry(core::CommandOwner::VideoCalibration,
-                              &video::ui::VideoCalibrationCommand);
-        video::ui::InstallGrabberHooks();
-        video::ui::InstallVideoCalibration();
+        m_entries.Set(core::CommandOwner::Patient,
+                      [this](std::uint32_t w) { m_patients.PatientCommand(w); });
+        m_hooks.closePatient = [this] { m_patients.ClosePatient(); };
+        video::ui::InstallGrabberHooks(m_hooks);
+        video::ui::InstallVideoCalibration(m_calibration, m_entries, m_hooks);
     }
     ~CalibrationWindowTest() override {
-        video::ui::CloseCalibrationWindow();
+        m_calibration.Close();
+        m_station.reset();
         video::StopGrabberBoards();
         video::ResetDominoLibrary();
         core::ClearFlags(core::PatientOpen);
@@ -88,11 +89,16 @@ protected:
         QApplication::processEvents();
         shell::TheMainWindow()->IdleMenuUpdate();
     }
+    video::ui::CalibrationWindow* OpenCalibrationWindow() const { return m_calibration.Window(); }
     QString Screenshots() const {
         const QString dir = QString(ZEL_BINARY_DIR) + "/screenshots";
         QDir().mkpath(dir);
         return dir;
     }
+
+    patients::ui::ResultClosers m_closers;
+    patients::ui::PatientManagement m_patients{patients::ui::WorkstationPatientHost(m_closers)};
+    video::ui::VideoCalibrationEntry m_calibration;
 };
 
 class EndToEnd : public CalibrationWindowTest, public ::testing::WithParamInterface<int> {};

@@ -362,4 +362,24 @@ TEST(ImageFiles, PngAndPgmRoundTrip) {
     EXPECT_FALSE(ParsePng("\x89PNG\r\n\x1a\nbroken"));
 }
 
+// Pixel value = line number, so that each field line tells where it came from.
+TEST(ImageFiles, FirstFieldOfAFrameIsItsEvenLinesOfANarrowImagePaddedBright) {
+    GreyImage frame{10, 7, {}};
+    for (int y = 0; y < 7; ++y) frame.pixels.insert(frame.pixels.end(), 10, std::uint8_t(y));
+    int lines = 0;
+    std::vector<std::uint8_t> f = FirstFieldOf(frame, &lines);
+    ASSERT_EQ(f.size(), 768u * 288u);
+    EXPECT_EQ(lines, 7);  // up to 288 lines an image is a field
+    EXPECT_EQ(f[3 * 768 + 9], 3);
+    EXPECT_EQ(f[3 * 768 + 10], 255);
+    EXPECT_EQ(f[7 * 768], 255);
+
+    GreyImage tall{768, 576, {}};
+    for (int y = 0; y < 576; ++y) tall.pixels.insert(tall.pixels.end(), 768, std::uint8_t(y % 200));
+    f = FirstFieldOf(tall, &lines);
+    EXPECT_EQ(lines, 288);
+    EXPECT_EQ(f[5 * 768 + 767], 10);
+    EXPECT_EQ(f[287 * 768], (2 * 287) % 200);
+}
+
 }  // namespace

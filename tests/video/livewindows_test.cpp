@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include "common/qtapp.h"
+#include "core/commands.h"
 #include "shell/workstation.h"
 #include "ui/childwindow.h"
 #include "video/ui/controlwindow.h"
@@ -39,7 +40,7 @@ protected:
         Config(
             "[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=1\n[SPOT]\nglasses="
             "off\n");
-        m_station = std::make_unique<shell::Workstation>();
+        m_station = std::make_unique<shell::Workstation>(m_entries, m_hooks);
         ASSERT_TRUE(m_station->CreateMainWindow());
         core::SetErrorPresenter(&m_reports);
         SetFrameSourceFactory([](int) { return std::make_unique<DiscSource>(); });
@@ -67,6 +68,8 @@ protected:
             if (w->windowTitle() == title) return w;
         return nullptr;
     }
+    core::CommandEntries m_entries;
+    core::ShellHooks m_hooks;
     std::unique_ptr<shell::Workstation> m_station;
     FixedBoxHost m_host;
 };

@@ -6,23 +6,17 @@
 
 #include <QWidget>
 
-#include <vector>
-
 namespace zel::patients::ui {
-namespace {
 
-std::vector<std::function<void()>>& Closers() {
-    static std::vector<std::function<void()>> closers;
-    return closers;
+void ResultClosers::Add(std::function<void()> closer) {
+    m_closers.push_back(std::move(closer));
 }
 
-}  // namespace
-
-void AddResultCloser(std::function<void()> closer) {
-    Closers().push_back(std::move(closer));
+void ResultClosers::CloseAll() const {
+    for (const auto& close : m_closers) close();
 }
 
-PatientUiHost WorkstationPatientHost() {
+PatientUiHost WorkstationPatientHost(const ResultClosers& closers) {
     PatientUiHost host;
     host.mainWindow = [] { return shell::MainWindowWidget(); };
     host.showPatient = [](const Patient& p) {
@@ -33,9 +27,7 @@ PatientUiHost WorkstationPatientHost() {
     };
     host.resetPatient = [] { shell::ResetPatient(); };
     host.applyPatientMenuState = [] { shell::ApplyPatientMenuState(); };
-    host.closeResults = [] {
-        for (const auto& close : Closers()) close();
-    };
+    host.closeResults = [&closers] { closers.CloseAll(); };
     host.databaseSelected = [](const std::string&) {
         const DatabaseLocation& db = CurrentDatabase();
         const bool makeDefault =
@@ -46,19 +38,6 @@ PatientUiHost WorkstationPatientHost() {
                                  core::ConfigPath(core::kMainConfigFile));
     };
     return host;
-}
-
-PatientManagement& WorkstationPatients() {
-    static PatientManagement management(WorkstationPatientHost());
-    return management;
-}
-
-void PatientCommand(std::uint32_t word) {
-    WorkstationPatients().PatientCommand(word);
-}
-
-void ClosePatient() {
-    WorkstationPatients().ClosePatient();
 }
 
 }  // namespace zel::patients::ui

@@ -4,20 +4,23 @@
 
 #include "patients/ui/patientmanagement.h"
 
-#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zel::patients::ui {
 
-PatientUiHost WorkstationPatientHost();
+// Each examination's close operation, run before the patient goes. The composition root owns
+// the list and gives it to the examinations as it registers them.
+class ResultClosers {
+public:
+    void Add(std::function<void()> closer);
+    void CloseAll() const;
 
-// Each examination's close operation, run by ClosePatient before the patient goes.
-void AddResultCloser(std::function<void()> closer);
+private:
+    std::vector<std::function<void()>> m_closers;
+};
 
-// The workstation's patient management (made on first use with WorkstationPatientHost).
-PatientManagement& WorkstationPatients();
-// The entry the shell routes the "Patient" menu to, and its close operation.
-void PatientCommand(std::uint32_t word);
-void ClosePatient();
+// The patient commands' host inside the workstation; the closers outlive it.
+PatientUiHost WorkstationPatientHost(const ResultClosers& closers);
 
 }  // namespace zel::patients::ui

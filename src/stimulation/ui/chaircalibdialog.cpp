@@ -18,12 +18,6 @@ constexpr int kValueLeft = 1073, kValueRight = 1074;
 constexpr int kAngleLeft = 1001, kAngleRight = 1002;
 constexpr int kHelp = 9;
 
-// The dialog's device: one process-wide reference that nothing else uses.
-std::unique_ptr<StimulatorDevice>& DialogDevice() {
-    static std::unique_ptr<StimulatorDevice> device;
-    return device;
-}
-
 }  // namespace
 
 using ui::ControlKind;
@@ -59,7 +53,7 @@ ChairCalibrationDialog::ChairCalibrationDialog(QWidget* owner)
 }
 
 ChairCalibrationDialog::~ChairCalibrationDialog() {
-    if (DialogDevice()) DestroyStimulatorDevice(std::move(DialogDevice()));
+    if (m_device) DestroyStimulatorDevice(std::move(m_device));
 }
 
 void ChairCalibrationDialog::OnInit() {
@@ -68,14 +62,14 @@ void ChairCalibrationDialog::OnInit() {
     SetItemText(kAngleLeft, std::to_string(c.leftValDegre));
     SetItemText(kValueRight, std::to_string(c.rightValDevice));
     SetItemText(kAngleRight, std::to_string(c.rightValDegre));
-    if (DialogDevice()) DestroyStimulatorDevice(std::move(DialogDevice()));
-    DialogDevice() = CreateStimulatorDevice(ChairDeviceName(m_configFile));
-    DialogDevice()->InitDevice();
-    DialogDevice()->Call(Entry::fixationoff);
+    if (m_device) DestroyStimulatorDevice(std::move(m_device));
+    m_device = CreateStimulatorDevice(ChairDeviceName(m_configFile));
+    m_device->InitDevice();
+    m_device->Call(Entry::fixationoff);
 }
 
 void ChairCalibrationDialog::Read(int field) {
-    StimulatorDevice* d = DialogDevice().get();
+    StimulatorDevice* d = m_device.get();
     if (!d) return;
     d->ReadVal();
     // The chair's reading settles between two samples; the second one counts.
@@ -122,10 +116,6 @@ int ChairCalibrationCommand(QWidget* owner) {
         dialog.Exec();
     }
     return 0;
-}
-
-StimulatorDevice* ChairCalibrationDevice() {
-    return DialogDevice().get();
 }
 
 }  // namespace zel::stimulation

@@ -18,6 +18,9 @@ public:
     // Closing unloads the plug-in without calling it again.
     ~ChairCalibrationDialog() override;
 
+    // The dialog's own device while it is open: nothing else uses it.
+    StimulatorDevice* Device() const { return m_device.get(); }
+
 protected:
     void OnInit() override;
     void OnCommand(int id, ui::Notify what) override;
@@ -27,12 +30,10 @@ private:
     void Store();
 
     std::string m_configFile;
+    std::unique_ptr<StimulatorDevice> m_device;
 };
 
 // Command 40246 ("Calibrage Fauteuil..."): the dialog, modal; always 0.
 int ChairCalibrationCommand(QWidget* owner);
-
-// The dialog's own device while it is open (none otherwise).
-StimulatorDevice* ChairCalibrationDevice();
 
 }  // namespace zel::stimulation

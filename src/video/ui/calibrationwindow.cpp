@@ -69,11 +69,6 @@ constexpr int kLabelColumns = 10, kValueColumn = 11, kValueColumns = 4;
 constexpr display::Color kYellow = display::Rgb(255, 255, 0);
 constexpr display::Color kBlue = display::Rgb(0, 0, 255);
 
-std::unique_ptr<CalibrationWindow>& TheWindow() {
-    static std::unique_ptr<CalibrationWindow> window;
-    return window;
-}
-
 QMainWindow* MainWindow() {
     return qobject_cast<QMainWindow*>(shell::MainWindowWidget());
 }
@@ -86,15 +81,6 @@ std::uint32_t SelectedSystem() {
 
 std::uint32_t SelectedEye() {
     return core::TestFlag(core::LeftEyeSelected) ? kLeftEyeBit : kRightEyeBit;
-}
-
-void Open(std::uint32_t eye, std::uint32_t system) {
-    TheWindow() = std::make_unique<CalibrationWindow>(eye, system);
-}
-
-// The window goes once its own command handler has returned.
-void DropClosedWindow() {
-    if (TheWindow() && TheWindow()->Closed()) TheWindow().release()->deleteLater();
 }
 
 }  // namespace
@@ -217,7 +203,7 @@ void CalibrationWindow::CreateWindows(std::uint32_t eye, std::uint32_t system) {
     m_report = new CalibrationReportView(m_calibration);
     m_view = new LiveView(m_calibration);
     m_bar = new zel::ui::ButtonBar(kToolBar, [](std::uint32_t id) { shell::PostCommand(id); });
-    if (QMainWindow* main = MainWindow()) main->addToolBar(Qt::TopToolBarArea, m_bar);
+    if (QMainWindow* main = MainWindow()) main->addToolBar(Qt::TopToolBarArea, m_bar.data());
     if (!area) return;
     m_reportSub = area->CreateChild(
         {"CALVIDEOTXT", "Video Calibration Report", 0, y, kReportWidth, kReportHeight}, m_report);
@@ -354,8 +340,7 @@ void CalibrationWindow::Close() {
             delete d.data();
         }
     m_sliders.clear();
-    delete m_bar;
-    m_bar = nullptr;
+    delete m_bar.data();
     delete m_reportSub.data();
     delete m_viewSub.data();
     m_report = nullptr;
@@ -379,7 +364,7 @@ void CalibrationWindow::UpdateToolBar() {
 }
 
 bool CalibrationWindow::LoadSettings(VideoSettings& s) {
-    return Host().LoadVideoSettings(s);
+    return LoadVideoSettingsFile(s, PatientVideoSettingsPath(s.eye, s.system));
 }
 
 bool CalibrationWindow::SaveSettings(VideoSettings& s) {
@@ -400,16 +385,20 @@ void CalibrationWindow::RestoreMenus() {
 
 // ---- The entry ----
 
-CalibrationWindow* OpenCalibrationWindow() {
-    return TheWindow() && !TheWindow()->Closed() ? TheWindow().get() : nullptr;
+VideoCalibrationEntry::~VideoCalibrationEntry() {
+    Close();
 }
 
-void CloseCalibrationWindow() {
-    if (TheWindow()) TheWindow()->Close();
-    TheWindow().reset();
+CalibrationWindow* VideoCalibrationEntry::Window() const {
+    return m_window && !m_window->Closed() ? m_window.get() : nullptr;
 }
 
-void VideoCalibrationCommand(std::uint32_t word) {
+void VideoCalibrationEntry::Close() {
+    if (m_window) m_window->Close();
+    m_window.reset();
+}
+
+void VideoCalibrationEntry::Command(std::uint32_t word) {
     const std::uint32_t id = core::CommandId(word);
     switch (id) {
         case core::kCmdVideoGoggles:
@@ -430,7 +419,7 @@ void VideoCalibrationCommand(std::uint32_t word) {
         case core::kCmdVideoCalibration:
         case core::kCmdVideoNew: {
             // One window at a time, for an open patient, never beside an acquisition.
-            if (OpenCalibrationWindow() || !core::TestFlag(core::PatientOpen) ||
+            if (Window() || !core::TestFlag(core::PatientOpen) ||
                 core::AnyFlag(core::AcquisitionRunning))
                 return;
             std::uint32_t eye = SelectedEye(), system = SelectedSystem();
@@ -440,19 +429,29 @@ void VideoCalibrationCommand(std::uint32_t word) {
                 eye = dialog.Eye();
                 system = dialog.System();
             }
-            Open(eye, system);
+            m_window.reset();
+            m_window = std::make_unique<CalibrationWindow>(eye, system);
             return;
         }
         default:
-            if (CalibrationWindow* w = OpenCalibrationWindow()) w->Command(id);
-            DropClosedWindow();
+            if (CalibrationWindow* w = Window()) w->Command(id);
+            // A window closed by its own command goes once that command has returned.
+            if (m_window && m_window->Closed()) m_window.release()->deleteLater();
             return;
     }
 }
 
-void InstallVideoCalibration() {
-    core::Hooks().updateVideoToolbar = [] {
-        if (CalibrationWindow* w = OpenCalibrationWindow()) w->UpdateToolBar();
+void InstallVideoCalibration(VideoCalibrationEntry& entry, core::CommandEntries& entries,
+                             core::ShellHooks& hooks) {
+    entries.Set(core::CommandOwner::VideoCalibration,
+                [&entry](std::uint32_t word) { entry.Command(word); });
+    hooks.updateVideoToolbar = [&entry] {
+        if (CalibrationWindow* w = entry.Window()) w->UpdateToolBar();
+    };
+    // An open calibration still reads its board.
+    hooks.stopGrabbers = [&entry, stop = hooks.stopGrabbers] {
+        entry.Close();
+        if (stop) stop();
     };
 }
 

@@ -3,6 +3,7 @@
 // Report" ("CALVIDEOTXT"), the tool bar, the live view ("VIEW", 768 x 576) and the slider
 // dialogs over one VideoCalibration; and the entry of the Video menu's commands.
 
+#include "core/commands.h"
 #include "ui/automation.h"
 #include "video/calibration.h"
 
@@ -18,9 +19,7 @@
 
 class QMdiSubWindow;
 
-namespace zel::ui {
-class ButtonBar;
-}
+#include "ui/toolbar.h"
 
 namespace zel::video::ui {
 
@@ -78,7 +77,7 @@ public:
     VideoCalibration& Calibration() { return m_calibration; }
     LiveView* View() const { return m_view; }
     CalibrationReportView* Report() const { return m_report; }
-    zel::ui::ButtonBar* ToolBar() const { return m_bar; }
+    zel::ui::ButtonBar* ToolBar() const { return m_bar.data(); }
     SliderDialog* Slider(std::uint32_t command) const;
 
     // CalibrationHost
@@ -104,7 +103,7 @@ private:
     QPointer<QMdiSubWindow> m_reportSub, m_viewSub;
     CalibrationReportView* m_report = nullptr;
     LiveView* m_view = nullptr;
-    zel::ui::ButtonBar* m_bar = nullptr;
+    QPointer<zel::ui::ButtonBar> m_bar;
     std::vector<QPointer<SliderDialog>> m_sliders;
     std::atomic<bool> m_viewPending{false}, m_reportPending{false}, m_beepPending{false};
     QTimer m_timer;
@@ -112,13 +111,27 @@ private:
 };
 
 // The entry of the video calibration's commands: the Video menu's system and eye, "Nouveau...",
-// "Cali&brage" and the tool bar.
-void VideoCalibrationCommand(std::uint32_t word);
-// The open window, or null.
-CalibrationWindow* OpenCalibrationWindow();
-// Closes the open window without saving (shutdown).
-void CloseCalibrationWindow();
-// The tool bar's idle update as the shell's hook.
-void InstallVideoCalibration();
+// "Cali&brage" and the tool bar. The composition root owns it; one window at a time.
+class VideoCalibrationEntry {
+public:
+    VideoCalibrationEntry() = default;
+    ~VideoCalibrationEntry();
+    VideoCalibrationEntry(const VideoCalibrationEntry&) = delete;
+    VideoCalibrationEntry& operator=(const VideoCalibrationEntry&) = delete;
+
+    void Command(std::uint32_t word);
+    // The open window, or null.
+    CalibrationWindow* Window() const;
+    // Closes the open window without saving (shutdown).
+    void Close();
+
+private:
+    std::unique_ptr<CalibrationWindow> m_window;
+};
+
+// Registers the entry, the tool bar's idle update and the closing of an open window before
+// the boards stop (after InstallGrabberHooks).
+void InstallVideoCalibration(VideoCalibrationEntry& entry, core::CommandEntries& entries,
+                             core::ShellHooks& hooks);
 
 }  // namespace zel::video::ui

@@ -6,7 +6,6 @@
 #include "ui/childwindow.h"
 #include "ui/menu.h"
 #include "video/grabber.h"
-#include "video/ui/calibrationwindow.h"
 #include "video/ui/controlwindow.h"
 #include "video/ui/tracewindow.h"
 
@@ -76,29 +75,15 @@ void WorkstationHost::DrawLiveImage(const std::uint8_t* field, const VideoSettin
     if (m_control) m_control->ShowField(field);
 }
 
-WorkstationHost& Host() {
-    static WorkstationHost host;
-    return host;
-}
-
-void StartAcquisition(std::uint32_t eyes, std::uint32_t system, std::uint32_t stopCommand,
-                      std::int32_t maximumSamples, const std::string& titleSuffix) {
-    video::StartAcquisition(Host(), eyes, system, stopCommand, maximumSamples, titleSuffix);
-}
-
-void InstallGrabberHooks() {
-    core::Hooks().startGrabbers = [] {
+void InstallGrabberHooks(core::ShellHooks& hooks) {
+    hooks.startGrabbers = [] {
         StartGrabberBoards();
         if (!Grabber().started[0])
             if (zel::ui::MenuBar* menu = shell::MainMenu())
                 for (unsigned id : kCommandsNeedingVideo)
                     menu->EnableItem(static_cast<int>(id), false);
     };
-    core::Hooks().stopGrabbers = [] {
-        // An open calibration still reads its board.
-        CloseCalibrationWindow();
-        StopGrabberBoards();
-    };
+    hooks.stopGrabbers = [] { StopGrabberBoards(); };
 }
 
 }  // namespace zel::video::ui

@@ -9,11 +9,17 @@
 
 class QMdiSubWindow;
 
+namespace zel::core {
+struct ShellHooks;
+}
+
 namespace zel::video::ui {
 
 class TraceWindow;
 class ControlWindow;
 
+// The host of the workstation's one acquisition: the composition root owns it and gives it to
+// the examinations, which start the acquisition with it (video::StartAcquisition).
 class WorkstationHost : public AcquisitionHost {
 public:
     bool LoadVideoSettings(VideoSettings& settings) override;
@@ -39,15 +45,8 @@ private:
 // The current patient's video settings file of an eye and system.
 std::string PatientVideoSettingsPath(std::uint32_t eye, std::uint32_t system);
 
-// The host of the workstation's one acquisition.
-WorkstationHost& Host();
-
-// What the examinations call on the user-interface thread.
-void StartAcquisition(std::uint32_t eyes, std::uint32_t system, std::uint32_t stopCommand,
-                      std::int32_t maximumSamples, const std::string& titleSuffix);
-
 // Start-up and shutdown of the boards as the shell's hooks; a missing board 0 greys the
 // commands that need video.
-void InstallGrabberHooks();
+void InstallGrabberHooks(core::ShellHooks& hooks);
 
 }  // namespace zel::video::ui
