@@ -115,6 +115,9 @@ TEST_P(EndToEnd, SearchSaveAndTrack) {
     video::ui::CalibrationWindow* w = OpenCalibrationWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(core::TestFlag(core::AutoBoxSearch));  // no settings yet
+    // The whole frame shows, the caption and frame around it.
+    EXPECT_EQ(w->View()->size(), QSize(768, 576));
+    EXPECT_TRUE(w->View()->parentWidget()->rect().contains(w->View()->geometry()));
     ASSERT_TRUE(WaitForSearchEnd());
     const video::VideoSettings found = w->Calibration().Record();
     EXPECT_LT(found.boxTop, line);

@@ -104,7 +104,8 @@ void CalibrationReportView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), display::ToQColor(display::kGray));
     display::QPainterSurface surface(painter);
     display::DeviceContext dc(&surface);
-    display::SelectArialFont(dc, 9, false, false);
+    // Bold, so that the yellow labels read on their light grey cells.
+    display::SelectArialFont(dc, 10, true, false);
     const auto rows = CalibrationReport(m_calibration.Record());
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         display::DrawTextCell(dc, rows[r].label, 0, r, kYellow, kLabelColumns, 0);
@@ -212,8 +213,7 @@ void CalibrationWindow::CreateWindows(std::uint32_t eye, std::uint32_t system) {
         m_view);
     // Left open: the view's 768 x 576 is its picture; the frame and caption come around it.
     if (m_viewSub) {
-        const QSize frame = m_viewSub->size() - m_view->size();
-        m_viewSub->setFixedSize(QSize(kViewWidth, kViewHeight) + frame);
+        m_viewSub->setFixedSize(m_viewSub->sizeHint().expandedTo(m_viewSub->minimumSizeHint()));
         m_viewSub->installEventFilter(this);
     }
     if (m_reportSub) m_reportSub->installEventFilter(this);
