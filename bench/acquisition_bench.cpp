@@ -11,18 +11,17 @@
 #include "video/grabber.h"
 #include "video/sources.h"
 
+#include "benchhost.h"
 #include "scratchdir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,22 +31,6 @@
 namespace {
 
 using namespace zel;
-
-class BenchHost : public video::AcquisitionHost {
-public:
-    bool LoadVideoSettings(video::VideoSettings& s) override {
-        video::SetSimulatedEyeBox(s);
-        return true;
-    }
-    void PostCommand(std::uint32_t) override {
-        std::lock_guard lock(m);
-        posted = true;
-        cv.notify_all();
-    }
-    std::mutex m;
-    std::condition_variable cv;
-    bool posted = false;
-};
 
 // One busy child process per core, ended by its own id.
 std::vector<pid_t> BusyCores() {
@@ -87,19 +70,7 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
     for (auto _ : state) {
         const std::vector<pid_t> busy = BusyCores();
-        video::StartGrabberBoards();
-        BenchHost host;
-        video::StartAcquisition(host, video::kRightEyeBit, video::kGoggles, 1, samples, "");
-        auto frame = platform::CreateNamedEvent("ONEMOREFRAME");
-        while (video::Stream().frameCounter.load() < 1) frame->Wait(100);
-        video::Stream().recording.store(1);
-        {
-            std::unique_lock lock(host.m);
-            host.cv.wait(lock, [&] { return host.posted; });
-        }
-        const video::DominoBoardStatus st = video::DominoStatus(video::BoardHandle(0));
-        video::StopAcquisition(video::kGoggles);
-        video::StopGrabberBoards();
+        const video::DominoBoardStatus st = zel::bench::RecordAtRealTime(samples);
         EndAll(busy);
         state.counters["seconds"] = seconds;
         state.counters["fields"] = static_cast<double>(st.delivered);

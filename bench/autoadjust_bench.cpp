@@ -17,19 +17,18 @@
 #include "video/grabber.h"
 #include "video/sources.h"
 
+#include "benchhost.h"
 #include "scratchdir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -103,22 +102,6 @@ void BM_WholeSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-class BenchHost : public video::AcquisitionHost {
-public:
-    bool LoadVideoSettings(video::VideoSettings& s) override {
-        video::SetSimulatedEyeBox(s);
-        return true;
-    }
-    void PostCommand(std::uint32_t) override {
-        std::lock_guard lock(m);
-        posted = true;
-        cv.notify_all();
-    }
-    std::mutex m;
-    std::condition_variable cv;
-    bool posted = false;
-};
-
 void Configure(const std::filesystem::path& dir, int samples) {
     std::ofstream(dir / "zelmora.cfg")
         << "[SYSTEM]\nsizebufferinpoint=" << samples + 10
@@ -153,19 +136,7 @@ void BM_AcquisitionWhileSearching(benchmark::State& state) {
                     searches.fetch_add(1);
                 }
             });
-        video::StartGrabberBoards();
-        BenchHost host;
-        video::StartAcquisition(host, video::kRightEyeBit, video::kGoggles, 1, samples, "");
-        auto frame = platform::CreateNamedEvent("ONEMOREFRAME");
-        while (video::Stream().frameCounter.load() < 1) frame->Wait(100);
-        video::Stream().recording.store(1);
-        {
-            std::unique_lock lock(host.m);
-            host.cv.wait(lock, [&] { return host.posted; });
-        }
-        const video::DominoBoardStatus st = video::DominoStatus(video::BoardHandle(0));
-        video::StopAcquisition(video::kGoggles);
-        video::StopGrabberBoards();
+        const video::DominoBoardStatus st = zel::bench::RecordAtRealTime(samples);
         stop.store(true);
         for (auto& t : searchers) t.join();
         state.counters["seconds"] = seconds;

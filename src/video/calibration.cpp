@@ -253,24 +253,23 @@ void VideoCalibration::Defaults() {
     ApplyMapping(kNoPreview);
 }
 
-void VideoCalibration::ToggleBinaryView() {
-    if (core::TestFlag(core::BinaryView))
-        core::ClearMenuFlags(core::BinaryView);
+// The two views exclude each other: turning one on turns the other off.
+void VideoCalibration::ToggleView(std::uint64_t view, std::uint64_t other) {
+    if (core::TestFlag(view))
+        core::ClearMenuFlags(view);
     else {
-        core::ClearMenuFlags(core::ThreeBandView);
-        core::SetMenuFlags(core::BinaryView);
+        core::ClearMenuFlags(other);
+        core::SetMenuFlags(view);
     }
     ApplyMapping(m_previewThreshold.load());
 }
 
+void VideoCalibration::ToggleBinaryView() {
+    ToggleView(core::BinaryView, core::ThreeBandView);
+}
+
 void VideoCalibration::ToggleThreeBandView() {
-    if (core::TestFlag(core::ThreeBandView))
-        core::ClearMenuFlags(core::ThreeBandView);
-    else {
-        core::ClearMenuFlags(core::BinaryView);
-        core::SetMenuFlags(core::ThreeBandView);
-    }
-    ApplyMapping(m_previewThreshold.load());
+    ToggleView(core::ThreeBandView, core::BinaryView);
 }
 
 void VideoCalibration::ToggleSearch() {

@@ -123,6 +123,7 @@ private:
     void SearchThread();
     void RunOneSearch();
     void WakeSearch();
+    void ToggleView(std::uint64_t view, std::uint64_t other);
     static constexpr int kNoPreview = -1;
     void ApplyMapping(int previewThreshold);
 

@@ -91,8 +91,8 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
 }
 
 BoxCheck CheckBox(int left, int top, int right, int bottom) {
-    if (left < 0 || top < 0 || right < 0 || bottom < 0 || left > kViewWidth ||
-        right > kViewWidth || top > kViewHeight || bottom > kViewHeight)
+    if (left < 0 || top < 0 || right < 0 || bottom < 0 || left > kViewWidth || right > kViewWidth ||
+        top > kViewHeight || bottom > kViewHeight)
         return BoxCheck::OutsideView;
     const int width = right - left, height = bottom - top;
     if (width > kMaxBoxWidth || height > kMaxBoxHeight) return BoxCheck::TooLarge;

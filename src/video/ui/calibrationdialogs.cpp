@@ -187,42 +187,46 @@ void SliderDialog::moveEvent(QMoveEvent* event) {
     move(x(), y() + (home.bottom() - mine.bottom()));
 }
 
-GainDialog::GainDialog(VideoCalibration& c, QWidget* owner)
-    : SliderDialog(kDlgGain, kGainSlider, kGainText, core::kCmdVideoGain, core::GainDialogOpen, c,
-                   owner) {}
-int GainDialog::RecordPosition() const {
-    return static_cast<int>(m_calibration.Record().gain * 100.0f);
+int BoardSliderDialog::RecordPosition() const {
+    return static_cast<int>(RecordValue() * 100.0f);  // truncated
 }
-std::string GainDialog::Text(int position) const {
+std::string BoardSliderDialog::Text(int position) const {
     return display::FormatFixed(static_cast<float>(position) / 100.0f, 2);
 }
-void GainDialog::Preview(int position) {
-    m_calibration.PreviewGain(static_cast<float>(position) / 100.0f);
+void BoardSliderDialog::Preview(int position) {
+    PreviewValue(static_cast<float>(position) / 100.0f);
 }
-void GainDialog::Store(int position) {
-    m_calibration.SetGain(static_cast<float>(position) / 100.0f);
+void BoardSliderDialog::Store(int position) {
+    StoreValue(static_cast<float>(position) / 100.0f);
 }
-void GainDialog::Restore() {
+void BoardSliderDialog::Restore() {
     m_calibration.RestoreBoard();
 }
 
+GainDialog::GainDialog(VideoCalibration& c, QWidget* owner)
+    : BoardSliderDialog(kDlgGain, kGainSlider, kGainText, core::kCmdVideoGain, core::GainDialogOpen,
+                        c, owner) {}
+float GainDialog::RecordValue() const {
+    return m_calibration.Record().gain;
+}
+void GainDialog::PreviewValue(float value) {
+    m_calibration.PreviewGain(value);
+}
+void GainDialog::StoreValue(float value) {
+    m_calibration.SetGain(value);
+}
+
 OffsetDialog::OffsetDialog(VideoCalibration& c, QWidget* owner)
-    : SliderDialog(kDlgOffset, kOffsetSlider, kOffsetText, core::kCmdVideoOffset,
-                   core::OffsetDialogOpen, c, owner) {}
-int OffsetDialog::RecordPosition() const {
-    return static_cast<int>(m_calibration.Record().offset * 100.0f);
+    : BoardSliderDialog(kDlgOffset, kOffsetSlider, kOffsetText, core::kCmdVideoOffset,
+                        core::OffsetDialogOpen, c, owner) {}
+float OffsetDialog::RecordValue() const {
+    return m_calibration.Record().offset;
 }
-std::string OffsetDialog::Text(int position) const {
-    return display::FormatFixed(static_cast<float>(position) / 100.0f, 2);
+void OffsetDialog::PreviewValue(float value) {
+    m_calibration.PreviewOffset(value);
 }
-void OffsetDialog::Preview(int position) {
-    m_calibration.PreviewOffset(static_cast<float>(position) / 100.0f);
-}
-void OffsetDialog::Store(int position) {
-    m_calibration.SetOffset(static_cast<float>(position) / 100.0f);
-}
-void OffsetDialog::Restore() {
-    m_calibration.RestoreBoard();
+void OffsetDialog::StoreValue(float value) {
+    m_calibration.SetOffset(value);
 }
 
 ThresholdDialog::ThresholdDialog(VideoCalibration& c, QWidget* owner)

@@ -82,32 +82,45 @@ private:
     bool m_finished = false;
 };
 
-class GainDialog : public SliderDialog {
+// Gain and offset: the value is the position in hundredths, written to the board as it moves.
+class BoardSliderDialog : public SliderDialog {
+    Q_OBJECT
+protected:
+    using SliderDialog::SliderDialog;
+    virtual float RecordValue() const = 0;
+    virtual void PreviewValue(float value) = 0;
+    virtual void StoreValue(float value) = 0;
+
+    int RecordPosition() const override;
+    std::string Text(int position) const override;
+    void Preview(int position) override;
+    void Store(int position) override;
+    void Restore() override;
+};
+
+class GainDialog : public BoardSliderDialog {
     Q_OBJECT
 public:
     GainDialog(VideoCalibration& calibration, QWidget* owner);
 
 protected:
-    int RecordPosition() const override;
-    std::string Text(int position) const override;
-    void Preview(int position) override;
-    void Store(int position) override;
-    void Restore() override;
+    float RecordValue() const override;
+    void PreviewValue(float value) override;
+    void StoreValue(float value) override;
 };
 
-class OffsetDialog : public SliderDialog {
+class OffsetDialog : public BoardSliderDialog {
     Q_OBJECT
 public:
     OffsetDialog(VideoCalibration& calibration, QWidget* owner);
 
 protected:
-    int RecordPosition() const override;
-    std::string Text(int position) const override;
-    void Preview(int position) override;
-    void Store(int position) override;
-    void Restore() override;
+    float RecordValue() const override;
+    void PreviewValue(float value) override;
+    void StoreValue(float value) override;
 };
 
+// Threshold: the level shows on the display mapping as it moves.
 class ThresholdDialog : public SliderDialog {
     Q_OBJECT
 public:
@@ -121,6 +134,7 @@ protected:
     void Restore() override;
 };
 
+// Diameter: nothing acts before "OK".
 class DiameterDialog : public SliderDialog {
     Q_OBJECT
 public:
