@@ -234,6 +234,28 @@ TEST_F(CalibrationWindowTest, GainSliderAndAbandon) {
     EXPECT_FALSE(core::TestFlag(core::ThresholdDialogOpen));
 }
 
+// A slider dialog dragged back into the main window from outside meets its bottom edge, once.
+TEST_F(CalibrationWindowTest, SliderDialogBackInsideAlignsItsBottom) {
+    StartWithPatient();
+    ASSERT_TRUE(Run({"menu VideoCalibration", std::string("wait-window ") + kView,
+                     "command VideoAutoBox", "command VideoThreshold", "dialog DLGTHRMAN"}))
+        << m_failure;
+    zel::ui::Dialog* d = zel::ui::Automation::FindDialog("DLGTHRMAN");
+    ASSERT_NE(d, nullptr);
+    const QRect home = Window().frameGeometry();
+    auto moveTo = [d](int x, int y) {
+        d->move(x, y);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    moveTo(home.right() + 200, home.top() + 10);
+    EXPECT_TRUE(core::TestFlag(core::SliderPlacement));
+    moveTo(home.left() + 50, home.top() + 50);
+    EXPECT_EQ(d->frameGeometry().bottom(), home.bottom());
+    EXPECT_FALSE(core::TestFlag(core::SliderPlacement));
+    moveTo(home.left() + 60, home.top() + 40);  // inside already: where it is put
+    EXPECT_EQ(d->frameGeometry().top(), home.top() + 40);
+}
+
 // "Défauts" with an open gain dialog moves its slider to the default.
 TEST_F(CalibrationWindowTest, DefaultsMoveAnOpenGainDialog) {
     StartWithPatient(288, "[SYSTEMVIDEO]\ngain=1.2\n");
