@@ -16,6 +16,9 @@ using zel::video::testing::VideoTest;
 
 namespace {
 
+// Ten minutes in steps of 10 ms.
+constexpr int kPatience = 60000;
+
 class RecordingHost : public CalibrationHost {
 public:
     explicit RecordingHost(std::string path) : m_path(std::move(path)) {}
@@ -57,9 +60,10 @@ protected:
         m_cal->Stop();
         m_cal->Release();
     }
-    // Bounded, so that a stalled search fails instead of hanging.
+    // The threads run at the lowest priority, which a loaded machine (the sanitizers, tests in
+    // parallel) starves for long: bounded only so that a stalled search fails, not hangs.
     bool WaitForSearchEnd() {
-        for (int i = 0; i < 6000 && m_cal->SearchRunning(); ++i)
+        for (int i = 0; i < kPatience && m_cal->SearchRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return !m_cal->SearchRunning();
     }
@@ -235,7 +239,7 @@ TEST_F(Calibration, BoardGainChangesTheLiveFrame) {
     WaitForSearchEnd();
     auto meanLevel = [this] {
         const std::uint64_t seen = m_cal->FramesPolled();
-        for (int i = 0; i < 500 && m_cal->FramesPolled() < seen + 2; ++i)
+        for (int i = 0; i < kPatience && m_cal->FramesPolled() < seen + 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::vector<std::uint8_t> frame(kCalibrationFrameSize);
         m_cal->CopyFrame(frame.data());

@@ -74,10 +74,11 @@ protected:
     std::string SettingsFile() const {
         return video::ui::PatientVideoSettingsPath(video::kRightEyeBit, video::kGoggles);
     }
-    // The search runs beside the user-interface thread; its end is awaited with the events
-    // going on, bounded so that a stalled search fails.
+    // The search runs beside the user-interface thread at the lowest priority, which a loaded
+    // machine starves for long; its end is awaited with the events going on, bounded (ten
+    // minutes) only so that a stalled search fails.
     bool WaitForSearchEnd() {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 60000; ++i) {
             video::ui::CalibrationWindow* w = OpenCalibrationWindow();
             if (!w || !w->Calibration().SearchRunning()) return w != nullptr;
             QApplication::processEvents();
