@@ -161,20 +161,17 @@ INSTANTIATE_TEST_SUITE_P(PupilLines, EndToEnd, ::testing::Values(288, 150, 420))
 TEST_F(CalibrationWindowTest, BoxDrawnWithTheMouse) {
     StartWithPatient();
     const std::string v = kView, r = kReport;
+    // The search stopped first: at its end it writes its mean box.
+    ASSERT_TRUE(Run({"menu VideoCalibration", "wait-window " + v, "command VideoAutoBox"}));
+    ASSERT_TRUE(WaitForSearchEnd());
     ASSERT_TRUE(
-        Run({"menu VideoCalibration", "wait-window " + v, "command VideoAutoBox",
-             "mouse-press " + v + " 600 500", "mouse-drag " + v + " 300 300",
+        Run({"mouse-press " + v + " 600 500", "mouse-drag " + v + " 300 300",
              "mouse-drag " + v + " 40 60", "mouse-release " + v + " 40 60",
              "wait-report " + r + " | Box Width: 530", "wait-report " + r + " | Box Height: 380",
              "wait-report " + r + " | Box Center(X): 320",
-             "wait-report " + r + " | Box Center(Y): 280"}))
+             "wait-report " + r + " | Box Center(Y): 280", "command VideoSaveClose"}))
         << m_failure << "\n"
         << m_log.str();
-    ASSERT_TRUE(WaitForSearchEnd());
-    // The search was stopped before its pointer work ended: redraw to be sure of the box.
-    ASSERT_TRUE(Run({"mouse-press " + v + " 600 500", "mouse-drag " + v + " 40 60",
-                     "mouse-release " + v + " 40 60", "command VideoSaveClose"}))
-        << m_failure;
     Idle();
     video::VideoSettings saved;
     ASSERT_TRUE(video::LoadVideoSettingsFile(saved, SettingsFile()));
