@@ -1,10 +1,14 @@
 #include "cli.h"
 
 #include "core/config.h"
+#include "core/errors.h"
 
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <mutex>
+#include <set>
 
 namespace zel::cli {
 namespace {
@@ -19,7 +23,56 @@ std::map<std::string, Command>& Commands() {
     return commands;
 }
 
+// Reports go to stderr as the headless presenter writes them, and are kept: a command goes on
+// after a critical report (nothing ends the process mid-output) and fails at its end.
+class CliPresenter : public core::ErrorPresenter {
+public:
+    void Present(const core::ErrorReport& r) override {
+        m_headless.Present(r);
+        std::lock_guard lock(m_mutex);
+        ++m_count;
+        if (r.severity >= core::kError) ++m_failures;
+        m_codes.insert(r.code);
+    }
+    int Count() const {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    int Failures() const {
+        std::lock_guard lock(m_mutex);
+        return m_failures;
+    }
+    bool Has(const std::string& code) const {
+        std::lock_guard lock(m_mutex);
+        return m_codes.count(code) > 0;
+    }
+
+private:
+    core::HeadlessPresenter m_headless;
+    mutable std::mutex m_mutex;
+    int m_count = 0;
+    int m_failures = 0;
+    std::set<std::string> m_codes;
+};
+
+CliPresenter& Presenter() {
+    static CliPresenter presenter;
+    return presenter;
+}
+
+const char* const kExitStatusHelp =
+    "exit status: 0 success, 1 failure of the work (also when the system reported an error), "
+    "2 wrong usage, 3 locked by another process, 4 not found";
+
 }  // namespace
+
+int ReportCount() {
+    return Presenter().Count();
+}
+
+bool WasReported(const std::string& code) {
+    return Presenter().Has(code);
+}
 
 Args::Args(std::vector<std::string> words) {
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -41,9 +94,10 @@ Args::Args(std::vector<std::string> words) {
 }
 
 std::optional<std::string> Args::Get(const std::string& name) const {
-    auto it = m_options.find(name);
-    if (it == m_options.end()) return std::nullopt;
-    return it->second;
+    // An option given twice takes its last value.
+    auto range = m_options.equal_range(name);
+    if (range.first == range.second) return std::nullopt;
+    return std::prev(range.second)->second;
 }
 
 std::string Args::Get(const std::string& name, const std::string& def) const {
@@ -177,12 +231,24 @@ int RunCli(int argc, char** argv) {
     if (rest.empty() || rest[0] == "--help" || rest[0] == "help") {
         std::cout << "usage: zelmora-cli [--instance NAME | --config-dir DIR] COMMAND ...\n";
         for (const auto& [name, cmd] : Commands()) std::cout << "  " << cmd.usage << "\n";
-        return rest.empty() ? 2 : 0;
+        std::cout << kExitStatusHelp << "\n";
+        return rest.empty() ? kExitUsage : kExitOk;
     }
     if (rest[0] == "--version") rest[0] = "version";
     auto it = Commands().find(rest[0]);
-    if (it == Commands().end()) return Fail("unknown command: " + rest[0], {}, 2);
-    return it->second.fn(Args(std::vector<std::string>(rest.begin() + 1, rest.end())));
+    if (it == Commands().end()) return Fail("unknown command: " + rest[0], {}, kExitUsage);
+    core::SetErrorPresenter(&Presenter());
+    int status = kExitFailed;
+    try {
+        status = it->second.fn(Args(std::vector<std::string>(rest.begin() + 1, rest.end())));
+    } catch (const UsageError& e) {
+        status = Fail(e.what(), {}, kExitUsage);
+    } catch (const std::exception& e) {
+        status = Fail(rest[0] + " failed: " + e.what());
+    }
+    core::SetErrorPresenter(nullptr);
+    if (status == kExitOk && Presenter().Failures() > 0) status = kExitFailed;
+    return status;
 }
 
 }  // namespace zel::cli

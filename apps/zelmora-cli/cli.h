@@ -5,17 +5,33 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zel::cli {
+
+// The exit status of every command.
+enum ExitStatus : int {
+    kExitOk = 0,
+    kExitFailed = 1,    // the work failed, or the system reported an error while doing it
+    kExitUsage = 2,     // wrong usage: unknown command or option value outside its range
+    kExitLocked = 3,    // a file is locked by another process
+    kExitNotFound = 4,  // what was asked for does not exist
+};
+
+// Thrown by the option readers: the command ends with this message and kExitUsage.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Parsed arguments of one command: positional words and --name value / --flag options.
 class Args {
 public:
     Args(std::vector<std::string> words);
     const std::vector<std::string>& Positional() const { return m_positional; }
-    std::optional<std::string> Get(const std::string& name) const;
+    std::optional<std::string> Get(const std::string& name) const;  // the last one given
     std::string Get(const std::string& name, const std::string& def) const;
     bool Has(const std::string& name) const;
     // Every value given for an option that may repeat (--set a=1 --set b=2).
@@ -58,6 +74,11 @@ private:
 };
 
 // Prints an error line on stderr, as JSON with the code when there is one; returns exitCode.
-int Fail(const std::string& message, const std::string& code = {}, int exitCode = 1);
+int Fail(const std::string& message, const std::string& code = {}, int exitCode = kExitFailed);
+
+// The reports the system made during the command (they also go to stderr). An error or a
+// critical error makes the command fail, whatever it returns.
+int ReportCount();
+bool WasReported(const std::string& code);
 
 }  // namespace zel::cli

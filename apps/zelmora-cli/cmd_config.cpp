@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "common_options.h"
 
 #include "core/config.h"
 #include "platform/files.h"
@@ -22,7 +22,8 @@ int Config(const Args& args) {
     if (p.size() >= 4 && p[0] == "get") {
         const std::string path = ResolveFile(p[1]);
         std::string def = args.Get("default", "");
-        std::size_t max = static_cast<std::size_t>(std::stoul(args.Get("max", "255")));
+        // A value is read into a buffer of this many characters, as the workstation's are.
+        const auto max = static_cast<std::size_t>(zel::cli::IntOption(args, "max", 1, 65535, 255));
         std::optional<std::string> text = zel::platform::ReadWholeFile(path);
         bool present = text && zel::platform::FindProfileValue(*text, p[2], p[3]).has_value();
         std::string value = zel::platform::GetPrivateProfileString(p[2], p[3], def, max, path);
@@ -55,13 +56,14 @@ int Config(const Args& args) {
         return 0;
     }
     return Fail(
-        "usage: config get FILE SECTION KEY [--default D] | config set FILE SECTION KEY VALUE | "
-        "config path",
+        "usage: config get FILE SECTION KEY [--default D] [--max N] | config set FILE SECTION KEY "
+        "VALUE | config path",
         {}, 2);
 }
 
 const zel::cli::Registration reg(
-    "config", "config get FILE SECTION KEY [--default D] | set FILE SECTION KEY VALUE | path",
+    "config",
+    "config get FILE SECTION KEY [--default D] [--max N] | set FILE SECTION KEY VALUE | path",
     Config);
 
 }  // namespace

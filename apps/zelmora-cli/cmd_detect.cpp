@@ -1,5 +1,5 @@
 // detect: nystagmus beats of a signal given as text, one sample a line.
-#include "cli.h"
+#include "common_options.h"
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -41,12 +41,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
     return out;
 }
 
-template <class T>
-bool ParseInt(std::string_view s, T& out) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
+using zel::cli::ParseInteger;
 
 // Samples: one a line, in column `column` of a comma-, semicolon- or tab-separated line. Blank
 // lines and lines starting with '#' are skipped, and so is a first line that holds no number
@@ -63,8 +58,13 @@ std::optional<std::vector<std::int16_t>> ReadSamples(const std::string& text, st
         std::string_view l = Trim(line);
         if (l.empty() || l.front() == '#') continue;
         std::vector<std::string_view> f = Fields(l);
+        if (column >= f.size())
+            zel::cli::RefuseOption("column",
+                                   "a column of the file: 0 to " + std::to_string(f.size() - 1) +
+                                       " (line " + std::to_string(lineNo) + ")",
+                                   std::to_string(column));
         std::int16_t v = 0;
-        const bool ok = column < f.size() && ParseInt(f[column], v);
+        const bool ok = ParseInteger(f[column], v);
         if (!ok) {
             if (!seenData && out.empty() && lineNo == 1) continue;
             error = "line " + std::to_string(lineNo) + ": not a 16-bit sample";
@@ -103,7 +103,7 @@ std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
             if (l.empty() || l.front() == '#') continue;
             std::vector<std::string_view> f = Fields(l);
             std::int32_t a = 0, b = 0;
-            if (f.size() < 2 || !ParseInt(f[0], a) || !ParseInt(f[1], b)) {
+            if (f.size() < 2 || !ParseInteger(f[0], a) || !ParseInteger(f[1], b)) {
                 error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
                 return std::nullopt;
             }
@@ -129,7 +129,7 @@ std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
 bool ApplySetting(const std::string& kv, nys::ToleranceSettings& s, std::string& error) {
     const std::size_t eq = kv.find('=');
     std::int32_t v = 0;
-    if (eq == std::string::npos || !ParseInt(std::string_view(kv).substr(eq + 1), v)) {
+    if (eq == std::string::npos || !ParseInteger(std::string_view(kv).substr(eq + 1), v)) {
         error = "--set wants KEY=INTEGER: " + kv;
         return false;
     }
@@ -147,10 +147,11 @@ int Detect(const Args& args) {
     if (!input || input->empty()) return Fail("usage: detect --input FILE [options]", {}, 2);
 
     std::string error;
-    std::size_t column = 0;
-    if (!ParseInt(args.Get("column", "0"), column)) return Fail("--column wants a number", {}, 2);
-    const std::optional<std::string> text = zel::platform::ReadWholeFile(*input);
-    if (!text) return Fail("cannot read " + *input);
+    const auto column = static_cast<std::size_t>(zel::cli::IntOption(args, "column", 0, 1000, 0));
+    const zel::platform::FileContents file = zel::platform::ReadRegularFile(*input);
+    if (file.result != zel::platform::FileResult::Ok)
+        return Fail(*input + " " + zel::platform::DescribeFileResult(file.result));
+    const std::optional<std::string> text = file.data;
     std::optional<std::vector<std::int16_t>> samples = ReadSamples(*text, column, error);
     if (!samples) return Fail(*input + " " + error);
 
@@ -159,13 +160,38 @@ int Detect(const Args& args) {
     for (const std::string& kv : args.All("set"))
         if (!ApplySetting(kv, settings, error)) return Fail(error, {}, 2);
 
-    // A headless run goes on after a report (told on stderr) instead of ending mid-output.
-    zel::core::ContinueSwitch() = 1;
+    // Everything the measures need is checked before the work starts.
+    const bool measure = args.Has("measure");
+    std::int32_t from = 0, to = 0;
+    float factor = 0.0f;
+    std::int32_t unit = 30;
+    if (measure) {
+        int window[2];
+        if (!zel::cli::ParseInts(args.Get("measure", ""), window, 2) || window[0] < 0 ||
+            window[0] > window[1])
+            zel::cli::RefuseOption("measure", "FROM,TO sample indices with 0 <= FROM <= TO",
+                                   args.Get("measure", ""));
+        from = window[0];
+        to = window[1];
+        if (!args.Has("factor"))
+            return Fail("--measure needs --factor F (degrees per tracker unit)", {}, 2);
+        // Degrees per tracker unit, held in single precision.
+        factor = static_cast<float>(zel::cli::NumberOption(args, "factor", -1e6, 1e6, 0.0));
+        unit = static_cast<std::int32_t>(zel::cli::IntOption(args, "unit", 1, 86400, 30));
+    }
+    int sign = 0;
+    if (args.Has("direction"))
+        sign = std::stoi(zel::cli::ChoiceOption(args, "direction", {"1", "-1"}, "1"));
+    const auto excludeBefore =
+        static_cast<std::int32_t>(zel::cli::IntOption(args, "exclude-before", 0, INT32_MAX, 0));
+
     nys::NystagmusList list;
     const auto n = static_cast<std::int32_t>(samples->size());
     nys::DetectNystagmus(samples->data(), n, list, settings);
+    // A list that overflowed holds the first beats only: whatever follows is told as partial,
+    // and the command fails with the system's report.
+    const bool partial = zel::cli::WasReported("SYS.NYS.OVR.000");
 
-    const bool measure = args.Has("measure");
     ZoneSet zones;
     if (const auto zf = args.Get("zones")) {
         std::optional<ZoneSet> z = ReadZones(*zf, error);
@@ -180,17 +206,8 @@ int Detect(const Args& args) {
                                   static_cast<std::int32_t>(zones.starts.size()), 1000});
     }
     if (args.Has("isolated")) nys::MarkIsolatedBeats(list);
-    if (const auto d = args.Get("direction")) {
-        int sign = 0;
-        if (!ParseInt(*d, sign) || (sign != 1 && sign != -1))
-            return Fail("--direction wants 1 or -1", {}, 2);
-        nys::MarkWrongDirection(list, sign);
-    }
-    if (const auto p = args.Get("exclude-before")) {
-        std::int32_t pos = 0;
-        if (!ParseInt(*p, pos)) return Fail("--exclude-before wants a sample index", {}, 2);
-        nys::ExcludeBefore(list, pos);
-    }
+    if (sign != 0) nys::MarkWrongDirection(list, sign);
+    if (args.Has("exclude-before")) nys::ExcludeBefore(list, excludeBefore);
 
     for (int i = 0; i < list.count; ++i) {
         const nys::NystagmusBeat b = list.Beat(i);
@@ -203,21 +220,16 @@ int Detect(const Args& args) {
             .Add("flags", b.flags)
             .Print();
     }
-    if (!measure) return 0;
-
-    const std::string window = *args.Get("measure");
-    const std::size_t comma = window.find(',');
-    std::int32_t from = 0, to = 0;
-    if (comma == std::string::npos || !ParseInt(std::string_view(window).substr(0, comma), from) ||
-        !ParseInt(std::string_view(window).substr(comma + 1), to))
-        return Fail("--measure wants FROM,TO in sample indices", {}, 2);
-    const std::optional<std::string> factorText = args.Get("factor");
-    float factor = 0.0f;
-    if (!factorText || !zel::core::ScanFloat(*factorText, factor))
-        return Fail("--measure needs --factor F (degrees per tracker unit)", {}, 2);
-    std::int32_t unit = 30;
-    if (!ParseInt(args.Get("unit", "30"), unit) || unit <= 0)
-        return Fail("--unit wants a positive number of seconds", {}, 2);
+    if (partial)
+        JsonObject()
+            .Add("error",
+                 "the beat list is full: the beats and measures cover the start of the "
+                 "recording only")
+            .Add("code", "SYS.NYS.OVR.000")
+            .Add("partial", true)
+            .Add("beats", list.count)
+            .Print();
+    if (!measure) return partial ? zel::cli::kExitFailed : zel::cli::kExitOk;
 
     const nys::WindowMeasures m = nys::MeasureWindow(list, from, to, factor, unit);
     JsonObject()
@@ -229,8 +241,9 @@ int Detect(const Args& args) {
         .Add("amplitude", m.amplitude)
         .Add("frequency", static_cast<double>(m.frequency))
         .Add("unit", unit)
+        .Add("partial", partial)
         .Print();
-    return 0;
+    return partial ? zel::cli::kExitFailed : zel::cli::kExitOk;
 }
 
 const zel::cli::Registration reg(

@@ -21,22 +21,16 @@ const char* kUsage =
     "device --name N call ENTRY [ARGS] [call ENTRY [ARGS] ...] [--chair-angle DEG] | "
     "device info --name N";
 
-bool ParseInt(const std::string& s, std::int32_t& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
+using zel::cli::ParseInteger;
 
 struct Call {
     stim::Entry entry;
     std::vector<std::int32_t> args;
 };
 
-// A load failure is reported as usual, but must not end the command before it can say so.
+// A load failure is reported as usual; the command goes on to say so and fails.
 std::unique_ptr<stim::StimulatorDevice> Load(const std::string& name) {
-    const int keep = zel::core::ContinueSwitch().exchange(1);
-    auto device = stim::CreateStimulatorDevice(name);
-    zel::core::ContinueSwitch() = keep;
-    return device;
+    return stim::CreateStimulatorDevice(name);
 }
 
 int Info(const std::string& name) {
@@ -83,7 +77,7 @@ int Device(const Args& args) {
         i += 2;
         for (; i < p.size() && p[i] != "call"; ++i) {
             std::int32_t v = 0;
-            if (!ParseInt(p[i], v)) return Fail("not a 32-bit integer: " + p[i], {}, 2);
+            if (!ParseInteger(p[i], v)) return Fail("not a 32-bit integer: " + p[i], {}, 2);
             c.args.push_back(v);
         }
         const int arity = stim::EntryArity(c.entry);
@@ -97,8 +91,8 @@ int Device(const Args& args) {
 
     if (auto angle = args.Get("chair-angle")) {
         zel::sim::ChairMotion chair;
-        if (!zel::core::ScanFloat(*angle, chair.angle))
-            return Fail("not a number: " + *angle, {}, 2);
+        chair.angle =
+            static_cast<float>(zel::cli::NumberOption(args, "chair-angle", -3600, 3600, 0));
         zel::sim::Control().SetChair(chair);
     }
 

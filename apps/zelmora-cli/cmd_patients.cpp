@@ -1,4 +1,3 @@
-#include "cli.h"
 #include "common_options.h"
 
 #include "core/config.h"
@@ -52,12 +51,14 @@ class CompactPrinter : public pat::CompactionObserver {
 public:
     void Deleting(const std::string& path) override { JsonObject().Add("deleting", path).Print(); }
     void DeleteFailed(const std::string& path, bool first) override {
+        failed = true;
         JsonObject()
             .Add("error", "La fonction DeleteFile a échoué lors du compactage de la db.")
             .Add("code", first ? "PAT.COM.DEL.000" : "PAT.COM.DEL.001")
             .Add("path", path)
             .Print();
     }
+    bool failed = false;  // the command fails once the rest is done
 };
 
 class ExportPrinter : public pat::ExportObserver {
@@ -69,6 +70,7 @@ public:
         JsonObject().Add("copied", from).Add("to", to).Print();
     }
     void CopyFailed(const std::string& from, const std::string& to, bool first) override {
+        failed = true;
         JsonObject()
             .Add("error", "La fonction CopyFile a échoué.")
             .Add("code", first ? "PAT.EXP.CPY.000" : "PAT.EXP.CPY.001")
@@ -76,6 +78,7 @@ public:
             .Add("to", to)
             .Print();
     }
+    bool failed = false;
 };
 
 int Patients(const Args& args) {
@@ -90,14 +93,8 @@ int Patients(const Args& args) {
     const std::string& cmd = p[0];
     int rc = 0;
     // A fixed time stamp makes the files reproducible.
-    std::time_t now = std::time(nullptr);
-    if (auto v = args.Get("now")) {
-        char* end = nullptr;
-        long long t = std::strtoll(v->c_str(), &end, 10);
-        if (v->empty() || *end != '\0' || t < 0 || t > 0xFFFFFFFFLL)
-            return Fail("--now takes seconds since 1970", {}, 2);
-        now = static_cast<std::time_t>(t);
-    }
+    const auto now = static_cast<std::time_t>(zel::cli::IntOption(
+        args, "now", 0, 0xFFFFFFFFLL, static_cast<long long>(std::time(nullptr))));
 
     if (cmd == "list" && p.size() == 1) {
         std::vector<pat::Patient> all;
@@ -154,7 +151,7 @@ int Patients(const Args& args) {
         pat::CompactionResult r = pat::CompactDatabase(db, printer, now);
         if (r.status != pat::FileStatus::Ok) return PatientFileFail(r.status, db.path);
         JsonObject().Add("removed", r.removed).Print();
-        return 0;
+        return printer.failed ? zel::cli::kExitFailed : zel::cli::kExitOk;
     }
     if (cmd == "export" && p.size() >= 2) {
         std::string to = args.Get("to", "");
@@ -166,7 +163,7 @@ int Patients(const Args& args) {
             pat::FileStatus st = pat::ExportPatient(db, pt.position, to, printer, now);
             if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path + " or " + to);
         }
-        return 0;
+        return printer.failed ? zel::cli::kExitFailed : zel::cli::kExitOk;
     }
     return Fail(std::string("usage: ") + kUsage, {}, 2);
 }

@@ -1,10 +1,11 @@
 // print-test: prints a trace of samples as strips through the print engine, into a PDF file.
 
-#include "cli.h"
+#include "common_options.h"
 
 #ifdef ZEL_HAVE_PRINTING_QT
 
 #include "display/testinfo.h"
+#include "platform/files.h"
 #include "printing/printpage.h"
 #include "printing/tracestrips.h"
 #include "printing/ui/qtprinter.h"
@@ -15,17 +16,24 @@
 #include <charconv>
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 namespace {
 
 // One sample per line, from the given column of a comma, semicolon, tab or blank separated
 // line; lines whose field is not a number (a heading) are skipped. Values are clamped to int16.
-bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>& out) {
-    std::ifstream in(path);
-    if (!in) return false;
+// Only a regular file is read.
+bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>& out,
+                 std::size_t& columns, std::string& error) {
+    const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
+    if (file.result != zel::platform::FileResult::Ok) {
+        error = zel::platform::DescribeFileResult(file.result);
+        return false;
+    }
+    std::istringstream in(file.data);
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
@@ -39,13 +47,11 @@ bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>&
             }
         }
         if (!cur.empty()) fields.push_back(cur);
-        if (column < 0 || static_cast<std::size_t>(column) >= fields.size()) continue;
-        const std::string& f = fields[static_cast<std::size_t>(column)];
+        columns = std::max(columns, fields.size());
+        if (static_cast<std::size_t>(column) >= fields.size()) continue;
         double v = 0;
-        auto res = std::from_chars(f.data(), f.data() + f.size(), v);
-        if (res.ec != std::errc() || res.ptr != f.data() + f.size()) continue;
-        v = std::clamp(v, -32768.0, 32767.0);
-        out.push_back(static_cast<std::int16_t>(v));
+        if (!zel::cli::ParseNumber(fields[static_cast<std::size_t>(column)], v)) continue;
+        out.push_back(static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
     }
     return true;
 }
@@ -64,18 +70,23 @@ int PrintTest(const zel::cli::Args& args) {
     auto pdf = args.Get("pdf");
     auto samplesPath = args.Get("samples");
     if (!pdf || pdf->empty() || !samplesPath || samplesPath->empty())
-        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]");
-    int column = 0, range = 3000;
-    try {
-        column = std::stoi(args.Get("column", "0"));
-        range = std::stoi(args.Get("range", "3000"));
-    } catch (...) {
-        return zel::cli::Fail("--column and --range take integers");
-    }
-    if (range <= 0) return zel::cli::Fail("--range must be positive");
+        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]", {},
+                              zel::cli::kExitUsage);
+    const int column = static_cast<int>(zel::cli::IntOption(args, "column", 0, 1000, 0));
+    // Tracker units from the strip's centre line to its edge.
+    const int range = static_cast<int>(zel::cli::IntOption(args, "range", 1, 65536, 3000));
     std::vector<std::int16_t> samples;
-    if (!ReadSamples(*samplesPath, column, samples))
-        return zel::cli::Fail("cannot read " + *samplesPath);
+    std::string error;
+    std::size_t columns = 0;
+    if (!ReadSamples(*samplesPath, column, samples, columns, error))
+        return zel::cli::Fail(*samplesPath + " " + error);
+    if (columns > 0 && static_cast<std::size_t>(column) >= columns)
+        zel::cli::RefuseOption("column",
+                               "a column of the file: 0 to " + std::to_string(columns - 1),
+                               std::to_string(column));
+    if (samples.empty())
+        return zel::cli::Fail("no sample in column " + std::to_string(column) + " of " +
+                              *samplesPath);
 
     EnsureGuiApplication();
     zel::printing::QtPrintSystem system;

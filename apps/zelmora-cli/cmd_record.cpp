@@ -21,7 +21,6 @@ namespace {
 using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonObject;
-using zel::cli::ParseInts;
 namespace video = zel::video;
 namespace core = zel::core;
 
@@ -55,19 +54,6 @@ private:
     bool m_posted = false;
 };
 
-// Reports go to stderr as usual and are counted; none ends the process mid-acquisition.
-class CountingPresenter : public core::ErrorPresenter {
-public:
-    void Present(const core::ErrorReport& r) override {
-        ++count;
-        m_headless.Present(r);
-    }
-    int count = 0;
-
-private:
-    core::HeadlessPresenter m_headless;
-};
-
 int Record(const Args& args) {
     if (args.Has("stimulus")) return zel::cli::RecordWithStimulus(args);
     const std::string usage =
@@ -75,37 +61,40 @@ int Record(const Args& args) {
         "[--pacing fast|realtime] [--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | "
         "--gaze-script FILE] [--settings FILE | --box L,T,R,B --threshold T --diameter D] "
         "[--method contour|circle] [--eye right|left] [--system 0|1|2]";
-    double seconds = 0;
-    try {
-        seconds = std::stod(args.Get("seconds", "0"));
-    } catch (...) {
-    }
-    if (!(seconds > 0 && seconds <= 36000) || !args.Has("out")) return Fail(usage, {}, 2);
+    if (!args.Has("seconds") || !args.Has("out")) return Fail(usage, {}, zel::cli::kExitUsage);
+    // A recording holds at least one field (20 ms).
+    const double seconds = zel::cli::NumberOption(args, "seconds", 0.02, 36000, 0);
     const std::int32_t samples = static_cast<std::int32_t>(std::lround(seconds * 50));
 
     video::VideoSettings settings;
     video::SetSimulatedEyeBox(settings);
     if (args.Has("settings")) {
-        if (!video::LoadVideoSettingsFile(settings, args.Get("settings", "")))
-            return Fail("cannot read the video settings " + args.Get("settings", ""));
+        const std::string path = args.Get("settings", "");
+        const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
+        if (file.result != zel::platform::FileResult::Ok)
+            return Fail("the video settings " + path + " " +
+                        zel::platform::DescribeFileResult(file.result));
+        if (!video::LoadVideoSettingsFile(settings, path))
+            return Fail("cannot use the video settings " + path +
+                        ": not 48 bytes of settings with a box inside the image, a threshold "
+                        "and a diameter the tracker can use");
     }
     if (args.Has("box")) {
-        int b[4];
-        if (!ParseInts(args.Get("box", ""), b, 4)) return Fail(usage, {}, 2);
-        settings.boxLeft = b[0], settings.boxTop = b[1], settings.boxRight = b[2],
-        settings.boxBottom = b[3];
+        const zel::cli::Box b = zel::cli::BoxOption(args, "box");
+        settings.boxLeft = b.left, settings.boxTop = b.top, settings.boxRight = b.right,
+        settings.boxBottom = b.bottom;
     }
-    if (args.Has("threshold") && !ParseInts(args.Get("threshold", ""), &settings.threshold, 1))
-        return Fail(usage, {}, 2);
-    if (args.Has("diameter") && !ParseInts(args.Get("diameter", ""), &settings.diameter, 1))
-        return Fail(usage, {}, 2);
-    const std::string method = args.Get("method", "contour");
-    if (method != "contour" && method != "circle") return Fail(usage, {}, 2);
-    int system = 0;
-    if (!ParseInts(args.Get("system", "0"), &system, 1) || system < 0 || system > 2)
-        return Fail(usage, {}, 2);
+    settings.threshold = static_cast<std::int32_t>(
+        zel::cli::IntOption(args, "threshold", 0, video::kMaxThreshold, settings.threshold));
+    settings.diameter = static_cast<std::int32_t>(zel::cli::IntOption(
+        args, "diameter", video::kMinDiameter, video::kMaxDiameter, settings.diameter));
+    const std::string method =
+        zel::cli::ChoiceOption(args, "method", {"contour", "circle"}, "contour");
+    const int system = static_cast<int>(zel::cli::IntOption(args, "system", 0, 2, 0));
     const std::uint32_t eye =
-        args.Get("eye", "right") == "left" ? video::kLeftEyeBit : video::kRightEyeBit;
+        zel::cli::ChoiceOption(args, "eye", {"right", "left"}, "right") == "left"
+            ? video::kLeftEyeBit
+            : video::kRightEyeBit;
 
     const std::string cfg = core::ConfigPath(core::kMainConfigFile);
     const int capacity = core::ReadIntKey("SYSTEM", "sizebufferinpoint", 0, cfg);
@@ -115,14 +104,19 @@ int Record(const Args& args) {
 
     std::string error;
     std::shared_ptr<zel::sim::GazeSource> gaze = zel::cli::GazeFromOptions(args, error);
-    if (!gaze) return Fail(error, {}, 2);
+    if (!gaze) return Fail(error, {}, zel::cli::kExitUsage);
     zel::sim::Lab().SetGazeSource(gaze);
 
     if (args.Has("source") || args.Has("pacing")) {
         const std::string source =
             args.Get("source", core::ReadStringKey("GRABBER", "board0", "simulated", 255, cfg));
+        if (args.Has("source") && source != "simulated" &&
+            (source.rfind("replay:", 0) != 0 || source.size() == 7))
+            zel::cli::RefuseOption("source", "simulated|replay:FILE", source);
         const bool fast =
-            args.Has("pacing") ? args.Get("pacing", "") == "fast" : video::ConfiguredFastPacing();
+            args.Has("pacing")
+                ? zel::cli::ChoiceOption(args, "pacing", {"fast", "realtime"}, "") == "fast"
+                : video::ConfiguredFastPacing();
         video::SetFrameSourceFactory(
             [source, fast](int board) -> std::unique_ptr<video::FrameSource> {
                 if (board != 0) return nullptr;
@@ -137,13 +131,9 @@ int Record(const Args& args) {
     video::TrackingMethod().store(method == "circle" ? video::kCircleFitMethod
                                                      : video::kContourMethod);
 
-    CountingPresenter presenter;
-    core::SetErrorPresenter(&presenter);
-    core::ContinueSwitch() = 1;
     video::StartGrabberBoards();
     if (!video::Grabber().started[0]) {
         video::StopGrabberBoards();
-        core::SetErrorPresenter(nullptr);
         return Fail("board 0 could not be started", "SYS.DOM.STR.000");
     }
     HeadlessHost host(settings);
@@ -158,7 +148,6 @@ int Record(const Args& args) {
     const video::DominoBoardStatus status = video::DominoStatus(video::BoardHandle(0));
     video::StopAcquisition(static_cast<std::uint32_t>(system));
     video::StopGrabberBoards();
-    core::SetErrorPresenter(nullptr);
     if (!stopped) return Fail("the acquisition did not reach its sample limit");
 
     const video::RecordingStream& s = video::Stream();
@@ -176,7 +165,7 @@ int Record(const Args& args) {
         .Add("lost", static_cast<long long>(status.lost))
         .Add("delay_p50_ms", video::Timing().PercentileMs(50))
         .Add("delay_p99_ms", video::Timing().PercentileMs(99))
-        .Add("reports", presenter.count)
+        .Add("reports", zel::cli::ReportCount())
         .Print();
     video::FreeSampleArrays();
     return 0;

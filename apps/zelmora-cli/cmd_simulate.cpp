@@ -14,27 +14,31 @@ namespace {
 using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonObject;
-using zel::cli::ParseDouble;
 namespace sim = zel::sim;
 namespace video = zel::video;
 
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
-    double seconds = 0;
-    if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") ||
-        !ParseDouble(args.Get("seconds", ""), seconds) || seconds <= 0 || seconds > 3600)
+    if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
             "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE]",
-            {}, 2);
+            {}, zel::cli::kExitUsage);
+    const bool fields = args.Has("fields");
+    const double seconds = zel::cli::NumberOption(args, "seconds", 0.0, 3600, 0);
+    const long images = std::lround(seconds * (fields ? 50 : 25));
+    // A replay file without an image plays nothing: one image at least.
+    if (images < 1)
+        zel::cli::RefuseOption("seconds",
+                               fields ? "seconds of one field at least (0.01 to 3600)"
+                                      : "seconds of one frame at least (0.02 to 3600)",
+                               args.Get("seconds", ""));
     std::string error;
     std::shared_ptr<sim::GazeSource> gaze = zel::cli::GazeFromOptions(args, error);
-    if (!gaze) return Fail(error, {}, 2);
+    if (!gaze) return Fail(error, {}, zel::cli::kExitUsage);
     sim::Lab().SetGazeSource(gaze);
     sim::VirtualCamera camera(video::ConfiguredCameraParams());
-    const bool fields = args.Has("fields");
     const int lines = fields ? sim::kCameraFieldLines : sim::kCameraFrameLines;
-    const long images = std::lround(seconds * (fields ? 50 : 25));
     const std::string out = args.Get("out", "");
     video::ReplayWriter writer;
     if (!writer.Open(out, lines)) return Fail("cannot write " + out);

@@ -4,7 +4,9 @@
 #include "platform/files.h"
 #include "video/imagefile.h"
 #include "video/tracker.h"
+#include "video/videosettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -13,8 +15,6 @@ namespace {
 using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonObject;
-using zel::cli::ParseInt;
-using zel::cli::ParseInts;
 namespace video = zel::video;
 
 // The overlay drawn where the live "Control" window would show it: the box at half width and
@@ -45,31 +45,31 @@ private:
 int Track(const Args& args) {
     const std::string usage =
         "usage: track --image FILE --box L,T,R,B --threshold T --diameter D [--method "
-        "contour|circle] "
-        "[--reject R] [--overlay OUT.png]";
+        "contour|circle] [--reject R] [--overlay OUT.png]";
     const auto image = args.Get("image");
-    const auto boxText = args.Get("box");
-    int box[4], threshold = 0, diameter = 0, reject = 0;
-    if (!image || !boxText || !ParseInts(*boxText, box, 4) ||
-        !ParseInt(args.Get("threshold", ""), threshold) ||
-        !ParseInt(args.Get("diameter", ""), diameter) || !ParseInt(args.Get("reject", "0"), reject))
-        return Fail(usage, {}, 2);
-    const std::string method = args.Get("method", "contour");
-    if (method != "contour" && method != "circle") return Fail(usage, {}, 2);
-    if (reject < 0 || reject > video::kMaxUpperRejection) return Fail("--reject is 0 to 11", {}, 2);
-    std::optional<video::GreyImage> img = video::ReadGreyImage(*image);
-    if (!img) return Fail("cannot read " + *image + " as an 8-bit PGM or PNG image");
+    if (!image || !args.Has("box") || !args.Has("threshold") || !args.Has("diameter"))
+        return Fail(usage, {}, zel::cli::kExitUsage);
+    const int threshold =
+        static_cast<int>(zel::cli::IntOption(args, "threshold", 0, video::kMaxThreshold, 0));
+    const int diameter = static_cast<int>(
+        zel::cli::IntOption(args, "diameter", video::kMinDiameter, video::kMaxDiameter, 0));
+    const int reject =
+        static_cast<int>(zel::cli::IntOption(args, "reject", 0, video::kMaxUpperRejection, 0));
+    const std::string method =
+        zel::cli::ChoiceOption(args, "method", {"contour", "circle"}, "contour");
+    std::string why;
+    std::optional<video::GreyImage> img = video::ReadGreyImage(*image, &why);
+    if (!img) return Fail(*image + " " + why);
     if (img->width > 768) return Fail("images are at most 768 pixels wide");
     int fieldLines = 0;
     const std::vector<std::uint8_t> field = video::FirstFieldOf(*img, &fieldLines);
-    const int left = box[0], top = box[1], right = box[2], bottom = box[3];
-    if (left < 0 || top < 0 || right <= left || bottom <= top || right > 768 || bottom > 2 * 288 ||
-        bottom / 2 > 2 * fieldLines)
-        return Fail(
-            "the box must lie inside the image: 0 <= L < R <= width, 0 <= T < B <= frame lines");
+    // Box lines count frame lines: a field image of n lines covers 2n of them.
+    const zel::cli::Box box =
+        zel::cli::BoxOption(args, "box", img->width, std::min(2 * fieldLines, 576));
+    const int left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     const video::TrackerParameters p =
         video::PrepareTracking(left, top, right, bottom, diameter, threshold);
-    const std::uint8_t* boxPixel = field.data() + static_cast<std::ptrdiff_t>(top / 2) * 768 + left;
+    const std::uint8_t* boxPixel = field.data() + p.origin;
     const std::uint8_t m = method == "circle" ? video::kCircleFitMethod : video::kContourMethod;
     std::optional<ImageOverlay> overlay;
     if (args.Has("overlay"))

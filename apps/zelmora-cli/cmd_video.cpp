@@ -20,9 +20,7 @@ using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonIntArray;
 using zel::cli::JsonObject;
-using zel::cli::ParseDouble;
-using zel::cli::ParseInt;
-using zel::cli::ParseInts;
+namespace cli = zel::cli;
 namespace video = zel::video;
 
 constexpr const char* kUsage =
@@ -96,22 +94,16 @@ JsonObject ProfileJson(const video::ProfileEstimate& e) {
 
 int Auto(const Args& args) {
     const auto image = args.Get("image");
-    int limit = 1000;
-    if (!image || !ParseInt(args.Get("limit", "1000"), limit))
-        return Fail(std::string("usage: ") + kUsage, {}, 2);
-    if (limit < 1) return Fail("--limit is at least 1", {}, 2);
+    if (!image) return Fail(std::string("usage: ") + kUsage, {}, cli::kExitUsage);
+    const int limit = static_cast<int>(cli::IntOption(args, "limit", 1, 1000000, 1000));
     StoredFrames frames;
     std::string error;
     if (!frames.Open(*image, error)) return Fail(error);
     video::VideoSettings s;
     bool converged = true;
-    if (auto boxText = args.Get("box")) {
-        int b[4];
-        if (!ParseInts(*boxText, b, 4)) return Fail("--box takes L,T,R,B", {}, 2);
-        if (video::CheckBox(b[0], b[1], b[2], b[3]) == video::BoxCheck::OutsideView)
-            return Fail(std::string("--box: ") + video::BoxCheckText(video::BoxCheck::OutsideView),
-                        {}, 2);
-        s.boxLeft = b[0], s.boxTop = b[1], s.boxRight = b[2], s.boxBottom = b[3];
+    if (args.Has("box")) {
+        const cli::Box b = cli::BoxOption(args, "box");
+        s.boxLeft = b.left, s.boxTop = b.top, s.boxRight = b.right, s.boxBottom = b.bottom;
     } else {
         // The search, one estimate a line; a replay gives each estimate its next image.
         video::BoxSearch search;
@@ -176,60 +168,36 @@ JsonObject SettingsJson(const std::string& path, const video::VideoSettings& s) 
     return o;
 }
 
-// Applies the options to the record; 0, or the exit code of a refused value.
-int ApplyOptions(const Args& args, video::VideoSettings& s) {
-    if (auto text = args.Get("box")) {
-        int b[4];
-        if (!ParseInts(*text, b, 4)) return Fail("--box takes L,T,R,B", {}, 2);
-        s.boxLeft = b[0], s.boxTop = b[1], s.boxRight = b[2], s.boxBottom = b[3];
+// Applies the options to the record; a value outside its range is a usage error.
+void ApplyOptions(const Args& args, video::VideoSettings& s) {
+    if (args.Has("box")) {
+        const cli::Box b = cli::BoxOption(args, "box");
+        s.boxLeft = b.left, s.boxTop = b.top, s.boxRight = b.right, s.boxBottom = b.bottom;
     }
     const video::BoxCheck check = video::CheckBox(s);
     if (check != video::BoxCheck::Ok)
-        return Fail(std::string("--box: ") + video::BoxCheckText(check), {}, 2);
-    struct IntOption {
-        const char* name;
-        int lo, hi;
-        std::int32_t* field;
-    };
-    for (const IntOption& o : {IntOption{"threshold", 0, 255, &s.threshold},
-                               IntOption{"diameter", 90, 255, &s.diameter}}) {
-        int v = 0;
-        if (!args.Has(o.name)) continue;
-        if (!ParseInt(args.Get(o.name, ""), v) || v < o.lo || v > o.hi)
-            return Fail("--" + std::string(o.name) + " is " + std::to_string(o.lo) + " to " +
-                            std::to_string(o.hi),
-                        {}, 2);
-        *o.field = v;
-    }
-    struct FloatOption {
-        const char* name;
-        double lo, hi;
-        const char* range;
-        float* field;
-    };
-    for (const FloatOption& o : {FloatOption{"gain", 0.0, 3.0, "0 to 3", &s.gain},
-                                 FloatOption{"offset", -1.0, 1.0, "-1 to 1", &s.offset}}) {
-        double v = 0;
-        if (!args.Has(o.name)) continue;
-        if (!ParseDouble(args.Get(o.name, ""), v) || v < o.lo || v > o.hi)
-            return Fail("--" + std::string(o.name) + " is " + o.range, {}, 2);
-        *o.field = static_cast<float>(v);
-    }
-    return 0;
+        cli::RefuseOption("box", "a box of 100 x 100 to 530 x 380 inside the 768 x 576 view",
+                          args.Get("box", BoxJson(s)));
+    // The ranges of the calibration's sliders.
+    s.threshold = static_cast<std::int32_t>(cli::IntOption(args, "threshold", 0, 255, s.threshold));
+    s.diameter = static_cast<std::int32_t>(cli::IntOption(args, "diameter", 90, 255, s.diameter));
+    s.gain = static_cast<float>(cli::NumberOption(args, "gain", 0.0, 3.0, s.gain));
+    s.offset = static_cast<float>(cli::NumberOption(args, "offset", -1.0, 1.0, s.offset));
 }
 
 int Settings(const Args& args, bool save) {
-    const std::string eye = args.Get("eye", ""), system = args.Get("system", "");
     const auto unique = args.Get("patient");
-    if (!unique) return Fail(std::string("usage: ") + kUsage, {}, 2);
-    if (eye != "right" && eye != "left") return Fail("--eye is right or left", {}, 2);
-    if (system != "goggles" && system != "helmet" && system != "freefield")
-        return Fail("--system is goggles, helmet or freefield", {}, 2);
+    if (!unique || !args.Has("eye") || !args.Has("system"))
+        return Fail(std::string("usage: ") + kUsage, {}, cli::kExitUsage);
+    const std::string eye = cli::ChoiceOption(args, "eye", {"right", "left"}, "");
+    const std::string system =
+        cli::ChoiceOption(args, "system", {"goggles", "helmet", "freefield"}, "");
     std::string dbPath = args.Get("db", "");
     if (dbPath.empty())
         dbPath = zel::core::ReadStringKey("DATABASE", "current", "", 99,
                                           zel::core::ConfigPath(zel::core::kMainConfigFile));
-    if (dbPath.empty()) return Fail("no database: give --db PATH or set [DATABASE] current", {}, 2);
+    if (dbPath.empty())
+        return Fail("no database: give --db PATH or set [DATABASE] current", {}, cli::kExitUsage);
     // Only a patient of the database names a file: the unique name cannot lead elsewhere.
     zel::patients::Patient patient;
     int rc = 0;
@@ -242,12 +210,12 @@ int Settings(const Args& args, bool save) {
         zel::patients::SplitDatabasePath(dbPath).directory, *unique, s.eye, s.system);
     const bool present = video::LoadVideoSettingsFile(s, path);
     if (!save) {
-        if (!present) return Fail("no video settings in " + path, {}, 4);
+        if (!present) return Fail("no video settings in " + path, {}, cli::kExitNotFound);
         SettingsJson(path, s).Print();
         return 0;
     }
     if (!present) s.diameter = 120;  // as a new calibration's record
-    if (int refused = ApplyOptions(args, s)) return refused;
+    ApplyOptions(args, s);
     if (!video::SaveVideoSettingsFile(s, path)) return Fail("cannot write " + path);
     SettingsJson(path, s).Print();
     return 0;
@@ -255,11 +223,11 @@ int Settings(const Args& args, bool save) {
 
 int Video(const Args& args) {
     const auto& p = args.Positional();
-    if (p.empty()) return Fail(std::string("usage: ") + kUsage, {}, 2);
+    if (p.empty()) return Fail(std::string("usage: ") + kUsage, {}, cli::kExitUsage);
     if (p[0] == "auto") return Auto(args);
     if (p[0] == "show") return Settings(args, false);
     if (p[0] == "save") return Settings(args, true);
-    return Fail(std::string("usage: ") + kUsage, {}, 2);
+    return Fail(std::string("usage: ") + kUsage, {}, cli::kExitUsage);
 }
 
 const zel::cli::Registration reg("video", kUsage, Video);

@@ -17,6 +17,7 @@
 #include "video/sources.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -47,42 +48,45 @@ public:
     std::atomic<bool> posted{false};
 };
 
-bool Number(const Args& a, const char* name, float& out) {
-    auto v = a.Get(name);
-    return !v || zel::core::ScanFloat(*v, out);
-}
-
 int RecordVirtual(const Args& args) {
     auto kind = stim::ParseStimulusKind(args.Get("stimulus", ""));
-    if (!kind) return Fail(std::string("usage: ") + kUsage, {}, 2);
+    if (!kind)
+        zel::cli::RefuseOption("stimulus", "calib|saccade|pursuit|chair", args.Get("stimulus", ""));
+    using zel::cli::NumberOption;
     stim::StimulusOptions o;
-    float samples = 500.0f, seconds = 0.0f, temperature = 44.0f, chairAmp = 60.0f,
-          chairPeriod = 10.0f, threshold = 65.0f;
-    if (!Number(args, "period", o.period) || !Number(args, "amplitude", o.amplitude) ||
-        !Number(args, "samples", samples) || !Number(args, "temperature", temperature) ||
-        !Number(args, "chair-amplitude", chairAmp) || !Number(args, "chair-period", chairPeriod) ||
-        !Number(args, "threshold", threshold) || !Number(args, "seconds", seconds))
-        return Fail("not a number in the options", {}, 2);
-    const std::string movement = args.Get("movement", "sin");
+    // Periods and amplitudes travel to the stimulator in hundredths (32-bit): the ranges keep
+    // them far inside.
+    o.period = static_cast<float>(NumberOption(args, "period", 0.02, 3600.0, o.period));
+    o.amplitude = static_cast<float>(NumberOption(args, "amplitude", -180.0, 180.0, o.amplitude));
+    const float temperature =
+        static_cast<float>(NumberOption(args, "temperature", 0.0, 100.0, 44.0));
+    const float chairAmp =
+        static_cast<float>(NumberOption(args, "chair-amplitude", -720.0, 720.0, 60.0));
+    const float chairPeriod =
+        static_cast<float>(NumberOption(args, "chair-period", 0.02, 3600.0, 10.0));
+    const std::string movement =
+        zel::cli::ChoiceOption(args, "movement", {"sin", "lin", "saw"}, "sin");
     o.movement = movement == "lin"   ? stim::kLinear
                  : movement == "saw" ? stim::kSawtooth
                                      : stim::kSine;
     o.vertical = args.Has("vertical");
-    // --seconds, as record takes it, counts 50 samples a second.
-    const int n =
-        seconds > 0.0f ? static_cast<int>(std::lround(seconds * 50.0f)) : static_cast<int>(samples);
-    if (n < 1 || o.period <= 0.0f) return Fail("samples and period must be positive", {}, 2);
+    const std::string ear = zel::cli::ChoiceOption(args, "ear", {"right", "left"}, "right");
+    // --seconds, as record takes it, counts 50 samples a second. The acquisition's sample
+    // limit cannot be the first sample (a maximum of 0 means none): two at least.
+    int n = static_cast<int>(zel::cli::IntOption(args, "samples", 2, 1800000, 500));
+    if (args.Has("seconds"))
+        n = static_cast<int>(std::lround(NumberOption(args, "seconds", 0.04, 36000.0, 0.0) * 50));
 
     Host host;
     zel::video::SetSimulatedEyeBox(host.settings);
-    host.settings.threshold = static_cast<int>(threshold);
-    if (auto box = args.Get("box")) {
-        int b[4];
-        if (!zel::cli::ParseInts(*box, b, 4)) return Fail("--box L,T,R,B", {}, 2);
-        host.settings.boxLeft = b[0];
-        host.settings.boxTop = b[1];
-        host.settings.boxRight = b[2];
-        host.settings.boxBottom = b[3];
+    host.settings.threshold =
+        static_cast<int>(zel::cli::IntOption(args, "threshold", 0, zel::video::kMaxThreshold, 65));
+    if (args.Has("box")) {
+        const zel::cli::Box b = zel::cli::BoxOption(args, "box");
+        host.settings.boxLeft = b.left;
+        host.settings.boxTop = b.top;
+        host.settings.boxRight = b.right;
+        host.settings.boxBottom = b.bottom;
     }
 
     // The lab as the operator sets it up.
@@ -90,15 +94,14 @@ int RecordVirtual(const Args& args) {
     if (auto file = args.Get("virtual-patient")) {
         std::string error;
         auto p = zel::sim::LoadPatientFile(*file, &error);
-        if (!p) return Fail(error, {}, 1);
+        if (!p) return Fail("--virtual-patient " + *file + ": " + error, {}, zel::cli::kExitUsage);
         patient = *p;
     }
     zel::sim::Lab().Reset();
     zel::sim::Control().Reset();
     zel::sim::SeatPatient(patient);
-    zel::sim::Control().SetIrrigator(
-        args.Get("ear", "right") == "left" ? zel::sim::Ear::Left : zel::sim::Ear::Right,
-        temperature);
+    zel::sim::Control().SetIrrigator(ear == "left" ? zel::sim::Ear::Left : zel::sim::Ear::Right,
+                                     temperature);
     zel::sim::Control().SetHeadPosition(args.Get("head-position", ""));
     if (*kind == stim::StimulusKind::Chair) {
         zel::sim::ChairMotion chair;
@@ -106,6 +109,14 @@ int RecordVirtual(const Args& args) {
         chair.amplitude = chairAmp;
         chair.period = chairPeriod;
         zel::sim::Control().SetChair(chair);
+    }
+
+    const std::string deviceName = args.Get("device", "VIRTUAL");
+    auto device = stim::CreateStimulatorDevice(deviceName);
+    if (!device->Loaded()) {
+        stim::DestroyStimulatorDevice(std::move(device));
+        return Fail("cannot load the stimulator " + deviceName + " from " + stim::DeviceDirectory(),
+                    "SYS.STM.DLL.000");
     }
 
     // Fast pacing whatever the configuration says: the virtual camera on board 0.
@@ -116,23 +127,33 @@ int RecordVirtual(const Args& args) {
     });
     zel::video::StartGrabberBoards();
 
-    auto device = stim::CreateStimulatorDevice(args.Get("device", "VIRTUAL"));
     stim::StimulusDriver driver(*device, *kind, o);
     auto frameEvent = zel::platform::CreateNamedEvent("ONEMOREFRAME");
     auto& stream = zel::video::Stream();
     zel::video::StartAcquisition(host, zel::video::kRightEyeBit, zel::video::kGoggles,
                                  zel::core::kCmdCalibStop, n - 1, "");
+    // Every wait is bounded: an acquisition that delivers no field for this long has failed.
+    constexpr auto kStall = std::chrono::seconds(10);
+    auto lastProgress = std::chrono::steady_clock::now();
+    bool stalled = false;
     // The acquisition thread clears the recording flag as it starts.
-    while (stream.frameCounter.load() < 1) frameEvent->Wait(50);
+    while (stream.frameCounter.load() < 1 && !stalled) {
+        frameEvent->Wait(50);
+        stalled = std::chrono::steady_clock::now() - lastProgress > kStall;
+    }
     driver.Start();
     stream.recording.store(1);
     if (args.Has("irrigate")) device->Call(stim::Entry::irrigationon);
     int lastFrame = -1;
-    while (!host.posted.load() && stream.frameCounter.load() < 2 * n + 100) {
+    while (!stalled && !host.posted.load() && stream.frameCounter.load() < 2 * n + 100) {
         frameEvent->Wait(50);
         const int frame = stream.frameCounter.load();
-        if (frame == lastFrame) continue;
+        if (frame == lastFrame) {
+            stalled = std::chrono::steady_clock::now() - lastProgress > kStall;
+            continue;
+        }
         lastFrame = frame;
+        lastProgress = std::chrono::steady_clock::now();
         driver.OnFrame(frame, stream.sampleIndex.load());
     }
     zel::video::StopAcquisition(zel::video::kGoggles);
@@ -140,6 +161,8 @@ int RecordVirtual(const Args& args) {
     stim::DestroyStimulatorDevice(std::move(device));
     zel::video::StopGrabberBoards();
     zel::video::SetFrameSourceFactory({});
+    if (stalled) return Fail("the acquisition delivered no field for 10 s");
+    if (!host.posted.load()) return Fail("the acquisition did not reach its sample limit");
 
     const int stored = std::min<int>(stream.sampleIndex.load() + (host.posted.load() ? 1 : 0),
                                      static_cast<int>(stream.horizontal.size()));

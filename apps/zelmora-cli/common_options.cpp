@@ -4,25 +4,28 @@
 #include "platform/files.h"
 #include "sim/patient.h"
 #include "sim/scriptedgaze.h"
+#include "video/videosettings.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <optional>
-#include <sstream>
 
 namespace zel::cli {
 
-bool ParseInts(const std::string& text, int* out, int n) {
-    std::istringstream in(text);
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && in.get() != ',') return false;
-        if (!(in >> out[i])) return false;
-    }
-    return in.peek() == EOF;
+namespace {
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
+
+}  // namespace
 
 int PatientFileFail(patients::FileStatus st, const std::string& path) {
     if (st == patients::FileStatus::Busy)
-        return Fail("database file is locked by another process: " + path, {}, 3);
+        return Fail("database file is locked by another process: " + path, {}, kExitLocked);
     return Fail("cannot open or write " + path);
 }
 
@@ -40,18 +43,81 @@ bool FindPatient(const std::string& dbPath, const std::string& unique, patients:
             return true;
         }
     }
-    rc = Fail("no patient " + unique + " in " + dbPath, {}, 4);
+    rc = Fail("no patient " + unique + " in " + dbPath, {}, kExitNotFound);
     return false;
 }
 
-bool ParseDouble(const std::string& text, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size() && std::isfinite(out);
-    } catch (...) {
+bool ParseNumber(std::string_view text, double& out) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    // Hexadecimal ("0x10") and words ("inf", "nan") are not numbers of ours.
+    for (char c : text)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == 'e' ||
+              c == 'E' || c == '+'))
+            return false;
+    double v = 0.0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() ||
+        !std::isfinite(v))
         return false;
+    out = v;
+    return true;
+}
+
+bool ParseInts(std::string_view text, int* out, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::size_t comma = i + 1 < n ? text.find(',') : std::string_view::npos;
+        if (i + 1 < n && comma == std::string_view::npos) return false;
+        if (!ParseInteger(text.substr(0, comma), out[i])) return false;
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     }
+    return true;
+}
+
+void RefuseOption(const std::string& name, const std::string& accepted, const std::string& value) {
+    throw UsageError("--" + name + " takes " + accepted + ", not \"" + value + "\"");
+}
+
+long long IntOption(const Args& args, const std::string& name, long long lo, long long hi,
+                    long long def) {
+    const std::optional<std::string> text = args.Get(name);
+    if (!text) return def;
+    long long v = 0;
+    if (!ParseInteger(*text, v) || v < lo || v > hi)
+        RefuseOption(name, "an integer from " + std::to_string(lo) + " to " + std::to_string(hi),
+                     *text);
+    return v;
+}
+
+double NumberOption(const Args& args, const std::string& name, double lo, double hi, double def) {
+    const std::optional<std::string> text = args.Get(name);
+    if (!text) return def;
+    double v = 0.0;
+    if (!ParseNumber(*text, v) || v < lo || v > hi)
+        RefuseOption(name, "a number from " + Number(lo) + " to " + Number(hi), *text);
+    return v;
+}
+
+std::string ChoiceOption(const Args& args, const std::string& name,
+                         const std::vector<std::string>& accepted, const std::string& def) {
+    const std::optional<std::string> text = args.Get(name);
+    if (!text) return def;
+    std::string list;
+    for (const std::string& a : accepted) {
+        if (*text == a) return a;
+        list += (list.empty() ? "" : "|") + a;
+    }
+    RefuseOption(name, list, *text);
+}
+
+Box BoxOption(const Args& args, const std::string& name, int width, int frameLines) {
+    const std::string text = args.Get(name, "");
+    int b[4];
+    const std::string accepted =
+        "L,T,R,B inside the image (0 <= L < R <= " + std::to_string(width) +
+        ", 0 <= T < B <= " + std::to_string(frameLines) + " frame lines)";
+    if (!ParseInts(text, b, 4) || !video::BoxInImage(b[0], b[1], b[2], b[3], width, frameLines))
+        RefuseOption(name, accepted, text);
+    return Box{b[0], b[1], b[2], b[3]};
 }
 
 std::string JsonIntArray(const std::vector<std::int32_t>& values) {
@@ -66,30 +132,31 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
         std::string why;
         std::optional<sim::PatientParameters> p = sim::LoadPatientFile(path, &why);
         if (!p) {
-            error = "cannot read the virtual patient " + path + (why.empty() ? "" : ": " + why);
+            error =
+                "--virtual-patient " + path + ": " + (why.empty() ? "not a virtual patient" : why);
             return nullptr;
         }
         return sim::SeatPatient(*p);
     }
     if (args.Has("gaze-script")) {
         const std::string path = args.Get("gaze-script", "");
-        std::optional<std::string> text = platform::ReadWholeFile(path);
-        std::optional<sim::ScriptedGaze> g = text ? sim::ScriptedGaze::Parse(*text) : std::nullopt;
+        const platform::FileContents file = platform::ReadRegularFile(path);
+        if (file.result != platform::FileResult::Ok) {
+            error = "--gaze-script " + path + " " + platform::DescribeFileResult(file.result);
+            return nullptr;
+        }
+        std::optional<sim::ScriptedGaze> g = sim::ScriptedGaze::Parse(file.data);
         if (!g) {
-            error = "cannot read a gaze script from " + path;
+            error = "--gaze-script " + path +
+                    ": not a gaze script (seconds h v [scale [blink]] a "
+                    "line)";
             return nullptr;
         }
         return std::make_shared<sim::ScriptedGaze>(std::move(*g));
     }
-    double h = 0, v = 0;
-    if ((args.Has("gaze-h") && !ParseDouble(args.Get("gaze-h", ""), h)) ||
-        (args.Has("gaze-v") && !ParseDouble(args.Get("gaze-v", ""), v))) {
-        error = "--gaze-h and --gaze-v take degrees";
-        return nullptr;
-    }
     sim::EyeState e;
-    e.horizontalDeg = static_cast<float>(h);
-    e.verticalDeg = static_cast<float>(v);
+    e.horizontalDeg = static_cast<float>(NumberOption(args, "gaze-h", -90.0, 90.0, 0.0));
+    e.verticalDeg = static_cast<float>(NumberOption(args, "gaze-v", -90.0, 90.0, 0.0));
     return std::make_shared<sim::FixedGaze>(e);
 }
 

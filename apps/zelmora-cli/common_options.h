@@ -7,28 +7,52 @@
 #include "patients/record.h"
 #include "sim/lab.h"
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zel::cli {
 
-// Exactly n decimal integers separated by commas ("L,T,R,B"), nothing after the last.
-bool ParseInts(const std::string& text, int* out, int n);
-inline bool ParseInt(const std::string& text, int& out) {
-    return ParseInts(text, &out, 1);
+// Strict numbers: the whole text in decimal, an optional sign, no blanks, no hexadecimal;
+// integers within the type's range, numbers finite.
+template <class T>
+bool ParseInteger(std::string_view text, T& out) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
+bool ParseNumber(std::string_view text, double& out);
 
-// A finite number, the whole text.
-bool ParseDouble(const std::string& text, double& out);
+// Exactly n integers separated by commas ("L,T,R,B"), nothing after the last.
+bool ParseInts(std::string_view text, int* out, int n);
+
+// The option readers of the commands. An absent option gives def; a value outside the range or
+// the vocabulary throws UsageError with a message naming the option and what it accepts.
+long long IntOption(const Args& args, const std::string& name, long long lo, long long hi,
+                    long long def);
+double NumberOption(const Args& args, const std::string& name, double lo, double hi, double def);
+std::string ChoiceOption(const Args& args, const std::string& name,
+                         const std::vector<std::string>& accepted, const std::string& def);
+// The usage error for an option whose value is wrong; `accepted` says what it takes.
+[[noreturn]] void RefuseOption(const std::string& name, const std::string& accepted,
+                               const std::string& value);
+
+// --box L,T,R,B: a tracking box inside an image of width x frameLines (the 768 x 576 camera
+// image unless the command reads a smaller one; a field of n lines spans 2n frame lines).
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+Box BoxOption(const Args& args, const std::string& name, int width = 768, int frameLines = 576);
 
 // [1,-2,3]
 std::string JsonIntArray(const std::vector<std::int32_t>& values);
 
 // The gaze the options ask for: fixed (--gaze-h, --gaze-v), a virtual patient file
 // (--virtual-patient) or a scripted gaze file (--gaze-script); null with an error message when
-// an option is wrong.
+// a file cannot be used. A wrong value throws UsageError.
 std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& error);
 
 // The first record of that unique name in the database, deleted ones included; false with

@@ -3,6 +3,7 @@
 
 #include "core/appstate.h"
 #include "core/config.h"
+#include "core/errors.h"
 #include "shell/mainwindow.h"
 #include "shell/singlecopy.h"
 #include "shell/workstation.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     const std::string commandLine =
         zel::core::JoinCommandLine(static_cast<int>(args.size()), args.data());
     zel::core::SelectInstance(commandLine);
+    zel::core::SetCriticalErrorHandler(zel::shell::EndAfterCriticalError);
     zel::app::Services services;
     zel::app::RegisterCommandEntries(services);
 

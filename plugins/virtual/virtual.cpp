@@ -14,6 +14,8 @@
 //    call. readtop gives 1 at the field where a cycle starts.
 //  - initsaccade(0, 0, 0, vertical); saccade(current, next, 0, 0) puts the target at `current`
 //    degrees at once; readtop gives 1 once, at the first call after that jump.
+//  - The target bar reaches 90 degrees either side: farther positions (and amplitudes beyond
+//    180 degrees) show at its end.
 //  - readval: the chair angle in raw units, 1000 + round(10 x degrees), angles folded into
 //    (-180, 180]; so 0 deg reads 1000, -30 deg 700, +30 deg 1300.
 //  - fixationon/off switch the fixation light, irrigationon/off the irrigator (which ear and
@@ -39,6 +41,13 @@ using zel::sim::TargetMotion;
 
 constexpr int kChairZero = 1000;
 constexpr double kChairUnitsPerDegree = 10.0;
+// The lab's target bar shows positions within this many degrees of straight ahead; a position
+// or an amplitude beyond is shown at the bar's end.
+constexpr float kTargetReach = 90.0f;
+
+float Reach(float deg, float limit) {
+    return deg < -limit ? -limit : (deg > limit ? limit : deg);
+}
 
 enum class Mode { None, Calib, Pursuit, Saccade };
 
@@ -131,8 +140,8 @@ ZEL_PLUGIN_EXPORT int32_t readtop(void) {
 
 ZEL_PLUGIN_EXPORT int32_t initcalib(int32_t period, int32_t, int32_t halfAmplitude,
                                     int32_t vertical) {
-    Prepare(Mode::Calib, TargetKind::Square, period / 100.0f, 2.0f * halfAmplitude / 100.0f, 0,
-            vertical != 0);
+    Prepare(Mode::Calib, TargetKind::Square, period / 100.0f,
+            Reach(2.0f * halfAmplitude / 100.0f, 2.0f * kTargetReach), 0, vertical != 0);
     return 0;
 }
 
@@ -148,8 +157,8 @@ ZEL_PLUGIN_EXPORT int32_t finitcalib(int32_t, int32_t) {
 
 ZEL_PLUGIN_EXPORT int32_t initpursuit(int32_t period, int32_t amplitude, int32_t movement,
                                       int32_t vertical) {
-    Prepare(Mode::Pursuit, TargetKind::Pursuit, period / 100.0f, amplitude / 100.0f, movement,
-            vertical != 0);
+    Prepare(Mode::Pursuit, TargetKind::Pursuit, period / 100.0f,
+            Reach(amplitude / 100.0f, 2.0f * kTargetReach), movement, vertical != 0);
     return 0;
 }
 
@@ -181,7 +190,7 @@ ZEL_PLUGIN_EXPORT int32_t saccade(int32_t current, int32_t, int32_t, int32_t) {
     TargetMotion m;
     m.kind = TargetKind::Fixed;
     m.vertical = g_state.vertical;
-    m.position = static_cast<float>(current);
+    m.position = Reach(static_cast<float>(current), kTargetReach);
     m.start = Lab().Now();
     Publish(m);
     g_state.topPending = true;
@@ -215,6 +224,7 @@ ZEL_PLUGIN_EXPORT int32_t irrigationoff(void) {
 
 ZEL_PLUGIN_EXPORT int32_t readval(void) {
     double a = zel::sim::ChairAngle(Control().Snapshot().chair, Lab().Now());
+    if (!std::isfinite(a)) a = 0.0;  // a chair set to no angle at all reads straight ahead
     a = std::fmod(a, 360.0);
     if (a > 180.0) a -= 360.0;
     if (a <= -180.0) a += 360.0;

@@ -3,7 +3,6 @@
 #include "core/config.h"
 #include "core/messages.h"
 
-#include <unistd.h>
 #include <cstdio>
 
 namespace zel::core {
@@ -11,6 +10,7 @@ namespace {
 
 HeadlessPresenter g_headless;
 std::atomic<ErrorPresenter*> g_presenter{nullptr};
+std::atomic<CriticalErrorHandler> g_critical{nullptr};
 
 }  // namespace
 
@@ -44,6 +44,10 @@ void SetErrorPresenter(ErrorPresenter* presenter) {
 ErrorPresenter& CurrentErrorPresenter() {
     ErrorPresenter* p = g_presenter.load();
     return p ? *p : g_headless;
+}
+
+void SetCriticalErrorHandler(CriticalErrorHandler handler) {
+    g_critical = handler;
 }
 
 std::atomic<int>& ContinueSwitch() {
@@ -82,11 +86,8 @@ void ReportError(int severity, unsigned messageId, const std::string& code) {
                        ConfigPath(kMainConfigFile));
     }
     CurrentErrorPresenter().Present(r);
-    if (ContinueSwitch().load() != 0) return;
-    if (severity == kCritical) {
-        std::fflush(nullptr);
-        ::_exit(0);
-    }
+    if (ContinueSwitch().load() != 0 || severity != kCritical) return;
+    if (CriticalErrorHandler handler = g_critical.load()) handler(r);
 }
 
 }  // namespace zel::core

@@ -52,12 +52,19 @@ ErrorPresenter& CurrentErrorPresenter();
 // Non-zero: a critical report does not end the process.
 std::atomic<int>& ContinueSwitch();
 
+// What follows a critical report while the continue switch is off. The front end decides: the
+// workstation ends the process, the command-line tool fails its command. Without a handler the
+// report returns like any other, so a library never ends the process itself. Called on the
+// reporting thread.
+using CriticalErrorHandler = void (*)(const ErrorReport& report);
+void SetCriticalErrorHandler(CriticalErrorHandler handler);
+
 // The report as ReportError builds it, without its consequences.
 ErrorReport BuildReport(int severity, unsigned messageId, const std::string& code);
 
 // Builds the report, records the code of an error or critical error in [ERROR] of zelmora.cfg,
-// presents it, and ends the process with exit code 0 after a critical report unless the
-// continue switch is set.
+// presents it, and after a critical report calls the critical-error handler unless the continue
+// switch is set.
 void ReportError(int severity, unsigned messageId, const std::string& code);
 
 }  // namespace zel::core

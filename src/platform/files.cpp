@@ -11,6 +11,28 @@
 
 namespace zel::platform {
 
+const char* DescribeFileResult(FileResult result) {
+    switch (result) {
+        case FileResult::Ok:
+            return "done";
+        case FileResult::Missing:
+            return "does not exist";
+        case FileResult::NotRegular:
+            return "is not a regular file";
+        case FileResult::Unreadable:
+            return "cannot be read";
+        case FileResult::Busy:
+            return "is locked by another process";
+        case FileResult::WriteFailed:
+            return "cannot be written";
+        case FileResult::BrokenLink:
+            return "is a symbolic link to a missing file";
+        case FileResult::Refused:
+            return "cannot hold that name or value";
+    }
+    return "failed";
+}
+
 std::string DirectoryOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -33,23 +55,70 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
+int OpenRegularFile(const std::string& path, int flags, FileResult& result, unsigned mode) {
+    // A FIFO or a device is refused before it is opened (opening one may block or act), and
+    // again on the open descriptor, in case the name changed in between.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            result = FileResult::NotRegular;
+            return -1;
+        }
+    } else if (errno == ENOENT && !(flags & O_CREAT)) {
+        struct stat lst {};
+        result = ::lstat(path.c_str(), &lst) == 0 ? FileResult::BrokenLink : FileResult::Missing;
+        return -1;
+    }
+    int fd =
+        ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            struct stat lst {};
+            result =
+                ::lstat(path.c_str(), &lst) == 0 ? FileResult::BrokenLink : FileResult::Missing;
+        } else if (errno == ENXIO || errno == EISDIR || errno == ENODEV) {
+            result = FileResult::NotRegular;
+        } else {
+            result = FileResult::Unreadable;
+        }
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result = FileResult::NotRegular;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    result = FileResult::Ok;
+    return fd;
+}
+
+FileContents ReadRegularFile(const std::string& path) {
+    FileContents out;
+    int fd = OpenRegularFile(path, O_RDONLY, out.result);
+    if (fd < 0) return out;
     char buf[16384];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
-            return std::nullopt;
+            out.data.clear();
+            out.result = FileResult::Unreadable;
+            return out;
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        out.data.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return data;
+    out.result = FileResult::Ok;
+    return out;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    FileContents c = ReadRegularFile(path);
+    if (c.result != FileResult::Ok) return std::nullopt;
+    return std::move(c.data);
 }
 
 namespace {
@@ -96,8 +165,11 @@ bool UpdateFileLocked(
     const std::string& path,
     const std::function<std::optional<std::string>(std::optional<std::string>)>& update) {
     FileLock lock;
-    // The lock is on the directory: the file itself is replaced by each write.
-    if (!lock.Acquire(DirectoryOf(path), 5000)) return false;
+    // The lock is on the directory: the file itself is replaced by each write. A holder keeps it
+    // only for one read-modify-write, but on a loaded machine with a slow disk a queue of writers
+    // can take seconds; give up only on a holder that is plainly stuck.
+    constexpr int kTimeoutMs = 30000;
+    if (!lock.Acquire(DirectoryOf(path), kTimeoutMs)) return false;
     std::optional<std::string> next = update(ReadWholeFile(path));
     if (!next) return true;
     return WriteFileAtomic(path, *next);

@@ -7,7 +7,34 @@
 
 namespace zel::platform {
 
-// The whole file, or nothing when it cannot be opened.
+// What became of a file operation.
+enum class FileResult {
+    Ok,
+    Missing,      // no such file (a missing file is no failure for most readers)
+    NotRegular,   // a FIFO, a device, a directory or a socket: never opened for data
+    Unreadable,   // exists but cannot be read (permissions, I/O error)
+    Busy,         // the lock was not had in time
+    WriteFailed,  // the new content could not be written
+    BrokenLink,   // a symbolic link whose target does not exist
+    Refused,      // the request itself is not acceptable (a name or value the file cannot hold)
+};
+
+// An English phrase for messages ("is not a regular file").
+const char* DescribeFileResult(FileResult result);
+
+struct FileContents {
+    FileResult result = FileResult::Unreadable;
+    std::string data;  // the whole file when result is Ok
+};
+
+// Opens path with flags (O_RDONLY, O_RDWR, O_CREAT ...) only when it is a regular file; never
+// blocks on a FIFO or a device and never opens one. Returns the descriptor, or -1 with result
+// set to why.
+int OpenRegularFile(const std::string& path, int flags, FileResult& result, unsigned mode = 0644);
+
+// The whole regular file, or why not.
+FileContents ReadRegularFile(const std::string& path);
+// The whole file, or nothing when it cannot be read as a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Writes data to path through a temporary file in the same directory, flushed to disk and then

@@ -10,6 +10,9 @@ void PrintTraceStrips(PrintPage& page, std::span<const std::int16_t> signal, int
                       int signalRange, const std::string& title, const std::string& line1,
                       const std::string& line2) {
     const int n = std::clamp(sampleCount, 0, static_cast<int>(signal.size()));
+    // Twice the range is the window's height and a strip's base adds to each sample: a range
+    // beyond what 16-bit samples span would overflow them.
+    signalRange = std::clamp(signalRange, 1, kMaxSignalRange);
     display::DeviceContext& dc = page.dc;
     for (int p = 0; p <= n / 2000; ++p) {
         NextHalfPage(page);

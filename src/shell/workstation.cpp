@@ -21,8 +21,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace zel::shell {
 namespace {
@@ -95,6 +97,11 @@ void ShowDatabase(const std::string& directory, const std::string& name) {
 const GrabberTables& Grabbers() {
     return g_grabbers;
 }
+void EndAfterCriticalError(const core::ErrorReport&) {
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 void ResetShellState() {
     core::ResetAppState();
     g_grabbers = {};

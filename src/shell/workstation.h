@@ -18,8 +18,10 @@ class QWidget;
 
 namespace zel::core {
 class CommandEntries;
+struct ErrorReport;
 struct ShellHooks;
 }  // namespace zel::core
+
 namespace zel::ui {
 class ClientArea;
 class GuiErrorPresenter;
@@ -95,6 +97,10 @@ private:
 
 // The current database of this run is the patient database's (patients::CurrentDatabase()):
 // start-up sets it from [DATABASE] current or the d option.
+
+// What a critical report does to the workstation (core::SetCriticalErrorHandler): the process
+// ends at once with exit code 0; the shutdown sequence does not run.
+[[noreturn]] void EndAfterCriticalError(const core::ErrorReport& report);
 
 // Resets the process-wide state of the shell that tests touch (state word, database, tables).
 void ResetShellState();

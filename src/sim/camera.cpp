@@ -20,6 +20,18 @@ std::uint64_t SplitMix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
+// A column or line for any value the parameters or the gaze can give: not a number and values
+// far off the picture end just outside it, where a plain conversion would be undefined.
+int Pixel(double v) {
+    return v >= -1.0 ? (v <= kCameraWidth ? static_cast<int>(v) : kCameraWidth) : -1;
+}
+
+// A pupil position the picture can hold: a gaze far off (or not a number) puts the pupil
+// beyond the frame's edge, out of sight.
+double Position(double v) {
+    return v >= -kCameraWidth ? (v <= 2.0 * kCameraWidth ? v : 2.0 * kCameraWidth) : -kCameraWidth;
+}
+
 inline float Coverage(float signedDistance, float edge) {
     // Fraction of the pixel inside the shape for an edge of the given softness.
     const float c = 0.5f - signedDistance / edge;
@@ -47,7 +59,7 @@ VirtualCamera::VirtualCamera(CameraParams params, GazeFn gaze)
     if (!m_gaze) m_gaze = [](double t) { return Lab().EyeAt(t); };
     // The lashes are fixed to the lid: drawn once from the seed.
     std::uint64_t r = SplitMix(m_params.seed ^ 0x1a5bULL);
-    const int n = std::max(0, m_params.lashCount);
+    const int n = std::clamp(m_params.lashCount, 0, kCameraWidth);
     for (int i = 0; i < n; ++i) {
         r = SplitMix(r);
         const double span = 2.0 * m_params.irisRadius * 1.3;
@@ -55,9 +67,9 @@ VirtualCamera::VirtualCamera(CameraParams params, GazeFn gaze)
         const double x = base + static_cast<double>(r % 7) - 3.0;
         const double len =
             m_params.lashLength * (0.6 + 0.6 * static_cast<double>((r >> 8) % 100) / 100.0);
-        const int w = std::max(1, static_cast<int>(std::lround(m_params.lashWidth)));
+        const int w = std::clamp(Pixel(m_params.lashWidth + 0.5), 1, kCameraWidth);
         for (int c = 0; c < w; ++c) {
-            const int col = static_cast<int>(x) + c;
+            const int col = Pixel(x) + c;
             if (col >= 0 && col < kCameraWidth)
                 m_lashLength[col] = std::max(m_lashLength[col], static_cast<float>(len));
         }
@@ -78,8 +90,8 @@ void VirtualCamera::UpdateLut() {
     for (int i = 0; i < static_cast<int>(m_lut.size()); ++i) {
         const int level = std::min(i, 255);
         const float v = static_cast<float>(level) * g + o * 255.0f;
-        const long q = std::lround(v);
-        m_lut[i] = static_cast<std::uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
+        // A gain or offset that is not a number gives black, as an unusable board would.
+        m_lut[i] = static_cast<std::uint8_t>(std::clamp(Pixel(std::round(v)), 0, 255));
     }
 }
 
@@ -103,18 +115,22 @@ void VirtualCamera::PrepareField(std::uint64_t field, FieldState& st) {
     // The image integrates the eye over the exposure that ends at the field's time.
     const EyeState e0 = m_gaze(std::max(0.0, t - exposure));
     const EyeState e1 = exposure > 0.0 ? m_gaze(t) : e0;
-    const double x0 = PupilX(e0), y0 = PupilY(e0), x1 = PupilX(e1), y1 = PupilY(e1);
+    const double x0 = Position(PupilX(e0)), y0 = Position(PupilY(e0)), x1 = Position(PupilX(e1)),
+                 y1 = Position(PupilY(e1));
     const double travel = std::hypot(x1 - x0, y1 - y0);
     st.field = field;
-    st.subsamples =
-        travel < 0.5 ? 1 : std::min(kMaxSubsamples, static_cast<int>(std::ceil(travel)) + 1);
+    st.subsamples = travel < 0.5 ? 1
+                    : travel >= kMaxSubsamples
+                        ? kMaxSubsamples
+                        : std::min(kMaxSubsamples, static_cast<int>(std::ceil(travel)) + 1);
     for (int k = 0; k < st.subsamples; ++k) {
         const double f = st.subsamples == 1 ? 0.5 : static_cast<double>(k) / (st.subsamples - 1);
         st.px[k] = static_cast<float>(x0 + (x1 - x0) * f);
         st.py[k] = static_cast<float>(y0 + (y1 - y0) * f);
     }
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    st.pupilR = static_cast<float>(p.pupilRadius * std::max(0.1f, e1.pupilScale));
+    st.pupilR = static_cast<float>(
+        std::min<double>(p.pupilRadius * std::max(0.1f, e1.pupilScale), kCameraWidth));
     st.irisX = static_cast<float>(x1);
     st.irisY = static_cast<float>(y1);
     st.irisR = static_cast<float>(p.irisRadius);
@@ -165,8 +181,8 @@ void VirtualCamera::RenderLine(const FieldState& st, int frameLine, std::uint8_t
             return;
         }
         const float half = std::sqrt(rr * rr - dy * dy);
-        lo = std::max(0, static_cast<int>(std::floor(cx - half)));
-        hi = std::min(kCameraWidth - 1, static_cast<int>(std::ceil(cx + half)));
+        lo = std::max(0, Pixel(std::floor(cx - half)));
+        hi = std::min(kCameraWidth - 1, Pixel(std::ceil(cx + half)));
     };
     int irisLo, irisHi, pupLo = kCameraWidth, pupHi = -1;
     span(st.irisY, st.irisR, irisLo, irisHi, st.irisX);
@@ -213,8 +229,7 @@ void VirtualCamera::RenderLine(const FieldState& st, int frameLine, std::uint8_t
                                          (rng >> 24)) -
                         510;
         v += static_cast<float>(sum) * noise;
-        const int q = static_cast<int>(v + 0.5f);
-        dst[x] = m_lut[q < 0 ? 0 : (q > 255 ? 255 : q)];
+        dst[x] = m_lut[static_cast<std::size_t>(std::clamp(Pixel(v + 0.5f), 0, 255))];
     }
 }
 
@@ -303,7 +318,13 @@ CameraParams ParseCameraParams(const std::string& text) {
         const char* first = value.c_str();
         if (*first == '+') ++first;
         if (std::from_chars(first, value.c_str() + value.size(), v).ec != std::errc()) continue;
-        if (key == "seed") p.seed = static_cast<std::uint32_t>(v);
+        if (key == "seed") {
+            if (v >= 0.0 && v <= 4294967295.0) p.seed = static_cast<std::uint32_t>(v);
+            continue;
+        }
+        // Values no picture has (not a number, beyond a million pixels or grey levels) keep
+        // the default, as a value that is not a number does.
+        if (!(std::fabs(v) <= 1e6)) continue;
         for (const D& d : doubles)
             if (key == d.key) *d.v = v;
         for (const I& i : ints)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace zel::sim {
@@ -26,6 +27,7 @@ std::optional<ScriptedGaze> ScriptedGaze::Parse(const std::string& text) {
             const char* first = w.c_str();
             if (*first == '+') ++first;
             if (std::from_chars(first, w.c_str() + w.size(), d).ec != std::errc()) break;
+            if (!std::isfinite(d)) return std::nullopt;  // no time or gaze is infinite
             v.push_back(d);
         }
         if (v.size() < 3) continue;

@@ -72,12 +72,14 @@ void StimulusDriver::OnFrame(int frame, int sample) {
         case StimulusKind::Saccade:
             if (m_frameTarget < 0 || frame >= m_frameTarget) {
                 // Two steps, at -amplitude/2 and +amplitude/2, each half a period long.
-                const std::int32_t half = static_cast<std::int32_t>(m_options.amplitude / 2.0f);
+                // Whole degrees (and fields) as the conversion truncates them; an amplitude or
+                // a period beyond 32 bits (or not a number) gives none.
+                const std::int32_t half = Hundredths(m_options.amplitude / 2.0f) / 100;
                 const std::int32_t pos[2] = {-half, half};
                 Call(Entry::saccade, {pos[m_nextStep], pos[1 - m_nextStep], 0, 0}, frame, sample);
                 m_nextStep = 1 - m_nextStep;
-                const int fields =
-                    static_cast<int>(m_options.period * static_cast<float>(m_options.rate) / 2.0f);
+                const std::int32_t fields =
+                    Hundredths(m_options.period * static_cast<float>(m_options.rate) / 2.0f) / 100;
                 m_frameTarget = frame + (fields > 0 ? fields : 1);
             }
             break;

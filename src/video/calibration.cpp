@@ -105,8 +105,6 @@ void VideoCalibration::Start(std::uint32_t eye, std::uint32_t system) {
         r.boxTop = r.boxBottom = 0;
         r.diameter = kNewRecordDiameter;
     }
-    // A box that is not a box of the view is no box: the search finds one.
-    if (CheckBox(r) == BoxCheck::OutsideView) r.boxLeft = r.boxRight = 0;
     ApplyVideoSettings(r);
     SetRecord(r);
     m_frame = Grabber().buffers[0].image;

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace zel::video {
@@ -157,6 +159,9 @@ std::optional<GreyImage> ParsePng(const std::string& bytes) {
     if (depth != 8 || interlace != 0 || width == 0 || height == 0 || width > 8192 || height > 8192)
         return std::nullopt;
     const std::size_t stride = static_cast<std::size_t>(width) * channels;
+    // zlib's deflate compresses at most about 1032 to 1: compressed data that cannot hold the
+    // image is refused before its buffer is allocated.
+    if ((stride + 1) * height / 1032 > idat.size() + 64) return std::nullopt;
     std::string raw((stride + 1) * height, '\0');
     uLongf rawLen = static_cast<uLongf>(raw.size());
     if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawLen,
@@ -216,12 +221,20 @@ std::string EncodePng(const RgbImage& image) {
     return EncodePngRaw(image.width, image.height, 2, 3, image.pixels.data());
 }
 
-std::optional<GreyImage> ReadGreyImage(const std::string& path) {
-    std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes) return std::nullopt;
-    if (bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0)
-        return ParsePng(*bytes);
-    return ParsePgm(*bytes);
+std::optional<GreyImage> ReadGreyImage(const std::string& path, std::string* error) {
+    platform::FileContents file = platform::ReadRegularFile(path);
+    if (file.result != platform::FileResult::Ok) {
+        if (error) *error = platform::DescribeFileResult(file.result);
+        return std::nullopt;
+    }
+    const std::optional<std::string> bytes = std::move(file.data);
+    const bool png = bytes->size() >= 8 && std::memcmp(bytes->data(), kPngSignature, 8) == 0;
+    std::optional<GreyImage> img = png ? ParsePng(*bytes) : ParsePgm(*bytes);
+    if (!img && error)
+        *error = png ? "not an 8-bit PNG image we read (grey, grey and alpha, RGB or RGBA, not "
+                       "interlaced)"
+                     : "not a binary PGM image (P5, 8 bits)";
+    return img;
 }
 
 std::vector<std::uint8_t> FirstFieldOf(const GreyImage& image, int* fieldLines) {

@@ -27,8 +27,9 @@ std::optional<GreyImage> ParsePng(const std::string& bytes);
 std::string EncodePng(const GreyImage& image);
 std::string EncodePng(const RgbImage& image);
 
-// By content: PNG signature, else PGM.
-std::optional<GreyImage> ReadGreyImage(const std::string& path);
+// By content: PNG signature, else PGM. Only a regular file is read; error (when given) says why
+// nothing came back.
+std::optional<GreyImage> ReadGreyImage(const std::string& path, std::string* error = nullptr);
 
 // The field the tracker sees in a stored image at most 768 pixels wide, as a 768 x 288 field:
 // an image of more than 288 lines is a frame, whose even lines are its first field; what the

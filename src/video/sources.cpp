@@ -8,6 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zel::video {
 
 namespace {
@@ -138,8 +141,15 @@ std::unique_ptr<ReplaySource> ReplaySource::Open(const std::string& path, bool f
         src->m_count = static_cast<std::uint32_t>(src->m_images.size());
         return src->m_count ? std::move(src) : nullptr;
     }
-    src->m_file = std::fopen(path.c_str(), "rb");
-    if (!src->m_file) return nullptr;
+    // A FIFO or a device would block the board's start: regular files only.
+    platform::FileResult opened = platform::FileResult::Ok;
+    const int fd = platform::OpenRegularFile(path, O_RDONLY, opened);
+    if (fd < 0) return nullptr;
+    src->m_file = ::fdopen(fd, "rb");
+    if (!src->m_file) {
+        ::close(fd);
+        return nullptr;
+    }
     std::uint8_t header[kReplayHeaderSize];
     if (std::fread(header, 1, sizeof header, src->m_file) != sizeof header ||
         std::memcmp(header, kReplayMagic, 8) != 0 || Le32(header + 8) != 768)

@@ -2,6 +2,7 @@
 
 #include "video/videosettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -117,8 +118,18 @@ namespace {
 
 TrackerParameters Prepare(int boxLeft, int boxTop, int boxRight, int boxBottom, int diameter) {
     TrackerParameters p;
-    p.boxWidth = std::abs(boxRight - boxLeft);
-    p.boxHeight = std::abs(boxBottom / 2 - boxTop / 2);
+    // The box must start inside the field and the search length fit a line: anything else
+    // gives parameters that track nothing, so the acquisition thread never reads outside its
+    // buffer. Sizes in 64 bits, since the settings may hold any 32-bit values.
+    const int originRow = boxTop / 2;
+    if (boxLeft < 0 || boxLeft >= kImageWidth || boxTop < 0 || originRow >= kFieldLines ||
+        diameter < kMinDiameter || diameter > kMaxDiameter)
+        return p;
+    const std::int64_t width = std::llabs(std::int64_t{boxRight} - boxLeft);
+    const std::int64_t height = std::llabs(std::int64_t{boxBottom / 2} - originRow);
+    // Beyond the image every pixel reads as bright: wider or taller boxes see nothing more.
+    p.boxWidth = static_cast<int>(std::min<std::int64_t>(width, kImageWidth));
+    p.boxHeight = static_cast<int>(std::min<std::int64_t>(height, kFieldLines));
     p.diameter = diameter;
     p.leftScanLimit = p.boxWidth - (diameter >> 1);
     const int h = p.boxHeight;
@@ -134,7 +145,8 @@ TrackerParameters Prepare(int boxLeft, int boxTop, int boxRight, int boxBottom, 
     p.lastRow = last;
     p.minColumn = -boxLeft;
     p.maxColumn = kImageWidth - 1 - boxLeft;
-    p.maxRow = kFieldLines - 1 - boxTop / 2;
+    p.maxRow = kFieldLines - 1 - originRow;
+    p.origin = static_cast<std::ptrdiff_t>(originRow) * kImageWidth + boxLeft;
     return p;
 }
 
@@ -435,7 +447,7 @@ void DrawChords(OverlaySink* overlay, const Chords& ch) {
 
 TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image, OverlaySink* overlay,
                        std::uint8_t method, int upperRejection) {
-    if (image == nullptr || p.boxWidth <= 0 || p.boxHeight <= 0) return {};
+    if (image == nullptr || !p.Usable()) return {};
     const Field f(p, image);
     Chords ch;
     SearchChords(p, f, ch);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace zel::video {
@@ -61,7 +62,13 @@ struct TrackerParameters {
     int minColumn = 0;
     int maxColumn = kImageWidth - 1;
     int maxRow = kFieldLines - 1;  // last field line below the box top that exists
+    // The box's top-left pixel in a 768 x 288 field: field line box top / 2, column box left.
+    std::ptrdiff_t origin = 0;
     std::array<std::uint8_t, kThresholdSpan> threshold{};
+
+    // False when the box does not start inside the field or the diameter is not a search
+    // length: the tracker then finds nothing and reads nothing.
+    bool Usable() const { return boxWidth > 0 && boxHeight > 0; }
 };
 
 // The parameters for a box, diameter and the column thresholds (snapshot of the process-wide
@@ -75,7 +82,8 @@ struct TrackResult {
     std::int32_t rawY = 0;
 };
 
-// image: the box's top-left pixel in a 768-pitch field image. overlay may be null.
+// image: the box's top-left pixel in a 768-pitch field image (field + params.origin); nothing
+// is read outside that field. overlay may be null.
 TrackResult TrackPupil(const TrackerParameters& params, const std::uint8_t* image,
                        OverlaySink* overlay, std::uint8_t method, int upperRejection);
 

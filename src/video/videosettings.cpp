@@ -6,6 +6,7 @@
 #include "video/grabber.h"
 #include "video/tracker.h"
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -91,27 +92,12 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
 }
 
 BoxCheck CheckBox(int left, int top, int right, int bottom) {
-    if (left < 0 || top < 0 || right < 0 || bottom < 0 || left > kViewWidth || right > kViewWidth ||
-        top > kViewHeight || bottom > kViewHeight)
-        return BoxCheck::OutsideView;
-    const int width = right - left, height = bottom - top;
+    const std::int64_t width = std::int64_t{right} - left, height = std::int64_t{bottom} - top;
     if (width > kMaxBoxWidth || height > kMaxBoxHeight) return BoxCheck::TooLarge;
     if (width < kMinBoxSide || height < kMinBoxSide) return BoxCheck::TooSmall;
+    if (!BoxInImage(left, top, right, bottom, kViewWidth, kViewHeight))
+        return BoxCheck::OutsideView;
     return BoxCheck::Ok;
-}
-
-const char* BoxCheckText(BoxCheck check) {
-    switch (check) {
-        case BoxCheck::Ok:
-            return "";
-        case BoxCheck::TooLarge:
-            return "the box is larger than 530 x 380";
-        case BoxCheck::TooSmall:
-            return "the box is smaller than 100 x 100";
-        case BoxCheck::OutsideView:
-            return "the box must lie inside the 768 x 576 view";
-    }
-    return "";
 }
 
 int BoardFor(std::uint32_t eye, std::uint32_t system) {
@@ -131,16 +117,33 @@ void ResetVideoSettings(VideoSettings& s) {
     s.threshold = core::ReadIntKey("SYSTEMVIDEO", "threshold", 100, cfg);
 }
 
+bool BoxInImage(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                int width, int frameLines) {
+    return 0 <= left && left < right && right <= width && 0 <= top && top < bottom &&
+           bottom <= frameLines;
+}
+
+bool TrackingSettingsUsable(const VideoSettings& s) {
+    return BoxInImage(s.boxLeft, s.boxTop, s.boxRight, s.boxBottom) && s.threshold >= 0 &&
+           s.threshold <= kMaxThreshold && s.diameter >= kMinDiameter && s.diameter <= kMaxDiameter;
+}
+
 bool LoadVideoSettingsFile(VideoSettings& s, const std::string& path) {
     s.board = BoardFor(s.eye, s.system);
     s.input = InputFor(s.eye, s.system);
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes || bytes->size() < kVideoSettingsFileSize) {
+    VideoSettings read = s;
+    if (bytes && bytes->size() >= kVideoSettingsFileSize)
+        DecodeVideoSettings(reinterpret_cast<const std::uint8_t*>(bytes->data()), read);
+    // A damaged or foreign file counts as none: its box would make the tracker read outside
+    // the field, and the operator calibrates again.
+    if (!bytes || bytes->size() < kVideoSettingsFileSize || !TrackingSettingsUsable(read) ||
+        !std::isfinite(read.gain) || !std::isfinite(read.offset)) {
         s.boxLeft = s.boxRight = 0;
         ResetVideoSettings(s);
         return false;
     }
-    DecodeVideoSettings(reinterpret_cast<const std::uint8_t*>(bytes->data()), s);
+    s = read;
     return true;
 }
 

@@ -36,16 +36,24 @@ inline constexpr int kMaxBoxWidth = 530;
 inline constexpr int kMaxBoxHeight = 380;
 inline constexpr int kMinBoxSide = 100;
 
-// What is wrong with a box (width right - left, height bottom - top): a corner outside the
-// 768 x 576 view (edges 0 to 768 and 0 to 576), then, in the order the calibration's save
-// checks them, wider than 530 or higher than 380, narrower or lower than 100. The one check
-// of every place a box enters (the calibration, the command line, a settings file).
+// What is wrong with a box as the calibration saves it (width right - left, height bottom -
+// top), in the order its save checks: wider than 530 or higher than 380, narrower or lower
+// than 100, then not inside the 768 x 576 view (BoxInImage). The check of every place a box
+// is saved (the calibration, the command line).
 enum class BoxCheck { Ok, TooLarge, TooSmall, OutsideView };
 BoxCheck CheckBox(int left, int top, int right, int bottom);
 inline BoxCheck CheckBox(const VideoSettings& s) {
     return CheckBox(s.boxLeft, s.boxTop, s.boxRight, s.boxBottom);
 }
-const char* BoxCheckText(BoxCheck check);  // English, for the command line
+
+// What the tracker can work with: a box inside the image (0 <= left < right <= width,
+// 0 <= top < bottom <= frame lines), a grey-level threshold and a search length within a line.
+inline constexpr int kMaxThreshold = 255;
+inline constexpr int kMinDiameter = 1;
+inline constexpr int kMaxDiameter = 768;
+bool BoxInImage(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                int width = 768, int frameLines = 576);
+bool TrackingSettingsUsable(const VideoSettings& s);
 
 // The 48 bytes from box left to diameter, little-endian.
 std::array<std::uint8_t, kVideoSettingsFileSize> EncodeVideoSettings(const VideoSettings& s);
@@ -60,8 +68,9 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
 int BoardFor(std::uint32_t eye, std::uint32_t system);
 int InputFor(std::uint32_t eye, std::uint32_t system);
 
-// Reads the file into the record (board and input from the tables); when it cannot be read,
-// no box and the defaults of [SYSTEMVIDEO], and false.
+// Reads the file into the record (board and input from the tables); when it cannot be read, or
+// holds a box, threshold or diameter the tracker cannot use, or a gain or offset that is not a
+// number: no box and the defaults of [SYSTEMVIDEO], and false.
 bool LoadVideoSettingsFile(VideoSettings& s, const std::string& path);
 bool SaveVideoSettingsFile(VideoSettings& s, const std::string& path);
 void ResetVideoSettings(VideoSettings& s);

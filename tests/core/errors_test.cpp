@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace zel::core;
@@ -71,17 +72,32 @@ TEST_F(Errors, CriticalWithContinueSwitchReturns) {
     EXPECT_EQ(Key("Lastcriticalerror"), "SYS.NYS.OVR.000");
 }
 
-TEST_F(Errors, CriticalEndsProcessWithCodeZeroAfterWriting) {
-    const std::string cfg = ConfigPath("zelmora.cfg");
-    EXPECT_EXIT(
-        {
-            SetErrorPresenter(nullptr);  // headless: stderr, no wait
-            ReportError(8, 58, "SYS.IAQ.SZB.000");
-            std::_Exit(3);  // not reached
-        },
-        ::testing::ExitedWithCode(0), "Critical Error");
-    EXPECT_EQ(zel::platform::GetPrivateProfileString("ERROR", "Lastcriticalerror", "", 99, cfg),
-              "SYS.IAQ.SZB.000");
+// The handler the front end installed sees the critical report; the library itself never ends
+// the process.
+std::vector<std::string> g_handled;
+void Handle(const ErrorReport& r) {
+    g_handled.push_back(r.code);
+}
+
+TEST_F(Errors, CriticalWithoutHandlerReturnsAfterWriting) {
+    SetCriticalErrorHandler(nullptr);
+    ReportError(8, 58, "SYS.IAQ.SZB.000");
+    ASSERT_EQ(m_rec.Reports().size(), 1u);
+    EXPECT_EQ(Key("Lastcriticalerror"), "SYS.IAQ.SZB.000");
+}
+
+TEST_F(Errors, OnlyCriticalReportsReachTheHandlerAndOnlyWithoutTheSwitch) {
+    g_handled.clear();
+    SetCriticalErrorHandler(Handle);
+    ReportError(2, 72, "SAC.SEL.NBR.000");
+    ReportError(4, 76, "SYS.TST.REA.000");
+    ReportError(8, 67, "SYS.NYS.OVR.000");
+    ContinueSwitch() = 1;
+    ReportError(8, 58, "SYS.IAQ.SZB.000");
+    SetCriticalErrorHandler(nullptr);
+    EXPECT_EQ(g_handled, std::vector<std::string>{"SYS.NYS.OVR.000"});
+    EXPECT_EQ(m_rec.Reports().size(), 4u);
+    EXPECT_EQ(Key("Lastcriticalerror"), "SYS.IAQ.SZB.000");
 }
 
 struct MessageCase {

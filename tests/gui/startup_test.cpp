@@ -3,8 +3,11 @@
 #include "core/appstate.h"
 #include "core/commandids.h"
 #include "core/commands.h"
+#include "core/config.h"
+#include "core/errors.h"
 #include "core/startupcheck.h"
 #include "patients/database.h"
+#include "platform/profile.h"
 #include "shell/mainwindow.h"
 #include "shell/menuresource.h"
 #include "ui/childwindow.h"
@@ -179,6 +182,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, Split,
                          ::testing::Values(SplitCase{"/base/other.bdm", "/base/", "other"},
                                            SplitCase{"/a.b/base", "/a.b/", "base"},
                                            SplitCase{"", "", ""}));
+
+TEST(CriticalError, EndsTheWorkstationWithCodeZeroAfterWritingTheCode) {
+    zel::testing::TempDir dir;
+    SetConfigDirectory(dir.Path());
+    EXPECT_EXIT(
+        {
+            SetErrorPresenter(nullptr);  // headless: stderr, no wait
+            SetCriticalErrorHandler(EndAfterCriticalError);
+            ReportError(8, 58, "SYS.IAQ.SZB.000");
+            std::_Exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "Critical Error");
+    EXPECT_EQ(platform::GetPrivateProfileString("ERROR", "Lastcriticalerror", "", 99,
+                                                dir.File("zelmora.cfg")),
+              "SYS.IAQ.SZB.000");
+    SetConfigDirectory("/etc/zelmora");
+}
 
 TEST(MemoryWarnings, AboveThreeQuartersAndBelow32MB) {
     auto none = MemoryWarnings({75, 32000000ULL});

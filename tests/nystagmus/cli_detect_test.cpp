@@ -104,4 +104,50 @@ TEST_F(DetectCli, RejectsBadInput) {
     EXPECT_EQ(Run("--patient ABC --type CAL --suffix 0").status, 2);
 }
 
+// A recording whose beats overflow the list: the beats and measures of its start are printed,
+// said to be partial, and the command fails with the system's report.
+TEST_F(DetectCli, BeatsBeyondTheListAreToldAndFail) {
+    std::string csv;
+    for (std::int16_t v :
+         zel::nystagmus::testing::SawTooth(zel::nystagmus::testing::RiseByTwo(), 1100))
+        csv += std::to_string(v) + "\n";
+    m_dir.Write("long.csv", csv);
+    ProgramResult r = Run("--input " + File("long.csv") + " --measure 0,30000 --factor 0.1", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("SYS.NYS.OVR.000"), std::string::npos);
+    EXPECT_NE(r.out.find("\"code\":\"SYS.NYS.OVR.000\",\"partial\":true,\"beats\":1023"),
+              std::string::npos)
+        << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    EXPECT_NE(r.out.find("\"unit\":30,\"partial\":true}"), std::string::npos);
+    // Within the list's capacity nothing is partial.
+    r = Run("--input " + File("saw.csv") + " --measure 0,300 --factor 0.1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"partial\":false"), std::string::npos) << r.out;
+}
+
+struct OptionCase {
+    const char* options;
+    const char* says;
+};
+
+class DetectOptions : public DetectCli, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(DetectOptions, OutOfRangeIsAUsageErrorNamingTheOption) {
+    ProgramResult r = Run("--input " + File("saw.csv") + " " + GetParam().options, true);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(GetParam().says), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DetectOptions,
+    ::testing::Values(OptionCase{"--column 1", "--column takes a column of the file: 0 to 0"},
+                      OptionCase{"--column -1", "--column"},
+                      OptionCase{"--measure 500,100 --factor 0.1", "--measure takes FROM,TO"},
+                      OptionCase{"--measure 0,100,5 --factor 0.1", "--measure"},
+                      OptionCase{"--measure 0,100 --factor 1e39", "--factor takes a number"},
+                      OptionCase{"--measure 0,100 --factor 0x10", "--factor"},
+                      OptionCase{"--measure 0,100 --factor 0.1 --unit 0", "--unit"},
+                      OptionCase{"--direction 2", "--direction takes 1|-1"},
+                      OptionCase{"--exclude-before -3", "--exclude-before"}));
+
 }  // namespace

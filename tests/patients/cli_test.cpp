@@ -99,8 +99,12 @@ TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     ExpectSame("p.bdm");
     ExpectSame("x/e.bdm");
     ExpectSame("x/" + b + ".cmt");
-    // Again: every file exists at the destination now.
-    out = Cli("export " + c + " --to " + Quote(m_cli.File("x/e.bdm")) + " --now 4000" + Db());
+    // Again: every file exists at the destination now. The copies that failed fail the command.
+    zel::testing::ProgramResult again =
+        RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients export " + c + " --to " +
+                   Quote(m_cli.File("x/e.bdm")) + " --now 4000" + Db());
+    EXPECT_EQ(again.status, 1);
+    out = again.out;
     EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.000\""), std::string::npos);
     EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.001\""), std::string::npos);
     ASSERT_EQ(ExportPatient(m_libDb, 512, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);

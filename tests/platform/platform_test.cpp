@@ -1,5 +1,6 @@
 #include "platform/cp1252.h"
 #include "platform/dynlib.h"
+#include "platform/files.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 #include "platform/sync.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +175,25 @@ TEST(Process, StartDetachedRunsWithoutShell) {
     for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i) usleep(10000);
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
     EXPECT_FALSE(StartDetached({"/nonexistent/editor", "x"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Only regular files are read: the others are refused at once, never waited on (a FIFO without
+// a writer) or read for ever (a device).
+TEST(ReadRegularFile, OnlyRegularFiles) {
+    using zel::platform::FileResult;
+    using zel::platform::ReadRegularFile;
+    zel::testing::TempDir dir;
+    dir.Write("plain", "text");
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(ReadRegularFile(dir.File("plain")).data, "text");
+    EXPECT_EQ(ReadRegularFile(dir.File("fifo")).result, FileResult::NotRegular);
+    EXPECT_EQ(ReadRegularFile(dir.Path()).result, FileResult::NotRegular);
+    EXPECT_EQ(ReadRegularFile("/dev/zero").result, FileResult::NotRegular);
+    EXPECT_EQ(ReadRegularFile(dir.File("none")).result, FileResult::Missing);
 }
 
 }  // namespace

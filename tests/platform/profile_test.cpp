@@ -137,9 +137,9 @@ TEST(ProfileWrite, ConcurrentThreadsLoseNoKey) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i)
-                WritePrivateProfileString("S" + std::to_string(t % 2),
-                                          "k" + std::to_string(t) + "_" + std::to_string(i),
-                                          std::to_string(i), f);
+                EXPECT_TRUE(WritePrivateProfileString(
+                    "S" + std::to_string(t % 2), "k" + std::to_string(t) + "_" + std::to_string(i),
+                    std::to_string(i), f));
         });
     }
     for (auto& th : threads) th.join();
@@ -160,8 +160,9 @@ TEST(ProfileWrite, ConcurrentProcessesLoseNoKey) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (int i = 0; i < 25; ++i)
-                WritePrivateProfileString("S", "p" + std::to_string(p) + "_" + std::to_string(i),
-                                          "v", f);
+                if (!WritePrivateProfileString(
+                        "S", "p" + std::to_string(p) + "_" + std::to_string(i), "v", f))
+                    _exit(1);
             _exit(0);
         }
         kids.push_back(pid);

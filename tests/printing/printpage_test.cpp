@@ -324,5 +324,23 @@ TEST_F(PrintJob, StripMappingFillsTheGraphZone) {
     EXPECT_EQ(lines[0].penPixels, display::MulDiv(z2.Width(), 1, 1000));
 }
 
+// Ranges beyond what 16-bit samples span would overflow twice the range and a strip's base:
+// they are held at the largest one.
+TEST_F(PrintJob, StripRangesBeyondTheSamplesAreHeld) {
+    std::vector<std::int16_t> signal(1500, 32767);
+    for (int range : {1 << 30, INT32_MAX, 0, -5}) {
+        StartPrintJob(m_page);
+        PrintTraceStrips(m_page, signal, 1500, range, "T", "a", "b");
+        EndPrintJob(m_page);
+        int lines = 0;
+        for (const Primitive& p : m_printer.Jobs().back()->surface.Primitives())
+            if (p.kind == PrimitiveKind::Line && p.pen.width == 1) {
+                ++lines;
+                EXPECT_LE(p.logical[0].y, 2 * kMaxSignalRange) << range;
+            }
+        EXPECT_EQ(lines, 999 + 499) << range;
+    }
+}
+
 }  // namespace
 }  // namespace zel::printing

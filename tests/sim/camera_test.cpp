@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace zel;
@@ -155,6 +156,88 @@ TEST(CameraParams, ReadsTheCameraSection) {
     EXPECT_DOUBLE_EQ(p.pixelsPerDegreeH, 7.25);
     EXPECT_EQ(p.seed, 42u);
     EXPECT_EQ(p.lashCount, CameraParams{}.lashCount);
+}
+
+// Values no picture has keep their defaults; none makes a conversion undefined.
+TEST(CameraParams, ValuesBeyondAnyPictureKeepTheirDefaults) {
+    const CameraParams p = sim::ParseCameraParams(
+        "[CAMERA]\nnoise=nan\ncentre_x=inf\npupil_radius=1e300\nlashes=1e30\nglints=-3e9\n"
+        "seed=-1\nlash_width=2e6\n");
+    const CameraParams d;
+    EXPECT_DOUBLE_EQ(p.noiseSigma, d.noiseSigma);
+    EXPECT_DOUBLE_EQ(p.centreX, d.centreX);
+    EXPECT_DOUBLE_EQ(p.pupilRadius, d.pupilRadius);
+    EXPECT_EQ(p.lashCount, d.lashCount);
+    EXPECT_EQ(p.glintCount, d.glintCount);
+    EXPECT_EQ(p.seed, d.seed);
+    EXPECT_DOUBLE_EQ(p.lashWidth, d.lashWidth);
+    EXPECT_EQ(sim::ParseCameraParams("[CAMERA]\nseed=4294967295\n").seed, 4294967295u);
+}
+
+struct WildGaze {
+    const char* name;
+    float h, v, scale;
+};
+
+void PrintTo(const WildGaze& g, std::ostream* os) {
+    *os << g.name;
+}
+
+class WildGazes : public ::testing::TestWithParam<WildGaze> {};
+
+// A gaze far outside the picture, or not a number, puts the pupil out of sight: the tracker
+// finds none.
+TEST_P(WildGazes, PutThePupilOutOfSight) {
+    EyeState e;
+    e.horizontalDeg = GetParam().h;
+    e.verticalDeg = GetParam().v;
+    e.pupilScale = GetParam().scale;
+    CameraParams p;
+    p.noiseSigma = 0.0;
+    VirtualCamera cam(p, [e](double) { return e; });
+    std::vector<std::uint8_t> frame(768 * 576);
+    cam.RenderFrame(3, frame.data());
+    const std::vector<std::uint8_t> f = Field(cam, 7);
+    const auto t = video::PrepareTracking(kL, kT, kR, kB, 120, 65);
+    const auto r = video::TrackPupil(t, f.data() + t.origin, nullptr, video::kContourMethod, 0);
+    if (GetParam().scale < 100.0f) {
+        EXPECT_EQ(r.rawX, 0);
+        EXPECT_EQ(r.rawY, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gazes, WildGazes,
+    ::testing::Values(WildGaze{"NotANumber", std::nanf(""), std::nanf(""), 1.0f},
+                      WildGaze{"Infinite", INFINITY, -INFINITY, 1.0f},
+                      WildGaze{"Huge", 1e30f, -1e30f, 1.0f},
+                      WildGaze{"NegativeHuge", -3e38f, 3e38f, 1.0f},
+                      WildGaze{"HugePupil", 0.0f, 0.0f, 1e30f},
+                      WildGaze{"PupilNotANumber", 1e30f, 0.0f, std::nanf("")}),
+    [](const ::testing::TestParamInfo<WildGaze>& i) { return std::string(i.param.name); });
+
+TEST(CameraParams, MoreLashesThanColumnsAndWiderThanTheImage) {
+    CameraParams p;
+    p.lashCount = 1000000;
+    p.lashWidth = 1e6;
+    p.centreX = -1e6;
+    VirtualCamera cam(p, Fixed(0, 0));
+    EXPECT_EQ(Field(cam, 0).size(), 768u * 288u);
+}
+
+TEST(CameraParams, GainAndOffsetOfAnyValue) {
+    VirtualCamera cam({}, Fixed(0, 0));
+    cam.SetGainOffset(std::nanf(""), 0.0f);
+    for (std::uint8_t v : Field(cam, 0)) ASSERT_EQ(v, 0);
+    cam.SetGainOffset(1e30f, 0.0f);
+    EXPECT_EQ(Field(cam, 1)[0], 255);
+    cam.SetGainOffset(1.0f, -INFINITY);
+    EXPECT_EQ(Field(cam, 2)[0], 0);
+}
+
+TEST(ScriptedGaze, InfinitiesAreNotAScript) {
+    EXPECT_FALSE(sim::ScriptedGaze::Parse("0 0 0\n1 inf 0\n"));
+    EXPECT_FALSE(sim::ScriptedGaze::Parse("nan 0 0\n"));
 }
 
 TEST(ScriptedGaze, InterpolatesAndHolds) {

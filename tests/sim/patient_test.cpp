@@ -359,6 +359,49 @@ TEST(PatientFile, KeysPositionsAndErrors) {
     EXPECT_FALSE(LoadPatientFile("/nonexistent/patient.cfg", &error).has_value());
 }
 
+struct NotAPatient {
+    const char* name;
+    const char* text;
+    const char* error;
+};
+
+void PrintTo(const NotAPatient& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PatientFileRefused : public ::testing::TestWithParam<NotAPatient> {};
+
+// Files that are not a patient's, and values no patient has: refused, the reason named.
+TEST_P(PatientFileRefused, NamesTheReason) {
+    std::string error;
+    EXPECT_FALSE(ParsePatientParameters(GetParam().text, &error).has_value());
+    EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PatientFileRefused,
+    ::testing::Values(
+        NotAPatient{"Empty", "", "not a virtual patient file: none of its sections"},
+        NotAPatient{"OtherIni", "[SYSTEM]\ntype=mono\n",
+                    "not a virtual patient file: none of its sections"},
+        NotAPatient{"Csv", "sample,x,y\n0,1,2\n",
+                    "line 1: not a virtual patient file (neither [SECTION] nor key = value)"},
+        NotAPatient{"Binary", "P5\n768 576\n255\n\x01\x02",
+                    "line 1: not a virtual patient file (neither [SECTION] nor key = value)"},
+        NotAPatient{"KeyBeforeSection", "latency=0.2\n[SACCADE]\n",
+                    "line 1: a key before any [SECTION]"},
+        NotAPatient{"UnclosedSection", "[SACCADE\nlatency=0.2\n",
+                    "line 1: not a virtual patient file (a [SECTION] line unclosed)"},
+        NotAPatient{"NotANumber", "[SACCADE]\nlatency=nan\n", "[saccade] latency: not a number"},
+        NotAPatient{"Infinite", "[PURSUIT]\ngain=inf\n", "[pursuit] gain: not a number"},
+        NotAPatient{"HugeNegative", "[SACCADE]\nundershoot=-1e30\n",
+                    "[saccade] undershoot: -1e30 is not within -1 to 1"},
+        NotAPatient{"Positional", "[SPONTANEOUS]\nspv_Assis=1e9\n",
+                    "[spontaneous] spv_assis: 1e9 is not within -300 to 300"},
+        NotAPatient{"BeatsCrossed", "[NYSTAGMUS]\nmin_beat=5\nmax_beat=2\n",
+                    "[nystagmus] min_beat: above max_beat"}),
+    [](const ::testing::TestParamInfo<NotAPatient>& i) { return std::string(i.param.name); });
+
 TEST(PatientFile, ShippedPatientsLoad) {
     for (const char* f : {"normal.cfg", "canal-paresis-right.cfg", "preponderance.cfg"}) {
         std::string error;

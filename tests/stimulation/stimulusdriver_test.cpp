@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace zel::stimulation;
@@ -77,11 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "initdevice 0 0 0 0\ninitsaccade 0 0 0 1\nsaccade -10 10 0 0\nreadtop\nsaccade "
                    "10 -10 0 0\n"
                    "readtop\nsaccade -10 10 0 0\nreadtop\nfinitsaccade 0 0\nfinitdevice 0 0\n"},
+        DriverCase{"chair",
+                   {},
+                   3,
+                   "initdevice 0 0 0 0\nfixationoff\nreadval\nreadval\nreadval\nfinitdevice 0 0\n"},
+        // Amplitudes and periods that are not numbers or beyond 32 bits travel as 0, and the
+        // saccade steps every field.
         DriverCase{
-            "chair",
-            {},
+            "saccade",
+            {std::nanf(""), -1e30f, kSine, false, 50},
             3,
-            "initdevice 0 0 0 0\nfixationoff\nreadval\nreadval\nreadval\nfinitdevice 0 0\n"}));
+            "initdevice 0 0 0 0\ninitsaccade 0 0 0 0\nsaccade 0 0 0 0\nreadtop\nsaccade "
+            "0 0 0 0\nreadtop\nsaccade 0 0 0 0\nreadtop\nfinitsaccade 0 0\nfinitdevice 0 0\n"},
+        DriverCase{
+            "saccade",
+            {1e30f, std::nanf(""), kSine, false, 50},
+            3,
+            "initdevice 0 0 0 0\ninitsaccade 0 0 0 0\nsaccade 0 0 0 0\nreadtop\nsaccade "
+            "0 0 0 0\nreadtop\nsaccade 0 0 0 0\nreadtop\nfinitsaccade 0 0\nfinitdevice 0 0\n"},
+        DriverCase{"calib",
+                   {std::nanf(""), -1e30f, kSine, false, 50},
+                   3,
+                   "initdevice 0 0 0 0\ninitcalib 0 50 0 0\ncalib\nreadtop\ncalib\nreadtop\ncalib\n"
+                   "readtop\nfinitcalib 0 0\nfinitdevice 0 0\n"}));
 
 TEST(StimulusNames, RoundTripAndUnknown) {
     for (const char* n : {"calib", "saccade", "pursuit", "chair"})

@@ -82,6 +82,35 @@ TEST_F(VirtualPlugin, SaccadeSequenceMovesTheTargetAndTopsAtEachJump) {
     EXPECT_EQ(zel::sim::Control().Snapshot().target.kind, zel::sim::TargetKind::None);
 }
 
+// Positions and amplitudes the lab's target bar cannot show stop at its ends.
+TEST_F(VirtualPlugin, TargetsBeyondTheBarShowAtItsEnds) {
+    m_dev->InitDevice();
+    m_dev->Call(Entry::initsaccade, 0, 0, 0, 0);
+    m_dev->Call(Entry::saccade, INT32_MIN, 0, 0, 0);
+    EXPECT_FLOAT_EQ(zel::sim::Control().Snapshot().target.position, -90.0f);
+    m_dev->Call(Entry::saccade, INT32_MAX, 0, 0, 0);
+    EXPECT_FLOAT_EQ(zel::sim::Control().Snapshot().target.position, 90.0f);
+    // The pursuit target waits at -amplitude / 2 until the first pursuit call.
+    InitPursuit(*m_dev, 2.0f, 1e30f, kSine, false);  // 0 hundredths: beyond 32 bits
+    EXPECT_FLOAT_EQ(zel::sim::Control().Snapshot().target.position, 0.0f);
+    m_dev->Call(Entry::initpursuit, 200, INT32_MIN, kSine, 0);
+    EXPECT_FLOAT_EQ(zel::sim::Control().Snapshot().target.position, 90.0f);
+    m_dev->Call(Entry::pursuit);
+    EXPECT_FLOAT_EQ(zel::sim::Control().Snapshot().target.amplitude, -180.0f);
+    m_dev->Call(Entry::initcalib, 200, 50, INT32_MAX, 0);
+    EXPECT_FLOAT_EQ(zel::sim::Control().Snapshot().target.position, -90.0f);
+}
+
+TEST_F(VirtualPlugin, AChairAtNoAngleReadsStraightAhead) {
+    zel::sim::ChairMotion chair;
+    chair.angle = std::nanf("");
+    zel::sim::Control().SetChair(chair);
+    EXPECT_EQ(m_dev->Call(Entry::readval), 1000);
+    chair.angle = INFINITY;
+    zel::sim::Control().SetChair(chair);
+    EXPECT_EQ(m_dev->Call(Entry::readval), 1000);
+}
+
 TEST_F(VirtualPlugin, PursuitTopsOncePerCycleAndTheTargetIsASine) {
     m_dev->InitDevice();
     InitPursuit(*m_dev, 2.5f, 30.0f, kSine, false);

@@ -102,6 +102,29 @@ INSTANTIATE_TEST_SUITE_P(Limits, SampleLimit,
                                            LimitCase{998, 998}, LimitCase{999, 999},
                                            LimitCase{5000, 999}, LimitCase{-4, 999}));
 
+// Settings that reach the acquisition without a file's checks (a host of its own): a box above
+// the field tracks nothing and never reads outside the grabber's buffer.
+class BoxAboveTheFieldHost : public TestHost {
+public:
+    bool LoadVideoSettings(VideoSettings& s) override {
+        TestHost::LoadVideoSettings(s);
+        s.boxTop = -400;
+        return true;
+    }
+};
+
+TEST_F(Acquire, ABoxOutsideTheFieldRecordsNoPupil) {
+    UseDisc();
+    BoxAboveTheFieldHost host;
+    StartAcquisition(host, kRightEyeBit, kGoggles, kStopCommand, 50, "");
+    WaitFrames(2);
+    Stream().recording.store(1);
+    ASSERT_TRUE(host.WaitPosted());
+    StopAcquisition(kGoggles);
+    EXPECT_EQ(Stream().sampleIndex.load(), 50);
+    for (int i = 0; i <= 50; ++i) EXPECT_EQ(Stream().horizontal[i], 0) << i;
+}
+
 TEST_F(Acquire, NothingIsStoredBeforeTheRecordCommand) {
     UseDisc();
     StartAcquisition(m_host, kRightEyeBit, kGoggles, kStopCommand, 0, "");

@@ -133,6 +133,7 @@ TEST_F(Calibration, DrawnBoxIsOrderedAndShrunk) {
 TEST_F(Calibration, MouseDrawsTheBoxWithinTheView) {
     VideoSettings s;
     s.boxLeft = 100, s.boxTop = 100, s.boxRight = 500, s.boxBottom = 400;
+    s.diameter = 120;
     SaveVideoSettingsFile(s, m_path);
     Open();
     EXPECT_FALSE(m_cal->SearchRunning());  // settings exist: the box is shown
@@ -167,6 +168,7 @@ class SaveBox : public Calibration, public ::testing::WithParamInterface<SaveCas
 TEST_P(SaveBox, SizesSavedOrRefused) {
     VideoSettings s;
     s.boxLeft = 100, s.boxTop = 100, s.boxRight = 300, s.boxBottom = 300;
+    s.diameter = 120;
     SaveVideoSettingsFile(s, m_path);
     const std::string before = m_dir.Read("KQWMRTZBALXHPEN.RG");
     Open();
@@ -288,6 +290,7 @@ TEST_F(Calibration, ViewsExcludeEachOther) {
 TEST_F(Calibration, ThresholdSliderMovesTheMappingNotTheRecord) {
     VideoSettings s;
     s.boxLeft = 100, s.boxTop = 100, s.boxRight = 500, s.boxBottom = 400, s.threshold = 60;
+    s.diameter = 120;
     SaveVideoSettingsFile(s, m_path);
     Open();
     m_cal->ToggleBinaryView();
@@ -307,6 +310,7 @@ TEST_F(Calibration, ValleyOnAUniformBoxShowsTheErrorBoxAndRestartsTheLiveImage) 
     VideoSettings s;
     // Above the eye, in the bright skin of the virtual camera.
     s.boxLeft = 0, s.boxTop = 0, s.boxRight = 150, s.boxBottom = 30;
+    s.diameter = 120;
     SaveVideoSettingsFile(s, m_path);
     m_dir.Write("zelvirtual.cfg", "[CAMERA]\nnoise=0\nlashes=0\n");
     StartGrabberBoards();

@@ -146,15 +146,14 @@ private:
 
 std::string RunCase(int i) {
     const Case k = Generate(i);
-    const TrackerParameters p =
-        PrepareTracking(k.left, k.top, k.right, k.bottom, k.diameter, k.threshold);
+    // A reversed box is tracked from its left-top corner, with the sizes the tracker takes:
+    // |right - left| and |bottom / 2 - top / 2|.
     const int boxLeft = k.left < k.right ? k.left : k.right;
     const int boxTop = (k.top < k.bottom ? k.top : k.bottom) / 2;
-    // The tracker addresses the box's top-left pixel and reads only inside the field.
+    const int width = std::abs(k.right - k.left), height = std::abs(k.bottom / 2 - k.top / 2);
     const std::uint8_t* box = k.field.data() + boxTop * kImageWidth + boxLeft;
-    const TrackerParameters q =
-        PrepareTracking(boxLeft, 2 * boxTop, boxLeft + p.boxWidth, 2 * boxTop + 2 * p.boxHeight,
-                        k.diameter, k.threshold);
+    const TrackerParameters q = PrepareTracking(boxLeft, 2 * boxTop, boxLeft + width,
+                                                2 * boxTop + 2 * height, k.diameter, k.threshold);
     HashingOverlay overlay;
     const TrackResult plain = TrackPupil(q, box, nullptr, k.method, k.rejection);
     const TrackResult drawn = TrackPupil(q, box, &overlay, k.method, k.rejection);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -255,6 +257,100 @@ TEST(BisectorCentre, ParallelBisectorsGiveTheConversionValue) {
     EXPECT_EQ(c.x, INT32_MIN);
     EXPECT_EQ(TruncToInt(std::nanf("")), INT32_MIN);
     EXPECT_EQ(TruncToInt(-3.9f), -3);
+}
+
+}  // namespace
+
+namespace {
+
+// Boxes and diameters as settings files and options can hold them. The field is exactly one
+// 768 x 288 buffer on the heap, so that the sanitizer sees any read outside it.
+struct BoxCase {
+    const char* name;
+    int left, top, right, bottom, diameter;
+    bool usable;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnyBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(AnyBox, TracksOnlyInsideTheFieldAndNeverReadsOutside) {
+    const BoxCase& c = GetParam();
+    const TrackerParameters p = PrepareTracking(c.left, c.top, c.right, c.bottom, c.diameter, 100);
+    EXPECT_EQ(p.Usable(), c.usable);
+    for (std::uint8_t level : {std::uint8_t{0}, std::uint8_t{200}}) {
+        std::vector<std::uint8_t> field(768 * 288, level);
+        for (int r = 0; r < 288; ++r)  // a pupil in the bottom right corner
+            for (int col = 0; col < 768; ++col) {
+                const int dx = col - 740, dy = 2 * r - 560;
+                if (dx * dx + dy * dy <= 1600) field[r * 768 + col] = 20;
+            }
+        for (std::uint8_t method : {kContourMethod, kCircleFitMethod}) {
+            const TrackResult r = TrackPupil(p, field.data() + p.origin, nullptr, method, 0);
+            if (!c.usable) {
+                EXPECT_EQ(r.rawX, 0);
+                EXPECT_EQ(r.rawY, 0);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AnyBox,
+    ::testing::Values(BoxCase{"NegativeTop", 100, -100, 500, 400, 120, false},
+                      BoxCase{"NegativeLeft", -50, 100, 400, 400, 120, false},
+                      BoxCase{"TopBelowTheField", 100, 576, 500, 600, 120, false},
+                      BoxCase{"LeftBeyondTheLine", 768, 0, 900, 400, 120, false},
+                      BoxCase{"Extremes", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 120, false},
+                      BoxCase{"HugeFromTheOrigin", 0, 0, INT32_MAX, INT32_MAX, 120, true},
+                      BoxCase{"SwappedFromTheLastPixel", 767, 575, INT32_MIN, INT32_MIN, 120, true},
+                      BoxCase{"WholeImage", 0, 0, 768, 576, 255, true},
+                      BoxCase{"DiameterMinimum", 100, 100, 500, 400, INT32_MIN, false},
+                      BoxCase{"DiameterMinusTwentyMillion", 100, 100, 500, 400, -20000000, false},
+                      BoxCase{"DiameterMinusOne", 100, 100, 500, 400, -1, false},
+                      BoxCase{"DiameterZero", 100, 100, 500, 400, 0, false},
+                      BoxCase{"DiameterOne", 100, 100, 500, 400, 1, true},
+                      BoxCase{"DiameterLine", 100, 100, 500, 400, 768, true},
+                      BoxCase{"DiameterBeyondTheLine", 100, 100, 500, 400, 769, false},
+                      BoxCase{"DiameterMaximum", 100, 100, 500, 400, INT32_MAX, false}),
+    [](const ::testing::TestParamInfo<BoxCase>& i) { return std::string(i.param.name); });
+
+TEST(AnyBox, NegativeDiametersAreNeverFound) {
+    Scene s;
+    s.Disc(200, 200, 40);
+    for (int d : {-20000000, -120, 0}) {
+        const TrackerParameters p =
+            PrepareTracking(Scene::kLeft, Scene::kTop, Scene::kRight, Scene::kBottom, d, 100);
+        const TrackResult r = TrackPupil(p, s.Box(), nullptr, kContourMethod, 0);
+        EXPECT_EQ(r.rawX, 0) << d;
+        EXPECT_EQ(r.rawY, 0) << d;
+    }
+}
+
+// Random settings over the whole 32-bit range and near the image's edges, on a dark field
+// (every sampled pixel dark: the most reads).
+TEST(AnyBox, RandomSettingsStayInsideTheField) {
+    std::mt19937 rng(24);
+    std::vector<std::uint8_t> field(768 * 288, 10);
+    auto pick = [&](int edge) {
+        switch (rng() % 3) {
+            case 0:
+                return static_cast<int>(rng());
+            case 1:
+                return static_cast<int>(rng() % 2000) - 500;
+            default:
+                return edge + static_cast<int>(rng() % 7) - 3;
+        }
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const TrackerParameters p =
+            PrepareTracking(pick(0), pick(0), pick(768), pick(576), pick(120), 100);
+        TrackPupil(p, field.data() + p.origin, nullptr, i % 2 ? kContourMethod : kCircleFitMethod,
+                   static_cast<int>(rng() % 12));
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "video/videosettings.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 using namespace zel;
 using namespace zel::video;
@@ -86,6 +88,66 @@ TEST_F(Settings, InvalidBoardIsReportedAndThresholdsStillFilled) {
     EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.CVI.APP.000"});
     EXPECT_EQ(ColumnThresholds()[0].load(), 123);
     EXPECT_EQ(ColumnThresholds()[499].load(), 123);
+}
+
+}  // namespace
+
+namespace {
+
+// Settings files whose box, threshold, diameter, gain or offset the tracker cannot use count as
+// none: defaults, no box, false.
+struct DamagedCase {
+    const char* name;
+    std::int32_t left, top, right, bottom, threshold, diameter;
+    float gain;
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedSettings : public VideoTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedSettings, CountAsNone) {
+    const DamagedCase& c = GetParam();
+    Config("[SYSTEMVIDEO]\nthreshold=90\n");
+    VideoSettings s;
+    s.boxLeft = c.left, s.boxTop = c.top, s.boxRight = c.right, s.boxBottom = c.bottom;
+    s.threshold = c.threshold;
+    s.diameter = c.diameter;
+    s.gain = c.gain;
+    const std::string path = m_dir.File("KQWMRTZBALXHPEN.RG");
+    ASSERT_TRUE(SaveVideoSettingsFile(s, path));
+    VideoSettings back;
+    EXPECT_FALSE(LoadVideoSettingsFile(back, path));
+    EXPECT_EQ(back.boxLeft, 0);
+    EXPECT_EQ(back.boxRight, 0);
+    EXPECT_EQ(back.threshold, 90);
+    EXPECT_FALSE(PrepareTracking(back).Usable());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedSettings,
+    ::testing::Values(DamagedCase{"NegativeTop", 55, -90, 585, 470, 77, 140, 1.0f},
+                      DamagedCase{"NegativeLeft", -55, 90, 585, 470, 77, 140, 1.0f},
+                      DamagedCase{"BeyondTheRight", 300, 90, 769, 470, 77, 140, 1.0f},
+                      DamagedCase{"BeyondTheBottom", 55, 300, 585, 577, 77, 140, 1.0f},
+                      DamagedCase{"Swapped", 585, 90, 55, 470, 77, 140, 1.0f},
+                      DamagedCase{"Extremes", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 77, 140,
+                                  1.0f},
+                      DamagedCase{"ThresholdAboveGrey", 55, 90, 585, 470, 999, 140, 1.0f},
+                      DamagedCase{"NegativeDiameter", 55, 90, 585, 470, 77, -20000000, 1.0f},
+                      DamagedCase{"DiameterMinimum", 55, 90, 585, 470, 77, INT32_MIN, 1.0f},
+                      DamagedCase{"GainNotANumber", 55, 90, 585, 470, 77, 140, std::nanf("")}),
+    [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
+
+TEST(BoxInImage, EdgesIncluded) {
+    EXPECT_TRUE(BoxInImage(0, 0, 768, 576));
+    EXPECT_FALSE(BoxInImage(0, 0, 769, 576));
+    EXPECT_FALSE(BoxInImage(0, -1, 768, 576));
+    EXPECT_FALSE(BoxInImage(10, 10, 10, 20));  // empty
+    EXPECT_TRUE(BoxInImage(0, 0, 200, 200, 200, 200));
+    EXPECT_FALSE(BoxInImage(0, 0, 300, 150, 200, 200));
 }
 
 }  // namespace
