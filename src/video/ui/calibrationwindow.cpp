@@ -434,9 +434,8 @@ void VideoCalibrationEntry::Command(std::uint32_t word) {
             return;
         }
         default:
+            // A window closed by its own command stays, inert, until the next one opens.
             if (CalibrationWindow* w = Window()) w->Command(id);
-            // A window closed by its own command goes once that command has returned.
-            if (m_window && m_window->Closed()) m_window.release()->deleteLater();
             return;
     }
 }
