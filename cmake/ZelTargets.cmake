@@ -5,6 +5,10 @@
 # GCC 12 reports maybe-uninitialized (sanitizers) and restrict (-O2) falsely inside the standard
 # library; they stay warnings.
 set(ZEL_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-error=maybe-uninitialized -Wno-error=restrict)
+# The GCC names above mean nothing to clang (the fuzz build).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND ZEL_WARNINGS -Wno-unknown-warning-option)
+endif()
 # Arithmetic must be reproducible: no fused multiply-add, no fast-math.
 set(ZEL_FP_FLAGS -ffp-contract=off -fno-fast-math)
 

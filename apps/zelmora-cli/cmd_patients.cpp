@@ -13,7 +13,6 @@ namespace {
 
 using zel::cli::Args;
 using zel::cli::Fail;
-using zel::cli::FindPatient;
 using zel::cli::JsonObject;
 using zel::cli::PatientFileFail;
 namespace pat = zel::patients;
@@ -26,8 +25,8 @@ constexpr const char* kUsage =
 JsonObject Describe(const pat::Patient& p) {
     const pat::PatientRecord& r = p.record;
     JsonObject o;
-    o.Add("position", p.position)
-        .Add("index", static_cast<unsigned>(p.position / pat::kRecordSize))
+    o.Add("position", static_cast<long long>(p.position))
+        .Add("index", static_cast<long long>(p.position / pat::kRecordSize))
         .Add("unique", r.Unique())
         .Add("name", r.Name())
         .Add("first_name", r.FirstName())
@@ -38,6 +37,18 @@ JsonObject Describe(const pat::Patient& p) {
         .Add("modified", static_cast<long long>(r.modified))
         .Add("line", pat::ListLine(r));
     return o;
+}
+
+// Texts go into the record and the creation log as given: a control character would forge a
+// line of the log, so it is refused rather than dropped.
+int CheckFields(const Args& args) {
+    for (const char* option : {"name", "first-name", "sex", "birth"}) {
+        if (auto v = args.Get(option); v && pat::HasControlCharacters(*v))
+            return Fail(std::string("--") + option +
+                            " must not hold control characters (line breaks, tabs)",
+                        {}, 2);
+    }
+    return 0;
 }
 
 void ApplyFields(const Args& args, pat::PatientRecord& r) {
@@ -91,7 +102,7 @@ int Patients(const Args& args) {
     if (dbPath.empty()) return Fail("no database: give --db PATH or set [DATABASE] current", {}, 2);
     const pat::DatabaseLocation db = pat::SplitDatabasePath(dbPath);
     const std::string& cmd = p[0];
-    int rc = 0;
+    if (int rc = CheckFields(args)) return rc;
     // A fixed time stamp makes the files reproducible.
     const auto now = static_cast<std::time_t>(zel::cli::IntOption(
         args, "now", 0, 0xFFFFFFFFLL, static_cast<long long>(std::time(nullptr))));
@@ -124,24 +135,24 @@ int Patients(const Args& args) {
     }
     if (cmd == "show" && p.size() == 2) {
         pat::Patient pt;
-        if (!FindPatient(db.path, p[1], pt, rc)) return rc;
+        pat::FileStatus st = pat::FindPatient(db.path, p[1], pt);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
+    // Modify and delete find the patient and write it under one lock, every record of its name.
     if (cmd == "modify" && p.size() == 2) {
         pat::Patient pt;
-        if (!FindPatient(db.path, p[1], pt, rc)) return rc;
-        ApplyFields(args, pt.record);
-        pat::FileStatus st = pat::RewriteRecord(db.path, pt, now);
+        pat::FileStatus st = pat::UpdatePatient(
+            db.path, p[1], [&args](pat::PatientRecord& r) { ApplyFields(args, r); }, now, &pt);
         if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "delete" && p.size() == 2) {
         pat::Patient pt;
-        if (!FindPatient(db.path, p[1], pt, rc)) return rc;
-        pat::FileStatus st = pat::MarkDeleted(db.path, pt.position, now);
-        if (st == pat::FileStatus::Ok) st = pat::ReadRecord(db.path, pt);
+        pat::FileStatus st = pat::UpdatePatient(
+            db.path, p[1], [](pat::PatientRecord& r) { r.state = pat::kStateDeleted; }, now, &pt);
         if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
@@ -158,9 +169,10 @@ int Patients(const Args& args) {
         if (to.empty()) return Fail("usage: patients export UNIQUE... --to PATH.bdm", {}, 2);
         ExportPrinter printer;
         for (std::size_t i = 1; i < p.size(); ++i) {
-            pat::Patient pt;
-            if (!FindPatient(db.path, p[i], pt, rc)) return rc;
-            pat::FileStatus st = pat::ExportPatient(db, pt.position, to, printer, now);
+            pat::FileStatus st = pat::ExportPatient(db, p[i], to, printer, now);
+            if (st == pat::FileStatus::SameFile) return PatientFileFail(st, to);
+            if (st == pat::FileStatus::NotFound)
+                return PatientFileFail(st, db.path + " (" + p[i] + ")");
             if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path + " or " + to);
         }
         return printer.failed ? zel::cli::kExitFailed : zel::cli::kExitOk;

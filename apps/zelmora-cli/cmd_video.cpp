@@ -200,8 +200,8 @@ int Settings(const Args& args, bool save) {
         return Fail("no database: give --db PATH or set [DATABASE] current", {}, cli::kExitUsage);
     // Only a patient of the database names a file: the unique name cannot lead elsewhere.
     zel::patients::Patient patient;
-    int rc = 0;
-    if (!zel::cli::FindPatient(dbPath, *unique, patient, rc)) return rc;
+    const zel::patients::FileStatus found = zel::patients::FindPatient(dbPath, *unique, patient);
+    if (found != zel::patients::FileStatus::Ok) return cli::PatientFileFail(found, dbPath);
     video::VideoSettings s;
     s.eye = eye == "left" ? video::kLeftEyeBit : video::kRightEyeBit;
     s.system = system == "helmet" ? video::kHelmet

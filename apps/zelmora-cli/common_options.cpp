@@ -24,27 +24,26 @@ std::string Number(double v) {
 }  // namespace
 
 int PatientFileFail(patients::FileStatus st, const std::string& path) {
-    if (st == patients::FileStatus::Busy)
-        return Fail("database file is locked by another process: " + path, {}, kExitLocked);
-    return Fail("cannot open or write " + path);
-}
-
-bool FindPatient(const std::string& dbPath, const std::string& unique, patients::Patient& out,
-                 int& rc) {
-    std::vector<patients::Patient> all;
-    patients::FileStatus st = patients::ReadAllRecords(dbPath, all);
-    if (st != patients::FileStatus::Ok) {
-        rc = PatientFileFail(st, dbPath);
-        return false;
+    switch (st) {
+        case patients::FileStatus::Busy:
+            return Fail("database file is locked by another process: " + path, {}, 3);
+        case patients::FileStatus::NotFound:
+            return Fail("no such patient in " + path, {}, 4);
+        case patients::FileStatus::InvalidName:
+            return Fail("a unique name is 15 capital letters A to Z", {}, 2);
+        case patients::FileStatus::NotRegular:
+            return Fail(path + " is not a regular file");
+        case patients::FileStatus::NotDatabase:
+            return Fail(path + " is not a patient database; it was left unchanged");
+        case patients::FileStatus::TooLarge:
+            return Fail(path +
+                        " is full: a new record would lie beyond the 4 GiB its positions "
+                        "can address");
+        case patients::FileStatus::SameFile:
+            return Fail("the export target is the database itself: " + path, {}, 2);
+        default:
+            return Fail("cannot open or write " + path);
     }
-    for (const patients::Patient& p : all) {
-        if (p.record.Unique() == unique) {
-            out = p;
-            return true;
-        }
-    }
-    rc = Fail("no patient " + unique + " in " + dbPath, {}, kExitNotFound);
-    return false;
 }
 
 bool ParseNumber(std::string_view text, double& out) {

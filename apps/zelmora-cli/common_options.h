@@ -4,7 +4,6 @@
 #include "cli.h"
 
 #include "patients/lockedfile.h"
-#include "patients/record.h"
 #include "sim/lab.h"
 
 #include <charconv>
@@ -55,11 +54,8 @@ std::string JsonIntArray(const std::vector<std::int32_t>& values);
 // a file cannot be used. A wrong value throws UsageError.
 std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& error);
 
-// The first record of that unique name in the database, deleted ones included; false with
-// the exit code of the failure in rc (4 when there is no such patient).
-bool FindPatient(const std::string& dbPath, const std::string& unique, patients::Patient& out,
-                 int& rc);
-// The failure of a database file: 3 when another process holds its lock, 1 otherwise.
+// The failure of a patient database operation: its message and exit status (3 when another
+// process holds the lock, 4 for a patient that is not there, 2 for a malformed unique name).
 int PatientFileFail(patients::FileStatus status, const std::string& path);
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).

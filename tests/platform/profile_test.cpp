@@ -118,6 +118,15 @@ TEST(ProfileWrite, KeepsWindowsLineEndings) {
     EXPECT_EQ(SetProfileValue("[A]\r\nx=1\r\n", "A", "y", "2"), "[A]\r\nx=1\r\ny=2\r\n");
 }
 
+// A file of mixed line endings (one appended by another program): a rewritten line keeps its
+// own, so writing the same value twice changes nothing the second time.
+TEST(ProfileWrite, ReplacedLineKeepsItsOwnEnding) {
+    const std::string once = SetProfileValue("[A]\r\nx=1\r\n[S]\nk=1\n", "S", "k", "2");
+    EXPECT_EQ(once, "[A]\r\nx=1\r\n[S]\nk=2\n");
+    EXPECT_EQ(SetProfileValue(once, "S", "k", "2"), once);
+    EXPECT_EQ(SetProfileValue("[S]\r\nk=1\r\n", "S", "k", "2"), "[S]\r\nk=2\r\n");
+}
+
 TEST(ProfileWrite, SameKeyInAnotherSectionIsUntouched) {
     EXPECT_EQ(SetProfileValue("[A]\nk=1\n[B]\nk=2\n", "B", "k", "3"), "[A]\nk=1\n[B]\nk=3\n");
 }

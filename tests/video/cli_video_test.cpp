@@ -172,12 +172,10 @@ TEST(CliVideo, ShowAndSaveAPatientsSettings) {
         2);
     EXPECT_EQ(
         RunCli(cfg + "video show --patient " + unique + " --eye left --system car" + db).status, 2);
-    EXPECT_EQ(RunCli(cfg +
-                     "video save --patient ../../etc --eye left --system helmet --box "
-                     "55,90,585,470" +
-                     db)
-                  .status,
-              4);
+    // A malformed unique name is refused before it makes a path; an absent one is not found.
+    const std::string box = " --eye left --system helmet --box 55,90,585,470" + db;
+    EXPECT_EQ(RunCli(cfg + "video save --patient ../../etc" + box).status, 2);
+    EXPECT_EQ(RunCli(cfg + "video save --patient AAAAAAAAAAAAAAA" + box).status, 4);
 }
 
 }  // namespace
