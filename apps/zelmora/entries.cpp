@@ -5,6 +5,7 @@
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
 #include "display/graph.h"
+#include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
@@ -47,6 +48,10 @@ void InstallWorkstationServices(Services& s, QWidget* mainWindow) {
         return printing::PatientIdentity{r.Name(), r.FirstName(), r.Birth(), r.Sex()};
     };
     nystagmus::LoadToleranceSettings(nystagmus::CurrentToleranceSettings());
+}
+
+shell::InfoTree::TestLister RecordedTestLister() {
+    return examination::ui::InfoTestLister();
 }
 
 void RegisterAutomationVerbs(ui::Automation& automation) {
