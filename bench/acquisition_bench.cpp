@@ -1,15 +1,15 @@
 // The acquisition at real-time pacing (50 fields per second on the monotonic clock) with every
 // core kept busy by other processes: fields lost and the delay from the end of a field's
-// transfer to its "ONEMOREFRAME". ZEL_BENCH_ACQ_SECONDS sets the length (default 30 s),
+// transfer to its "ONEMOREFRAME", with a recording session's thread waiting on it as in an
+// examination. ZEL_BENCH_ACQ_SECONDS sets the length (default 30 s),
 // ZEL_BENCH_BUSY_NICE the niceness of the busy processes (default 0, as the workstation's).
 #include "core/appstate.h"
 #include "core/config.h"
 #include "core/errors.h"
-#include "platform/sync.h"
 #include "sim/lab.h"
-#include "video/acquisition.h"
+#include "sim/simulatedsource.h"
 #include "video/grabber.h"
-#include "video/sources.h"
+#include "video/session.h"
 
 #include "benchhost.h"
 #include "scratchdir.h"
@@ -68,6 +68,7 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     core::ContinueSwitch() = 1;
     sim::EyeState e;
     sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
+    sim::RegisterSimulatedSource();
     for (auto _ : state) {
         const std::vector<pid_t> busy = BusyCores();
         const video::DominoBoardStatus st = zel::bench::RecordAtRealTime(samples);

@@ -11,6 +11,7 @@
 #include "platform/sync.h"
 #include "sim/camera.h"
 #include "sim/lab.h"
+#include "sim/simulatedsource.h"
 #include "video/acquisition.h"
 #include "video/autoadjust.h"
 #include "video/calibration.h"
@@ -109,6 +110,7 @@ void Configure(const std::filesystem::path& dir, int samples) {
     core::SetConfigDirectory(dir.string());
     core::ContinueSwitch() = 1;
     sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(sim::EyeState{}));
+    sim::RegisterSimulatedSource();
 }
 
 // Searches back to back at the lowest priority on one thread per core beside the acquisition.
@@ -154,6 +156,7 @@ class CalibrationBenchHost : public video::CalibrationHost {
 public:
     bool LoadSettings(video::VideoSettings&) override { return false; }
     bool SaveSettings(video::VideoSettings&) override { return true; }
+    void SwitchSpotLamp(bool) override {}
 };
 
 // The calibration window's threads without the window: the board delivers 25 frames a second

@@ -4,6 +4,7 @@
 
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
+#include "core/config.h"
 #include "display/graph.h"
 #include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
@@ -11,6 +12,8 @@
 #include "patients/ui/filedialog.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
@@ -41,6 +44,13 @@ void RegisterCommandEntries(Services& s) {
             return shell::MainMenu() ? shell::MainMenu()->PositionMenu(shell::kMenuFenetre)
                                      : nullptr;
         });
+    // The boards' sources and the camera's spot lamp, before the start-up starts the boards.
+    sim::RegisterSimulatedSource();
+    const auto spotLamp = [](bool on) {
+        stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
+    };
+    s.acquisition.SetSpotLamp(spotLamp);
+    s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
     video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
 }

@@ -86,7 +86,7 @@ VideoCalibration::~VideoCalibration() {
 
 void VideoCalibration::SwitchSpotOn(std::uint32_t system) {
     m_system = system;
-    SwitchSpot(system, true);
+    if (SpotLampUsed(system)) m_host.SwitchSpotLamp(true);
     m_spotOn = true;
 }
 
@@ -131,7 +131,7 @@ void VideoCalibration::Stop() {
     if (m_polling.joinable()) m_polling.join();
     if (m_search.joinable()) m_search.join();
     if (m_spotOn) {
-        SwitchSpot(m_system, false);
+        if (SpotLampUsed(m_system)) m_host.SwitchSpotLamp(false);
         m_spotOn = false;
     }
 }

@@ -58,6 +58,8 @@ public:
     virtual void ShowValleyError() {}
     virtual void GreyMenus() {}
     virtual void RestoreMenus() {}
+    // The camera's spot lamp; called only when [SPOT] uses it for the system.
+    virtual void SwitchSpotLamp(bool on) = 0;
 };
 
 enum class SaveOutcome { SearchStopped, TooLarge, TooSmall, Saved, Failed };

@@ -28,7 +28,9 @@ public:
     void ShowValleyError() override { ++valleyErrors; }
     void GreyMenus() override { ++greyed; }
     void RestoreMenus() override { ++restored; }
+    void SwitchSpotLamp(bool on) override { lamp.push_back(on); }
     std::atomic<int> beeps{0};
+    std::vector<bool> lamp;
     int valleyErrors = 0, greyed = 0, restored = 0;
 
 private:
@@ -267,10 +269,7 @@ TEST_F(Calibration, ClosingReleasesEverything) {
     EXPECT_EQ(m_host.restored, 1);
     EXPECT_FALSE(core::AnyFlag(core::LiveVideoOn | core::VideoWindowOpen | core::AutoBoxSearch |
                                core::BoxShown));
-    std::vector<std::uint8_t> spot;
-    for (const platform::PortAccess& a : platform::PortLog())
-        if (a.write && a.address == 0x300 + 13) spot.push_back(a.value);
-    EXPECT_EQ(spot, (std::vector<std::uint8_t>{255, 0}));
+    EXPECT_EQ(m_host.lamp, (std::vector<bool>{true, false}));
     EXPECT_TRUE(m_reports.Reports().empty());
 }
 

@@ -14,10 +14,12 @@
 #include "shell/mainwindow.h"
 #include "sim/control.h"
 #include "sim/lab.h"
+#include "sim/simulatedsource.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
 #include "ui/toolbar.h"
 #include "video/grabber.h"
+#include "video/sources.h"
 #include "video/ui/calibrationwindow.h"
 #include "video/ui/workstationhost.h"
 
@@ -45,6 +47,8 @@ protected:
         video::ResetTrackerState();
         platform::ResetPorts();
         sim::Lab().Reset();
+        video::ResetFrameSources();
+        sim::RegisterSimulatedSource();
         m_entries.Set(core::CommandOwner::Patient,
                       [this](std::uint32_t w) { m_patients.PatientCommand(w); });
         m_hooks.closePatient = [this] { m_patients.ClosePatient(); };
@@ -56,6 +60,7 @@ protected:
         m_station.reset();
         video::StopGrabberBoards();
         video::ResetDominoLibrary();
+        video::ResetFrameSources();
         core::ClearFlags(core::PatientOpen);
         patients::ResetPatientState();
     }

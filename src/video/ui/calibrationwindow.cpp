@@ -182,8 +182,9 @@ void LiveView::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- The window ----
 
-CalibrationWindow::CalibrationWindow(std::uint32_t eye, std::uint32_t system, QObject* parent)
-    : QObject(parent) {
+CalibrationWindow::CalibrationWindow(std::uint32_t eye, std::uint32_t system,
+                                     std::function<void(bool)> spotLamp, QObject* parent)
+    : QObject(parent), m_spotLamp(std::move(spotLamp)) {
     m_calibration.SwitchSpotOn(system);
     CreateWindows(eye, system);
     m_calibration.Start(eye, system);
@@ -383,6 +384,10 @@ void CalibrationWindow::RestoreMenus() {
     shell::RestoreMenusAfterAcquisition();
 }
 
+void CalibrationWindow::SwitchSpotLamp(bool on) {
+    if (m_spotLamp) m_spotLamp(on);
+}
+
 // ---- The entry ----
 
 VideoCalibrationEntry::~VideoCalibrationEntry() {
@@ -430,7 +435,7 @@ void VideoCalibrationEntry::Command(std::uint32_t word) {
                 system = dialog.System();
             }
             m_window.reset();
-            m_window = std::make_unique<CalibrationWindow>(eye, system);
+            m_window = std::make_unique<CalibrationWindow>(eye, system, m_spotLamp);
             return;
         }
         default:

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QMdiSubWindow;
@@ -63,7 +64,8 @@ class CalibrationWindow : public QObject, public CalibrationHost {
     Q_OBJECT
 public:
     // Opens the window for an eye and system in the opening order.
-    CalibrationWindow(std::uint32_t eye, std::uint32_t system, QObject* parent = nullptr);
+    CalibrationWindow(std::uint32_t eye, std::uint32_t system,
+                      std::function<void(bool on)> spotLamp = {}, QObject* parent = nullptr);
     ~CalibrationWindow() override;
 
     // A command of the tool bar.
@@ -89,6 +91,7 @@ public:
     void ShowValleyError() override;
     void GreyMenus() override;
     void RestoreMenus() override;
+    void SwitchSpotLamp(bool on) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +111,7 @@ private:
     std::atomic<bool> m_viewPending{false}, m_reportPending{false}, m_beepPending{false};
     QTimer m_timer;
     bool m_closed = false;
+    std::function<void(bool)> m_spotLamp;
 };
 
 // The entry of the video calibration's commands: the Video menu's system and eye, "Nouveau...",
@@ -124,9 +128,12 @@ public:
     CalibrationWindow* Window() const;
     // Closes the open window without saving (shutdown).
     void Close();
+    // The camera's spot lamp, switched while a window is open.
+    void SetSpotLamp(std::function<void(bool on)> lamp) { m_spotLamp = std::move(lamp); }
 
 private:
     std::unique_ptr<CalibrationWindow> m_window;
+    std::function<void(bool)> m_spotLamp;
 };
 
 // Registers the entry, the tool bar's idle update and the closing of an open window before
