@@ -12,6 +12,7 @@
 #include "platform/ports.h"
 #include "platform/sync.h"
 #include "shell/mainwindow.h"
+#include "shell/workstation.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/simulatedsource.h"
@@ -138,7 +139,10 @@ TEST_P(EndToEnd, SearchSaveAndTrack) {
         << m_failure << "\n"
         << m_log.str();
     if (line == 288) {
-        // The three views, for the eye of whoever looks at the calibration screen.
+        // The three views, for the eye of whoever looks at the calibration screen: the main
+        // window large enough for the whole view beside the report.
+        shell::MainWindowWidget()->resize(1100, 900);
+        Idle();
         const QString dir = Screenshots();
         ASSERT_TRUE(Run({"screenshot " + (dir + "/calibration_grey.png").toStdString(),
                          "command VideoBinaryView", "sleep 100",
