@@ -2,13 +2,9 @@
 // it: a virtual patient of a known pursuit gain follows the VIRTUAL target; the test is set
 // up in DLGPURPARAM, recorded, opened into its four windows, and printed from DLGRESPURSUIT.
 // The stored test gives our desaccaded gain of the patient and a PDF print-out.
-#include "common/runprogram.h"
-#include "common/tempdir.h"
+#include "common/workstationprogram.h"
 #include "examination/lifecycle.h"
-#include "patients/database.h"
 #include "pursuit/analysis.h"
-#include "sim/simulatedsource.h"
-#include "video/videosettings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +18,6 @@ namespace {
 
 using zel::testing::TempDir;
 
-constexpr const char* kUnique = "KQWMRTZBALXHPEN";
 constexpr int kSamples = 1500;  // 30 seconds
 
 class PursuitProgram : public ::testing::TestWithParam<double> {
@@ -30,68 +25,27 @@ protected:
     void SetUp() override {
         ::setenv("TZ", "UTC0", 1);
         ::tzset();
-        m_dir.Write("zelenvironement.cfg", "[ENVIRONEMENT]\nlab=lab\n");
-        m_dir.Write(
-            "lab/zelmora.cfg",
-            "[SYSTEM]\nglasses=on\ntest=pur\nsizebufferinpoint=" + std::to_string(kSamples) +
-                "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
-                "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
-                "[PRINTER]\noutput=pdf\npdfdir=" +
-                m_dir.File("pdf") + "\n[DATABASE]\ncurrent=" + Db() +
-                "\n[PURSUIT]\ndefault_y=RH\ndefault_c=G\ndefault_amp=20\n");
+        m_where = zel::testing::PrepareProgram(
+            m_dir, "[SYSTEM]\nglasses=on\ntest=pur\nsizebufferinpoint=" + std::to_string(kSamples) +
+                       "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
+                       "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
+                       "[PRINTER]\noutput=pdf\npdfdir=" +
+                       m_dir.File("pdf") +
+                       "\n[DATABASE]\ncurrent=" + zel::testing::ProgramDatabase(m_dir) +
+                       "\n[PURSUIT]\ndefault_y=RH\ndefault_c=G\ndefault_amp=20\n");
         // The stimulator offers the three amplitudes and periods of the dialog.
         m_dir.Write("lab/zeldevice.cfg",
                     "[VIRTUAL]\ncap_pur_orient_hor=1\ncap_pur_orient_ver=1\ncap_pur_type_sin=1\n"
                     "cap_pur_type_lin=1\ncap_pur_type_saw=1\ncap_pur_amp_1=16\ncap_pur_amp_2=24\n"
                     "cap_pur_amp_3=32\ncap_pur_per_1=2.0\ncap_pur_per_2=2.5\ncap_pur_per_3=4.0\n"
                     "toponwichside=right\n");
-        m_dir.Write("rt/.keep", "");
-        std::filesystem::permissions(m_dir.File("rt"), std::filesystem::perms::owner_all);
         m_dir.Write("patient.cfg", "[PATIENT]\nname=Poursuite\n[PURSUIT]\ngain=" +
                                        std::to_string(GetParam()) + "\n");
-        patients::Patient p;
-        p.record.SetName("MARTIN");
-        p.record.SetFirstName("Paul");
-        std::filesystem::create_directories(m_dir.File("lab/database"));
-        ASSERT_EQ(patients::AppendNewRecord(patients::SplitDatabasePath(Db()), p, 1000,
-                                            [] { return std::string(kUnique); }),
-                  patients::FileStatus::Ok);
-        m_where = examination::LocationInDatabase(Db(), kUnique);
-        // Video settings that hold the virtual camera's pupil, and an eye calibration with
-        // them of the camera's 48 tracker units a degree.
-        video::VideoSettings v;
-        sim::SetSimulatedEyeBox(v);
-        ASSERT_TRUE(video::SaveVideoSettingsFile(
-            v, video::VideoSettingsPath(m_where.directory, kUnique, video::kRightEyeBit,
-                                        video::kGoggles)));
-        examination::CalibrationTest c(m_where);
-        c.header.signalFlags = examination::kRightEye | examination::kHorizontal;
-        c.header.sampleCount = 1;
-        c.block.videoSaveTime = v.saved;
-        c.block.amplitude = 30.0f;
-        c.block.amplitudeUnits = 30 * 48;
-        c.block.calibrationType = 2;
-        const std::int16_t one = 0;
-        ASSERT_EQ(examination::SaveTest(c, {&one, &one, nullptr, nullptr, 1}, {}, 984398400),
-                  examination::TestFileStatus::Ok);
     }
 
-    std::string Db() const { return m_dir.File("lab/database/p.bdm"); }
-
     std::string Workstation(const std::vector<std::string>& lines) {
-        std::string script =
-            "auto-msgbox Warning OK\nauto-msgbox Impression OK\ndialog DLGINTRO\npress 1\n"
-            "command OpenPatient\ndialog DLGLOADPAT\nset 1012 MARTIN\npress 1\n"
-            "wait-title Zelmora - MARTIN Paul\nvirtual-patient " +
-            m_dir.File("patient.cfg") + "\n";
-        for (const std::string& l : lines) script += l + "\n";
-        script += "quit\n";
-        m_dir.Write("run.zs", script);
-        const auto r = zel::testing::RunCommand(
-            "TZ=UTC0 QT_QPA_PLATFORM=offscreen ZELMORA_SYSTEM_DIR='" + m_dir.Path() +
-            "' XDG_RUNTIME_DIR='" + m_dir.File("rt") + "' timeout 300 '" +
-            zel::testing::BinaryDir() + "/bin/zelmora' -i lab --automation '" +
-            m_dir.File("run.zs") + "' 2>&1");
+        const auto r = zel::testing::RunWorkstation(m_dir, m_dir.File("patient.cfg"), lines,
+                                                    {"Warning", "Impression"});
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
     }

@@ -2,12 +2,9 @@
 // drives it: a virtual patient with a right-beating spontaneous nystagmus is recorded in two
 // positions; each test is opened, a compute zone dragged on its trace and the "Droite"
 // figures accepted. The stored slow-phase velocity is the patient's, and so is the summary.
-#include "common/runprogram.h"
-#include "common/tempdir.h"
+#include "common/workstationprogram.h"
 #include "examination/lifecycle.h"
 #include "examination/testlisting.h"
-#include "patients/database.h"
-#include "sim/simulatedsource.h"
 #include "spontaneous/analysis.h"
 #include "spontaneous/positions.h"
 #include "video/videosettings.h"
@@ -25,7 +22,6 @@ namespace {
 
 using zel::testing::TempDir;
 
-constexpr const char* kUnique = "KQWMRTZBALXHPEN";
 constexpr int kSamples = 1500;  // 30 seconds
 
 class SpontaneousProgram : public ::testing::TestWithParam<double> {
@@ -33,67 +29,24 @@ protected:
     void SetUp() override {
         ::setenv("TZ", "UTC0", 1);
         ::tzset();
-        m_dir.Write("zelenvironement.cfg", "[ENVIRONEMENT]\nlab=lab\n");
-        m_dir.Write("lab/zelmora.cfg",
-                    "[SYSTEM]\nglasses=on\nsizebufferinpoint=" + std::to_string(kSamples) +
-                        "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
-                        "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
-                        "[DATABASE]\ncurrent=" +
-                        Db() +
-                        "\n[SPONTANOUS]\ndefault_y=RH\ndefault_c=G\n"
-                        "[SPONTANEOUS]\ndefault_position=Assis *\n");
+        m_where = zel::testing::PrepareProgram(
+            m_dir, "[SYSTEM]\nglasses=on\nsizebufferinpoint=" + std::to_string(kSamples) +
+                       "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
+                       "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
+                       "[DATABASE]\ncurrent=" +
+                       zel::testing::ProgramDatabase(m_dir) +
+                       "\n[SPONTANOUS]\ndefault_y=RH\ndefault_c=G\n"
+                       "[SPONTANEOUS]\ndefault_position=Assis *\n");
         m_dir.Write("lab/zelposition.cfg", "[POSITION]\nlist=Assis *, Couché dos *\n");
-        m_dir.Write("rt/.keep", "");
-        std::filesystem::permissions(m_dir.File("rt"), std::filesystem::perms::owner_all);
         // Slow phases towards the positive side (the fast phases beat to the right), seen in
         // darkness; a target would leave 30 % of them.
         m_dir.Write("patient.cfg", "[PATIENT]\nname=Nystagmus droit\n[SPONTANEOUS]\nspv=" +
                                        std::to_string(GetParam()) + "\n[FIXATION]\nindex=0.30\n");
-
-        patients::Patient p;
-        p.record.SetName("MARTIN");
-        p.record.SetFirstName("Paul");
-        std::filesystem::create_directories(m_dir.File("lab/database"));
-        ASSERT_EQ(patients::AppendNewRecord(patients::SplitDatabasePath(Db()), p, 1000,
-                                            [] { return std::string(kUnique); }),
-                  patients::FileStatus::Ok);
-        m_where = examination::LocationInDatabase(Db(), kUnique);
-        // The right eye's video settings hold the virtual camera's pupil, and an eye calibration
-        // of that eye and axis with them gives the camera's 48 tracker units a degree.
-        video::VideoSettings v;
-        sim::SetSimulatedEyeBox(v);
-        ASSERT_TRUE(video::SaveVideoSettingsFile(
-            v, video::VideoSettingsPath(m_where.directory, kUnique, video::kRightEyeBit,
-                                        video::kGoggles)));
-        examination::CalibrationTest c(m_where);
-        c.header.signalFlags = examination::kRightEye | examination::kHorizontal;
-        c.header.sampleCount = 1;
-        c.block.videoSaveTime = v.saved;
-        c.block.amplitude = 30.0f;
-        c.block.amplitudeUnits = 30 * 48;
-        c.block.calibrationType = 2;
-        const std::int16_t one = 0;
-        ASSERT_EQ(examination::SaveTest(c, {&one, &one, nullptr, nullptr, 1}, {}, 984398400),
-                  examination::TestFileStatus::Ok);
     }
-
-    std::string Db() const { return m_dir.File("lab/database/p.bdm"); }
 
     // Runs the workstation on the script; its automation log.
     std::string Workstation(const std::vector<std::string>& lines) {
-        std::string script =
-            "auto-msgbox Warning OK\ndialog DLGINTRO\npress 1\n"
-            "command OpenPatient\ndialog DLGLOADPAT\nset 1012 MARTIN\npress 1\n"
-            "wait-title Zelmora - MARTIN Paul\nvirtual-patient " +
-            m_dir.File("patient.cfg") + "\n";
-        for (const std::string& l : lines) script += l + "\n";
-        script += "quit\n";
-        m_dir.Write("run.zs", script);
-        const auto r = zel::testing::RunCommand(
-            "TZ=UTC0 QT_QPA_PLATFORM=offscreen ZELMORA_SYSTEM_DIR='" + m_dir.Path() +
-            "' XDG_RUNTIME_DIR='" + m_dir.File("rt") + "' timeout 300 '" +
-            zel::testing::BinaryDir() + "/bin/zelmora' -i lab --automation '" +
-            m_dir.File("run.zs") + "' 2>&1");
+        const auto r = zel::testing::RunWorkstation(m_dir, m_dir.File("patient.cfg"), lines);
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
     }

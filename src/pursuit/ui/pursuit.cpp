@@ -113,14 +113,9 @@ bool OpenPursuit(PursuitResultSet& r) {
 
 PursuitResultSet* OpenPursuit(std::unique_ptr<examination::PursuitTest> test,
                               std::uint32_t signalFlags, bool printOnly) {
-    const int slot = TheSlots().FindFree();
-    if (!test || slot < 0) return nullptr;
-    auto set = std::make_unique<PursuitResultSet>();
-    set->printOnly = printOnly;
-    set->signalFlags = signalFlags;
-    set->SetTest(std::move(test));
-    auto& r = static_cast<PursuitResultSet&>(TheSlots().Occupy(slot, std::move(set)));
-    return OpenPursuit(r) ? &r : nullptr;
+    auto* r = results::OccupyFreeSlot<PursuitResultSet>(TheSlots(), std::move(test), signalFlags,
+                                                        printOnly);
+    return r && OpenPursuit(*r) ? r : nullptr;
 }
 
 void ClosePursuit(int slot) {
@@ -128,17 +123,8 @@ void ClosePursuit(int slot) {
     std::unique_ptr<examination::Analysis> held = TheSlots().Release(slot);
     auto& r = static_cast<PursuitResultSet&>(*held);
     Windows().Closed(r);
-    if (!r.printOnly) {
-        // The windows refer to the record: they go before it, whole child windows included.
-        for (QWidget* w :
-             {static_cast<QWidget*>(r.trace.data()), static_cast<QWidget*>(r.velocity.data()),
-              static_cast<QWidget*>(r.report.data()), static_cast<QWidget*>(r.cloud.data())}) {
-            if (!w) continue;
-            QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-            delete frame;
-        }
-        results::SaveResultZones(r);
-    }
+    results::ui::CloseResultWindows(
+        r, {r.trace.data(), r.velocity.data(), r.report.data(), r.cloud.data()});
 }
 
 void CloseAllPursuit() {
