@@ -1,5 +1,6 @@
 // analyse spontaneous: the result set of a stored spontaneous test as the result windows show
-// it, from the same analysis.
+// it, from the same analysis; analyse pursuit is in cmd_pursuit.cpp.
+#include "common_options.h"
 #include "storedtest.h"
 
 #include "core/config.h"
@@ -83,14 +84,20 @@ int Spontaneous(const Args& args) {
 
 int Analyse(const Args& args) {
     const auto& words = args.Positional();
+    if (words.size() == 1 && words[0] == "pursuit") return zel::cli::AnalysePursuit(args);
     if (words.size() != 1 || words[0] != "spontaneous")
-        return Fail("analyse wants an examination: spontaneous", {}, zel::cli::kExitUsage);
+        return Fail("analyse wants an examination: spontaneous or pursuit", {},
+                    zel::cli::kExitUsage);
     return Spontaneous(args);
 }
 
 const zel::cli::Registration reg(
     "analyse",
-    "analyse spontaneous --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--zones FILE]",
+    "analyse spontaneous --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--zones FILE]\n"
+    "  analyse pursuit --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--gain-factor G]: "
+    "the gains by direction of the target (left: positive target velocity, in %), mean eye "
+    "velocities, maximum target velocity, and desaccadedGain, our gain without catch-up "
+    "saccades (eye over target velocity, a ratio)",
     Analyse);
 
 }  // namespace

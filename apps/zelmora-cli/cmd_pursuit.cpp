@@ -182,7 +182,7 @@ int SimulatePursuitRun(const Args& args) {
     return 0;
 }
 
-int AnalysePursuit(const Args& args) {
+int AnalysePursuitTest(const Args& args) {
     ex::TestLocation where;
     if (int rc = zel::cli::PatientOption(args, where)) return rc;
     const std::string suffix = args.Get("suffix", "");
@@ -229,25 +229,13 @@ int AnalysePursuit(const Args& args) {
     return 0;
 }
 
-constexpr const char* kAnalyseUsage =
-    "analyse pursuit --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--gain-factor G]: "
-    "the gains by direction of the target (left: positive target velocity, in %), mean eye "
-    "velocities, maximum target velocity, and desaccadedGain, our gain without catch-up "
-    "saccades (eye over target velocity, a ratio)";
-
-int Analyse(const Args& args) {
-    const auto& p = args.Positional();
-    if (p.size() != 1 || p[0] != "pursuit")
-        return Fail(std::string("usage: ") + kAnalyseUsage, {}, zel::cli::kExitUsage);
-    return AnalysePursuit(args);
-}
-
-const zel::cli::Registration reg("analyse", kAnalyseUsage, Analyse);
-
 }  // namespace
 
 namespace zel::cli {
 int SimulatePursuit(const Args& args) {
     return SimulatePursuitRun(args);
+}
+int AnalysePursuit(const Args& args) {
+    return AnalysePursuitTest(args);
 }
 }  // namespace zel::cli

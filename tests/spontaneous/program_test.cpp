@@ -30,7 +30,7 @@ protected:
         ::setenv("TZ", "UTC0", 1);
         ::tzset();
         m_where = zel::testing::PrepareProgram(
-            m_dir, "[SYSTEM]\nglasses=on\nsizebufferinpoint=" + std::to_string(kSamples) +
+            m_dir, "[SYSTEM]\nglasses=on\ntest=spo\nsizebufferinpoint=" + std::to_string(kSamples) +
                        "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
                        "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
                        "[DATABASE]\ncurrent=" +
@@ -64,7 +64,8 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
                       {std::string("head-position ") + position, "command SpontaneousNew",
                        "dialog DLGSPONTANENEW", "press 3", "dialog DLGSPONTPARAM",
                        std::string("select 1040 ") + position, "press 1", "dialog DLGSPONTANENEW",
-                       "press 1", "command SpontaneousRecord", "wait-recorded"});
+                       "press 1", "command SpontaneousRecord", "time-limit 240000", "wait-recorded",
+                       "time-limit 10000"});
     }
     Workstation(record);
     const auto saved = examination::ListTests(examination::TestType::Spontaneous, m_where);
