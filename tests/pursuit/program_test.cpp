@@ -117,6 +117,14 @@ TEST_P(PursuitProgram, RecordedOpenedAndPrintedWithThePatientsGain) {
     }
 }
 
+// Quitting during a recording saves nothing and ends cleanly: the live windows went with the
+// main window before the recording is abandoned.
+TEST_P(PursuitProgram, QuittingWhileRecordingEndsCleanly) {
+    Workstation({"command PursuitNew", "dialog DLGPURNEW", "press 1", "command PursuitRecord",
+                 "sleep 1000"});
+    EXPECT_TRUE(examination::ListTests(examination::TestType::Pursuit, m_where).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Gains, PursuitProgram, ::testing::Values(0.9, 0.5), [](const auto& info) {
     return "Gain" + std::to_string(static_cast<int>(info.param * 100));
 });
