@@ -1,5 +1,5 @@
 #pragma once
-// Starting external programs without waiting for them.
+// Starting external programs without waiting for them; where the running program lives.
 
 #include <string>
 #include <vector>
@@ -16,5 +16,9 @@ std::vector<std::string> EditorCommand(const std::string& setting);
 
 // Opens path in the text editor without waiting.
 bool StartTextEditor(const std::string& path, const std::string& setting);
+
+// The directory of the running program's executable (symbolic links resolved), without a
+// trailing '/'; empty when the system cannot tell.
+std::string ProgramDirectory();
 
 }  // namespace zel::platform
