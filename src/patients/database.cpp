@@ -35,7 +35,7 @@ bool ValidUnique(const std::string& name) {
 }
 
 bool AppendLine(const std::string& path, const std::string& line) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     // One write: concurrent appenders never split a line.
     ssize_t n;

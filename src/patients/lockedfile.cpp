@@ -26,7 +26,9 @@ FileStatus LockedFile::Open(const std::string& path, unsigned flags) {
     int mode = (flags & kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     if (flags & kCreate) mode |= O_CREAT;
     if (flags & kNoFollow) mode |= O_NOFOLLOW;
-    int fd = ::open(path.c_str(), mode, 0644);
+    // The umask or the directory's default ACL decides: a database shared by a group stays
+    // writable by every clinician of the group.
+    int fd = ::open(path.c_str(), mode, 0666);
     if (fd < 0) return FileStatus::Failed;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs().load());
