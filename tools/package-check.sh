@@ -144,7 +144,7 @@ chmod 644 /tmp/shot.zs
 # shellcheck disable=SC2086
 as alice xvfb-run -a -s "-screen 0 1280x1024x24" $exec_line --automation /tmp/shot.zs \
     >/tmp/shot.log 2>&1 || { cat /tmp/shot.log; fail "no screenshot under Xvfb"; }
-[ -s /tmp/started.png ] && [ -s /tmp/help.png ] || fail "empty screenshot"
+for f in /tmp/started.png /tmp/help.png; do [ -s "$f" ] || fail "empty screenshot $f"; done
 
 step "the clinic edits its configuration; an update keeps it and the patient data"
 cli bob config set zelmora.cfg CALIBRATION device_title_0 "Cible du cabinet" >/dev/null ||
