@@ -97,6 +97,16 @@ as alice env QT_QPA_PLATFORM=offscreen $exec_line --automation /tmp/start.zs >/t
 grep -q 'window "Aide de Zelmora"' /tmp/start.log || { cat /tmp/start.log; fail "no help window"; }
 cat /tmp/start.log
 
+step "a replay file is known by its type, from its name or its first bytes"
+apt-get install -y -qq --no-install-recommends shared-mime-info libglib2.0-bin >/tmp/apt-mime.log 2>&1 ||
+    { cat /tmp/apt-mime.log; fail "shared-mime-info"; }
+cli alice simulate frames --out /tmp/rt-alice/eye.zvr --seconds 0.1 >/dev/null || fail "simulate"
+cp /tmp/rt-alice/eye.zvr /tmp/rt-alice/eye.bin
+for f in eye.zvr eye.bin; do
+    gio info -a standard::content-type "/tmp/rt-alice/$f" | grep -q 'application/x-zelmora-replay' ||
+        fail "$f is not a Zelmora replay file for the desktop"
+done
+
 step "under Xvfb: the menu entry in a launcher, the station started from it, the main window"
 apt-get install -y -qq --no-install-recommends xvfb xauth xdotool rofi hicolor-icon-theme \
     >/tmp/apt-x.log 2>&1 || { cat /tmp/apt-x.log; fail "xvfb"; }
