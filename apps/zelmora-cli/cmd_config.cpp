@@ -24,9 +24,14 @@ int Config(const Args& args) {
         std::string def = args.Get("default", "");
         // A value is read into a buffer of this many characters, as the workstation's are.
         const auto max = static_cast<std::size_t>(zel::cli::IntOption(args, "max", 1, 65535, 255));
-        std::optional<std::string> text = zel::platform::ReadWholeFile(path);
-        bool present = text && zel::platform::FindProfileValue(*text, p[2], p[3]).has_value();
-        std::string value = zel::platform::GetPrivateProfileString(p[2], p[3], def, max, path);
+        const zel::platform::ProfileValue read = zel::platform::ReadProfileValue(p[2], p[3], path);
+        // A file that is there but cannot be read is no empty file.
+        if (read.file != zel::platform::FileResult::Ok &&
+            read.file != zel::platform::FileResult::Missing)
+            return Fail("cannot read " + path + ": it " +
+                        zel::platform::DescribeFileResult(read.file));
+        const bool present = read.value.has_value();
+        std::string value = zel::platform::CutToChars(present ? *read.value : def, max);
         JsonObject()
             .Add("file", path)
             .Add("section", p[2])
@@ -38,8 +43,24 @@ int Config(const Args& args) {
     }
     if (p.size() >= 5 && p[0] == "set") {
         const std::string path = ResolveFile(p[1]);
-        if (!zel::platform::WritePrivateProfileString(p[2], p[3], p[4], path))
-            return Fail("cannot write " + path);
+        namespace pf = zel::platform;
+        if (!pf::IsValidProfileSection(p[2]))
+            return Fail(
+                "SECTION cannot be read back from an INI file: it is empty, holds ']' or "
+                "a control character, or begins or ends with a blank",
+                {}, 2);
+        if (!pf::IsValidProfileKey(p[3]))
+            return Fail(
+                "KEY cannot be read back from an INI file: it is empty, holds '=' or a "
+                "control character, begins with ';', '#' or '[', or begins or ends with "
+                "a blank",
+                {}, 2);
+        if (!pf::IsValidProfileValue(p[4])) return Fail("VALUE must not hold a line break", {}, 2);
+        const pf::FileResult r = pf::WriteProfileString(p[2], p[3], p[4], path);
+        if (r == pf::FileResult::Busy)
+            return Fail("cannot write " + path + ": it " + pf::DescribeFileResult(r), {}, 3);
+        if (r != pf::FileResult::Ok)
+            return Fail("cannot write " + path + ": it " + pf::DescribeFileResult(r));
         JsonObject()
             .Add("file", path)
             .Add("section", p[2])

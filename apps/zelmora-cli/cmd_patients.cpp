@@ -22,16 +22,33 @@ constexpr const char* kUsage =
     "delete UNIQUE | compact | export UNIQUE... --to PATH.bdm   [--db PATH] [--now SECONDS]";
 
 int FileFail(pat::FileStatus st, const std::string& path) {
-    if (st == pat::FileStatus::Busy)
-        return Fail("database file is locked by another process: " + path, {}, 3);
-    return Fail("cannot open or write " + path);
+    switch (st) {
+        case pat::FileStatus::Busy:
+            return Fail("database file is locked by another process: " + path, {}, 3);
+        case pat::FileStatus::NotFound:
+            return Fail("no such patient in " + path, {}, 4);
+        case pat::FileStatus::InvalidName:
+            return Fail("a unique name is 15 capital letters A to Z", {}, 2);
+        case pat::FileStatus::NotRegular:
+            return Fail(path + " is not a regular file");
+        case pat::FileStatus::NotDatabase:
+            return Fail(path + " is not a patient database; it was left unchanged");
+        case pat::FileStatus::TooLarge:
+            return Fail(path +
+                        " is full: a new record would lie beyond the 4 GiB its positions "
+                        "can address");
+        case pat::FileStatus::SameFile:
+            return Fail("the export target is the database itself: " + path, {}, 2);
+        default:
+            return Fail("cannot open or write " + path);
+    }
 }
 
 JsonObject Describe(const pat::Patient& p) {
     const pat::PatientRecord& r = p.record;
     JsonObject o;
-    o.Add("position", p.position)
-        .Add("index", static_cast<unsigned>(p.position / pat::kRecordSize))
+    o.Add("position", static_cast<long long>(p.position))
+        .Add("index", static_cast<long long>(p.position / pat::kRecordSize))
         .Add("unique", r.Unique())
         .Add("name", r.Name())
         .Add("first_name", r.FirstName())
@@ -44,22 +61,16 @@ JsonObject Describe(const pat::Patient& p) {
     return o;
 }
 
-// The first record of that unique name, deleted ones included.
-bool Find(const std::string& dbPath, const std::string& unique, pat::Patient& out, int& rc) {
-    std::vector<pat::Patient> all;
-    pat::FileStatus st = pat::ReadAllRecords(dbPath, all);
-    if (st != pat::FileStatus::Ok) {
-        rc = FileFail(st, dbPath);
-        return false;
+// Texts go into the record and the creation log as given: a control character would forge a
+// line of the log, so it is refused rather than dropped.
+int CheckFields(const Args& args) {
+    for (const char* option : {"name", "first-name", "sex", "birth"}) {
+        if (auto v = args.Get(option); v && pat::HasControlCharacters(*v))
+            return Fail(std::string("--") + option +
+                            " must not hold control characters (line breaks, tabs)",
+                        {}, 2);
     }
-    for (const pat::Patient& p : all) {
-        if (p.record.Unique() == unique) {
-            out = p;
-            return true;
-        }
-    }
-    rc = Fail("no patient " + unique + " in " + dbPath, {}, 4);
-    return false;
+    return 0;
 }
 
 void ApplyFields(const Args& args, pat::PatientRecord& r) {
@@ -113,7 +124,7 @@ int Patients(const Args& args) {
     if (dbPath.empty()) return Fail("no database: give --db PATH or set [DATABASE] current", {}, 2);
     const pat::DatabaseLocation db = pat::SplitDatabasePath(dbPath);
     const std::string& cmd = p[0];
-    int rc = 0;
+    if (int rc = CheckFields(args)) return rc;
     // A fixed time stamp makes the files reproducible.
     const auto now = static_cast<std::time_t>(zel::cli::IntOption(
         args, "now", 0, 0xFFFFFFFFLL, static_cast<long long>(std::time(nullptr))));
@@ -146,24 +157,24 @@ int Patients(const Args& args) {
     }
     if (cmd == "show" && p.size() == 2) {
         pat::Patient pt;
-        if (!Find(db.path, p[1], pt, rc)) return rc;
+        pat::FileStatus st = pat::FindPatient(db.path, p[1], pt);
+        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
+    // Modify and delete find the patient and write it under one lock, every record of its name.
     if (cmd == "modify" && p.size() == 2) {
         pat::Patient pt;
-        if (!Find(db.path, p[1], pt, rc)) return rc;
-        ApplyFields(args, pt.record);
-        pat::FileStatus st = pat::RewriteRecord(db.path, pt, now);
+        pat::FileStatus st = pat::UpdatePatient(
+            db.path, p[1], [&args](pat::PatientRecord& r) { ApplyFields(args, r); }, now, &pt);
         if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "delete" && p.size() == 2) {
         pat::Patient pt;
-        if (!Find(db.path, p[1], pt, rc)) return rc;
-        pat::FileStatus st = pat::MarkDeleted(db.path, pt.position, now);
-        if (st == pat::FileStatus::Ok) st = pat::ReadRecord(db.path, pt);
+        pat::FileStatus st = pat::UpdatePatient(
+            db.path, p[1], [](pat::PatientRecord& r) { r.state = pat::kStateDeleted; }, now, &pt);
         if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
         Describe(pt).Print();
         return 0;
@@ -180,9 +191,9 @@ int Patients(const Args& args) {
         if (to.empty()) return Fail("usage: patients export UNIQUE... --to PATH.bdm", {}, 2);
         ExportPrinter printer;
         for (std::size_t i = 1; i < p.size(); ++i) {
-            pat::Patient pt;
-            if (!Find(db.path, p[i], pt, rc)) return rc;
-            pat::FileStatus st = pat::ExportPatient(db, pt.position, to, printer, now);
+            pat::FileStatus st = pat::ExportPatient(db, p[i], to, printer, now);
+            if (st == pat::FileStatus::SameFile) return FileFail(st, to);
+            if (st == pat::FileStatus::NotFound) return FileFail(st, db.path + " (" + p[i] + ")");
             if (st != pat::FileStatus::Ok) return FileFail(st, db.path + " or " + to);
         }
         return printer.failed ? zel::cli::kExitFailed : zel::cli::kExitOk;

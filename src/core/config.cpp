@@ -1,11 +1,14 @@
 #include "core/config.h"
 
+#include "core/errors.h"
 #include "platform/profile.h"
 #include "platform/systemdir.h"
 
 #include <cctype>
 #include <charconv>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace zel::core {
 namespace {
@@ -23,6 +26,31 @@ InstanceState& Instance() {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A configuration file that exists but cannot be read gives the defaults like a missing one,
+// but the user is told, once per file until it reads again.
+void NoteRead(const std::string& path, platform::FileResult result) {
+    static std::mutex mutex;
+    static std::set<std::string> failing;
+    const bool failed =
+        result == platform::FileResult::Unreadable || result == platform::FileResult::NotRegular;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!failed) {
+            if (!failing.empty()) failing.erase(path);
+            return;
+        }
+        if (!failing.insert(path).second) return;
+    }
+    ReportError(kError, 76, "SYS.CFG.REA.000");
+}
+
+std::optional<std::string> ReadValue(std::string_view section, std::string_view key,
+                                     const std::string& path) {
+    platform::ProfileValue v = platform::ReadProfileValue(section, key, path);
+    NoteRead(path, v.file);
+    return std::move(v.value);
 }
 
 }  // namespace
@@ -100,11 +128,13 @@ std::string JoinCommandLine(int argc, char** argv) {
 
 std::string ReadStringKey(std::string_view section, std::string_view key, std::string_view def,
                           std::size_t maxChars, const std::string& path) {
-    return platform::GetPrivateProfileString(section, key, def, maxChars, path);
+    std::optional<std::string> v = ReadValue(section, key, path);
+    return platform::CutToChars(v ? std::string_view(*v) : def, maxChars);
 }
 
 int ReadIntKey(std::string_view section, std::string_view key, int def, const std::string& path) {
-    return platform::GetPrivateProfileInt(section, key, def, path);
+    std::optional<std::string> v = ReadValue(section, key, path);
+    return v ? platform::ParseProfileInt(platform::CutToChars(*v, 255), def) : def;
 }
 
 bool ScanFloat(std::string_view text, float& out) {
@@ -123,7 +153,7 @@ bool ScanFloat(std::string_view text, float& out) {
 
 float ReadFloatKey(std::string_view section, std::string_view key, float def,
                    const std::string& path) {
-    std::string text = platform::GetPrivateProfileString(section, key, kAbsent, 59, path);
+    std::string text = ReadStringKey(section, key, kAbsent, 59, path);
     if (text == kAbsent) return def;
     float v = 0.0f;
     // A value that holds no number keeps the default rather than an undefined one.

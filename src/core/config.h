@@ -30,7 +30,9 @@ void SetConfigDirectory(std::string directory, std::string instance = {});
 // The argument words after the program name, joined by blanks, as a command line.
 std::string JoinCommandLine(int argc, char** argv);
 
-// Key reads and writes through ConfigPath's paths.
+// Key reads and writes through ConfigPath's paths. A file that exists but cannot be read gives
+// the defaults and is reported (4, 76, "SYS.CFG.REA.000"), once until it reads again; writes to
+// it are refused, as are names and values the file cannot hold.
 std::string ReadStringKey(std::string_view section, std::string_view key, std::string_view def,
                           std::size_t maxChars, const std::string& path);
 int ReadIntKey(std::string_view section, std::string_view key, int def, const std::string& path);

@@ -1,6 +1,6 @@
 #include "patients/comments.h"
 
-#include "patients/patientfiles.h"
+#include "core/uniquename.h"
 #include "platform/cp1252.h"
 
 #include <cstring>
@@ -9,10 +9,8 @@ namespace zel::patients {
 namespace {
 
 std::string Header(const PatientRecord& p) {
-    return std::string(kCommentHeader) + "\r\n" +
-           std::string(p.name, ::strnlen(p.name, sizeof p.name)) + "\r\n" +
-           std::string(p.firstName, ::strnlen(p.firstName, sizeof p.firstName)) + "\r\n" +
-           std::string(50, '-') + "\r\n\r\n";
+    return std::string(kCommentHeader) + "\r\n" + FieldText(p.name, sizeof p.name) + "\r\n" +
+           FieldText(p.firstName, sizeof p.firstName) + "\r\n" + std::string(50, '-') + "\r\n\r\n";
 }
 
 std::string Stamp(std::time_t now) {
@@ -36,10 +34,11 @@ bool AppendText(LockedFile& file, const std::string& text) {
 }  // namespace
 
 std::string CommentPath(const DatabaseLocation& db, const PatientRecord& patient) {
-    return DirectoryPrefix(db.directory) + patient.Unique() + ".cmt";
+    return core::PatientFilePath(db.directory, patient.Unique(), ".cmt");
 }
 
 FileStatus EnsureCommentFile(const std::string& path, const PatientRecord& patient) {
+    if (path.empty()) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = file.Open(path);
     if (st != FileStatus::Ok) return st;
@@ -48,6 +47,7 @@ FileStatus EnsureCommentFile(const std::string& path, const PatientRecord& patie
 
 FileStatus AppendCommentStamp(const std::string& path, const PatientRecord& patient,
                               std::time_t now) {
+    if (path.empty()) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = file.Open(path);
     if (st != FileStatus::Ok) return st;
@@ -59,6 +59,7 @@ FileStatus OpenCommentEditor(const DatabaseLocation& db, const PatientRecord& pa
                              const std::string& firstLine, bool stamp,
                              const EditorStarter& startEditor, std::time_t now) {
     const std::string path = CommentPath(db, patient);
+    if (path.empty()) return FileStatus::InvalidName;
     FileStatus st;
     {
         LockedFile file;

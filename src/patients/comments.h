@@ -12,6 +12,8 @@ namespace zel::patients {
 inline constexpr const char* kCommentHeader = "Zelmora - Fichier de Commentaires";
 inline constexpr const char* kGeneralComment = "#Commentaire général";
 
+// Empty for a record whose unique name is not valid; every operation below then does nothing
+// and says InvalidName.
 std::string CommentPath(const DatabaseLocation& db, const PatientRecord& patient);
 
 // Writes the five header lines when the file is new (or empty); leaves any content alone.
@@ -24,8 +26,8 @@ FileStatus AppendCommentStamp(const std::string& path, const PatientRecord& pati
 using EditorStarter = std::function<bool(const std::string& path)>;
 
 // Prepares the comment file (header; with stamp, the stamp and firstLine) and starts the
-// editor on it, also when the file could not be written. The lock is released before the
-// editor starts.
+// editor on it, also when the file could not be written (not for an invalid unique name). The
+// lock is released before the editor starts.
 FileStatus OpenCommentEditor(const DatabaseLocation& db, const PatientRecord& patient,
                              const std::string& firstLine, bool stamp,
                              const EditorStarter& startEditor,

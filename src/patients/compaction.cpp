@@ -1,7 +1,6 @@
 #include "patients/compaction.h"
 
 #include "patients/patientfiles.h"
-#include "platform/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,12 +12,8 @@
 namespace zel::patients {
 namespace {
 
-std::string UniqueBytes(const PatientRecord& r) {
-    return std::string(r.unique, ::strnlen(r.unique, sizeof r.unique));
-}
-
 std::string Identity(const PatientRecord& r) {
-    return UniqueBytes(r) + '\0' + std::to_string(r.created);
+    return r.Unique() + '\0' + std::to_string(r.created);
 }
 
 }  // namespace
@@ -29,15 +24,13 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
     LockedFile file;
     result.status = OpenDatabaseFile(db.path, file);
     if (result.status != FileStatus::Ok) return result;
-    std::optional<std::string> data = file.ReadAll();
-    if (!data) {
-        result.status = FileStatus::Failed;
-        return result;
-    }
-    const std::size_t count = data->size() / kRecordSize;
+    // A file that is not a database is left as it is: its "names" would pick files to delete.
+    std::vector<Patient> all;
+    result.status = ReadRecords(file, all);
+    if (result.status != FileStatus::Ok) return result;
+    const std::size_t count = all.size();
     std::vector<PatientRecord> recs(count);
-    for (std::size_t i = 0; i < count; ++i)
-        std::memcpy(&recs[i], data->data() + i * kRecordSize, kRecordSize);
+    for (std::size_t i = 0; i < count; ++i) recs[i] = all[i].record;
 
     std::vector<bool> keep(count, false);
     std::unordered_set<std::string> seen;
@@ -47,7 +40,7 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
         if (recs[i].IsDeleted()) continue;
         if (!seen.insert(Identity(recs[i])).second) continue;  // left twice by a kill
         keep[i] = true;
-        liveNames.insert(UniqueBytes(recs[i]));
+        liveNames.insert(recs[i].Unique());
         ++kept;
     }
     result.removed = static_cast<int>(count - kept);
@@ -55,19 +48,16 @@ CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver&
 
     // 1. Files of the deleted patients, while their records still say so.
     const std::string dir = DirectoryPrefix(db.directory);
-    const std::string ownBdm = platform::FileNameOf(db.path);
-    const std::string ownBdt = db.name + ".bdt";
-    std::map<std::string, std::vector<std::string>> files = FilesByPatient(db.directory);
+    std::map<std::string, std::vector<std::string>> files = FilesByPatient(db);
     std::set<std::string> done;
     for (std::size_t i = 0; i < count; ++i) {
         if (!recs[i].IsDeleted()) continue;
-        const std::string unique = UniqueBytes(recs[i]);
-        if (unique.empty() || liveNames.count(unique) || !done.insert(unique).second) continue;
+        const std::string unique = recs[i].Unique();
+        if (liveNames.count(unique) || !done.insert(unique).second) continue;
         auto it = files.find(unique);
         if (it == files.end()) continue;
         bool first = true;
         for (const std::string& name : it->second) {
-            if (name == ownBdm || name == ownBdt) continue;
             const std::string path = dir + name;
             observer.Deleting(path);
             if (::unlink(path.c_str()) != 0 && errno != ENOENT)

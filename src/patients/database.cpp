@@ -1,6 +1,8 @@
 #include "patients/database.h"
 
+#include "core/uniquename.h"
 #include "platform/cp1252.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <array>
@@ -25,17 +27,10 @@ Patient& Current() {
     return p;
 }
 
-std::string FieldBytes(const char* field, std::size_t size) {
-    return std::string(field, ::strnlen(field, size));
-}
-
-bool ValidUnique(const std::string& name) {
-    return name.size() == kUniqueLength &&
-           std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 bool AppendLine(const std::string& path, const std::string& line) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A FIFO in its place would block the creation, the database's lock held.
+    platform::FileResult why;
+    int fd = platform::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, why, 0666);
     if (fd < 0) return false;
     // One write: concurrent appenders never split a line.
     ssize_t n;
@@ -46,17 +41,9 @@ bool AppendLine(const std::string& path, const std::string& line) {
     return n == static_cast<ssize_t>(line.size());
 }
 
-FileStatus ReadRecords(const LockedFile& file, std::vector<Patient>& out) {
-    out.clear();
-    std::optional<std::string> data = file.ReadAll();
-    if (!data) return FileStatus::Failed;
-    const std::size_t count = data->size() / kRecordSize;
-    out.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i].position = static_cast<std::uint32_t>(i * kRecordSize);
-        std::memcpy(&out[i].record, data->data() + i * kRecordSize, kRecordSize);
-    }
-    return FileStatus::Ok;
+// Just after the last whole record: a partial tail left by a crash is overwritten.
+RecordPosition NextPosition(const LockedFile& file) {
+    return file.Size() / kRecordSize * kRecordSize;
 }
 
 // Sorting key of one code page 1252 byte: letters to their capital without accent.
@@ -125,23 +112,79 @@ FileStatus OpenDatabaseFile(const std::string& dbPath, LockedFile& file) {
     return file.Open(dbPath, LockedFile::kCreate);
 }
 
+FileStatus ReadRecords(const LockedFile& file, std::vector<Patient>& out) {
+    out.clear();
+    std::optional<std::string> data = file.ReadAll();
+    if (!data) return FileStatus::Failed;
+    const std::size_t count = data->size() / kRecordSize;
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i].position = i * kRecordSize;
+        std::memcpy(&out[i].record, data->data() + i * kRecordSize, kRecordSize);
+        if (!IsPatientRecord(out[i].record)) {
+            out.clear();
+            return FileStatus::NotDatabase;
+        }
+    }
+    return FileStatus::Ok;
+}
+
 FileStatus ReadRecord(const std::string& dbPath, Patient& patient) {
     LockedFile file;
     FileStatus st = OpenDatabaseFile(dbPath, file);
     if (st != FileStatus::Ok) return st;
     PatientRecord rec;
     if (!file.ReadAt(&rec, kRecordSize, patient.position)) return FileStatus::Failed;
+    if (!IsPatientRecord(rec)) return FileStatus::NotDatabase;
     patient.record = rec;
     return FileStatus::Ok;
 }
 
-FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_t now) {
+FileStatus RecordsOf(const LockedFile& file, std::string_view unique, std::vector<Patient>& named) {
+    named.clear();
+    if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
+    std::vector<Patient> all;
+    if (FileStatus st = ReadRecords(file, all); st != FileStatus::Ok) return st;
+    std::vector<Patient> deleted;
+    for (Patient& p : all) {
+        if (p.record.Unique() != unique) continue;
+        (p.record.IsDeleted() ? deleted : named).push_back(p);
+    }
+    named.insert(named.end(), deleted.begin(), deleted.end());
+    return named.empty() ? FileStatus::NotFound : FileStatus::Ok;
+}
+
+FileStatus FindPatient(const std::string& dbPath, std::string_view unique, Patient& out) {
+    if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = OpenDatabaseFile(dbPath, file);
+    std::vector<Patient> named;
+    if (st == FileStatus::Ok) st = RecordsOf(file, unique, named);
+    if (st == FileStatus::Ok) out = named.front();
+    return st;
+}
+
+FileStatus UpdatePatient(const std::string& dbPath, std::string_view unique, const RecordEdit& edit,
+                         std::time_t now, Patient* found) {
+    if (!core::IsValidUniqueName(unique)) return FileStatus::InvalidName;
+    LockedFile file;
+    FileStatus st = OpenDatabaseFile(dbPath, file);
+    std::vector<Patient> named;
+    if (st == FileStatus::Ok) st = RecordsOf(file, unique, named);
     if (st != FileStatus::Ok) return st;
-    patient.record.modified = static_cast<std::uint32_t>(now);
-    return file.WriteAt(&patient.record, kRecordSize, patient.position) ? FileStatus::Ok
-                                                                        : FileStatus::Failed;
+    for (Patient& p : named) {
+        edit(p.record);
+        p.record.modified = static_cast<std::uint32_t>(now);
+        if (!file.WriteAt(&p.record, kRecordSize, p.position)) return FileStatus::Failed;
+    }
+    if (found) *found = named.front();
+    return FileStatus::Ok;
+}
+
+FileStatus RewriteRecord(const std::string& dbPath, Patient& patient, std::time_t now) {
+    const PatientRecord record = patient.record;
+    return UpdatePatient(
+        dbPath, record.Unique(), [&record](PatientRecord& r) { r = record; }, now, &patient);
 }
 
 FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::time_t now,
@@ -149,17 +192,19 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     LockedFile file;
     FileStatus st = OpenDatabaseFile(db.path, file);
     if (st != FileStatus::Ok) return st;
+    // Refused before anything is read: such a file is never read whole.
+    const RecordPosition position = NextPosition(file);
+    if (position > kMaxRecordPosition) return FileStatus::TooLarge;
     std::vector<Patient> existing;
-    if (ReadRecords(file, existing) != FileStatus::Ok) return FileStatus::Failed;
+    if ((st = ReadRecords(file, existing)) != FileStatus::Ok) return st;
     std::unordered_set<std::string> taken;
     taken.reserve(existing.size() * 2);
-    for (const Patient& p : existing)
-        taken.insert(FieldBytes(p.record.unique, sizeof p.record.unique));
+    for (const Patient& p : existing) taken.insert(p.record.Unique());
     std::string unique;
     // 26^15 names: a source that keeps colliding is broken, not unlucky.
     for (int attempt = 0; attempt < 1000 && (unique.empty() || taken.count(unique)); ++attempt) {
         unique = source();
-        if (!ValidUnique(unique)) unique.clear();
+        if (!core::IsValidUniqueName(unique)) unique.clear();
     }
     if (unique.empty() || taken.count(unique)) return FileStatus::Failed;
 
@@ -171,15 +216,25 @@ FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient, std::ti
     r.reserved2 = 0;
     r.modified = r.created = static_cast<std::uint32_t>(now);
     std::memset(r.reserved3, 0, sizeof r.reserved3);
-    // After the last whole record: a partial tail left by a crash is overwritten.
-    patient.position = static_cast<std::uint32_t>(existing.size() * kRecordSize);
+    patient.position = position;
     if (!file.WriteAt(&r, kRecordSize, patient.position)) return FileStatus::Failed;
 
-    std::string line = FieldBytes(r.name, sizeof r.name) + "\t" +
-                       FieldBytes(r.firstName, sizeof r.firstName) + "\t" + unique + "\t" +
+    std::string line = FieldText(r.name, sizeof r.name) + "\t" +
+                       FieldText(r.firstName, sizeof r.firstName) + "\t" + unique + "\t" +
                        TimeText(now) + " \r\n";
     // Written under the record file's lock, so log lines keep the order of the records.
     AppendLine(LogPathOf(db), line);
+    return FileStatus::Ok;
+}
+
+FileStatus AppendRecordTo(Patient& patient, LockedFile& file) {
+    const RecordPosition pos = NextPosition(file);
+    if (pos > kMaxRecordPosition) return FileStatus::TooLarge;
+    // Never appended to a file that is not a database: its bytes are someone else's.
+    std::vector<Patient> existing;
+    if (FileStatus st = ReadRecords(file, existing); st != FileStatus::Ok) return st;
+    if (!file.WriteAt(&patient.record, kRecordSize, pos)) return FileStatus::Failed;
+    patient.position = pos;
     return FileStatus::Ok;
 }
 
@@ -187,10 +242,7 @@ FileStatus AppendRecordTo(Patient& patient, const std::string& otherDbPath) {
     LockedFile file;
     FileStatus st = file.Open(otherDbPath, LockedFile::kCreate | LockedFile::kNoFollow);
     if (st != FileStatus::Ok) return st;
-    std::uint64_t pos = file.Size() / kRecordSize * kRecordSize;
-    if (!file.WriteAt(&patient.record, kRecordSize, pos)) return FileStatus::Failed;
-    patient.position = static_cast<std::uint32_t>(pos);
-    return FileStatus::Ok;
+    return AppendRecordTo(patient, file);
 }
 
 FileStatus ReadAllRecords(const std::string& dbPath, std::vector<Patient>& out) {
@@ -204,7 +256,8 @@ FileStatus ReadAllRecords(const std::string& dbPath, std::vector<Patient>& out) 
 std::vector<ListEntry> ListLines(const std::vector<Patient>& patients) {
     std::vector<ListEntry> out;
     out.reserve(patients.size());
-    for (const Patient& p : patients) out.push_back({ListLine(p.record), p.position});
+    for (const Patient& p : patients)
+        out.push_back({ListLine(p.record), p.position, p.record.Unique()});
     return out;
 }
 
@@ -250,15 +303,9 @@ int FindPrefix(const std::vector<ListEntry>& list, std::string_view prefix) {
     return -1;
 }
 
-FileStatus MarkDeleted(const std::string& dbPath, std::uint32_t position, std::time_t now) {
-    LockedFile file;
-    FileStatus st = OpenDatabaseFile(dbPath, file);
-    if (st != FileStatus::Ok) return st;
-    PatientRecord rec;
-    if (!file.ReadAt(&rec, kRecordSize, position)) return FileStatus::Failed;
-    rec.state = kStateDeleted;
-    rec.modified = static_cast<std::uint32_t>(now);
-    return file.WriteAt(&rec, kRecordSize, position) ? FileStatus::Ok : FileStatus::Failed;
+FileStatus MarkDeleted(const std::string& dbPath, std::string_view unique, std::time_t now) {
+    return UpdatePatient(
+        dbPath, unique, [](PatientRecord& r) { r.state = kStateDeleted; }, now);
 }
 
 }  // namespace zel::patients

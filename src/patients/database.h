@@ -36,30 +36,57 @@ using UniqueNameSource = std::function<std::string()>;
 // Letters drawn uniformly from a generator seeded by the system's entropy source.
 std::string DrawUniqueName();
 
-// Opens the record file for reading and writing under its lock, creating it when missing.
+// Opens the record file for reading and writing under its lock, creating it when missing. Only a
+// regular file is opened.
 FileStatus OpenDatabaseFile(const std::string& dbPath, LockedFile& file);
 
-// Reads the 256 bytes at the patient's position; a record that cannot be read wholly leaves
-// the object as it was (Failed).
+// Every whole record of an open database file; a partial record at the end is ignored. A file
+// holding any record that cannot be a patient record (IsPatientRecord) is NotDatabase.
+FileStatus ReadRecords(const LockedFile& file, std::vector<Patient>& out);
+
+// Reads the 256 bytes at the patient's position; a record that cannot be read wholly, or that
+// is not a patient record, leaves the object as it was.
 FileStatus ReadRecord(const std::string& dbPath, Patient& patient);
-// Sets the modification time to now and writes the record at its position.
+
+// The records of that unique name in an open database file, live ones first, each group in
+// file order: what every operation on one patient acts on. NotFound when there is none.
+FileStatus RecordsOf(const LockedFile& file, std::string_view unique, std::vector<Patient>& named);
+
+// Finds a patient by unique name under the file's lock: the first live record of that name,
+// else the first record of it. A position is only good until the lock is released: every
+// operation below finds its records again by unique name.
+FileStatus FindPatient(const std::string& dbPath, std::string_view unique, Patient& out);
+
+// Applies edit to every record of that unique name (a compaction that was killed may have left
+// a patient twice), sets their modification time to now and writes them, all under one lock.
+// found, when given, receives the first live record of the name as written.
+using RecordEdit = std::function<void(PatientRecord&)>;
+FileStatus UpdatePatient(const std::string& dbPath, std::string_view unique, const RecordEdit& edit,
+                         std::time_t now = std::time(nullptr), Patient* found = nullptr);
+
+// Writes the patient's record, with the modification time set to now, over every record of its
+// unique name, and sets its position to the first of them.
 FileStatus RewriteRecord(const std::string& dbPath, Patient& patient,
                          std::time_t now = std::time(nullptr));
 // Completes the record (unique name not yet in the database, times, state 1) and appends it
-// after the last whole record, then logs the creation in the .bdt file.
+// after the last whole record, then logs the creation in the .bdt file. A database whose next
+// position lies beyond kMaxRecordPosition is TooLarge.
 FileStatus AppendNewRecord(const DatabaseLocation& db, Patient& patient,
                            std::time_t now = std::time(nullptr),
                            const UniqueNameSource& source = DrawUniqueName);
 // Writes the record unchanged after the last whole record of another database file (never
 // through a symbolic link) and sets the patient's position there.
 FileStatus AppendRecordTo(Patient& patient, const std::string& otherDbPath);
+// The same into a database file already open and locked.
+FileStatus AppendRecordTo(Patient& patient, LockedFile& other);
 
 // Every whole record of the file; a partial record at the end is ignored.
 FileStatus ReadAllRecords(const std::string& dbPath, std::vector<Patient>& out);
 
 struct ListEntry {
     std::string line;  // "NAME, First  [D] "
-    std::uint32_t position = 0;
+    RecordPosition position = 0;
+    std::string unique;
 };
 
 // One line per record in file order; an empty or missing file gives an empty list.
@@ -71,8 +98,8 @@ void SortList(std::vector<ListEntry>& list);
 // First line that begins with prefix, without regard to case; -1 when none.
 int FindPrefix(const std::vector<ListEntry>& list, std::string_view prefix);
 
-// Marks a record deleted (state exactly 2) with RewriteRecord.
-FileStatus MarkDeleted(const std::string& dbPath, std::uint32_t position,
+// Marks every record of that unique name deleted (state exactly 2).
+FileStatus MarkDeleted(const std::string& dbPath, std::string_view unique,
                        std::time_t now = std::time(nullptr));
 
 }  // namespace zel::patients

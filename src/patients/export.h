@@ -22,10 +22,16 @@ public:
                             bool /*first*/) {}
 };
 
-// Marks the record at position exported (state bit 8, RewriteRecord), appends it to the
-// target database file and copies every file of the patient into the target's directory.
-FileStatus ExportPatient(const DatabaseLocation& db, std::uint32_t position,
+// Under the database's lock from start to end: finds the patient by unique name, appends its
+// record with state bit 8 and the new modification time to the target database file, marks
+// every record of that name the same way, and copies every file of the patient into the
+// target's directory. The database itself as the target is SameFile; a target that is not a
+// database is NotDatabase and stays as it is.
+FileStatus ExportPatient(const DatabaseLocation& db, std::string_view unique,
                          const std::string& targetDbPath, ExportObserver& observer,
                          std::time_t now = std::time(nullptr));
+
+// Whether two paths name one file (the same inode); false when either does not exist.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace zel::patients

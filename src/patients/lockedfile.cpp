@@ -1,5 +1,7 @@
 #include "patients/lockedfile.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -21,15 +23,44 @@ std::string BusyMessage(const std::string& path) {
            " est utilisé par un autre poste de travail.\nRéessayez dans un instant.";
 }
 
+std::string StatusMessage(FileStatus status, const std::string& path) {
+    switch (status) {
+        case FileStatus::Ok:
+            return {};
+        case FileStatus::Busy:
+            return BusyMessage(path);
+        case FileStatus::Failed:
+            return "Le fichier " + path + " ne peut pas être lu ou écrit.";
+        case FileStatus::NotRegular:
+            return path + " n'est pas un fichier ordinaire.";
+        case FileStatus::NotDatabase:
+            return "Le fichier " + path +
+                   " n'est pas un classeur de patients.\nIl n'a pas été modifié.";
+        case FileStatus::TooLarge:
+            return "Le classeur " + path + " est plein : il ne peut plus recevoir de patient.";
+        case FileStatus::NotFound:
+            return "Le patient n'est plus dans le classeur " + path + ".";
+        case FileStatus::InvalidName:
+            return "Le nom unique du patient n'est pas valide : aucun de ses fichiers n'est "
+                   "touché.";
+        case FileStatus::SameFile:
+            return "Le classeur d'export est le classeur utilisé " + path + ".";
+    }
+    return {};
+}
+
 FileStatus LockedFile::Open(const std::string& path, unsigned flags) {
     Close();
-    int mode = (flags & kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int mode = flags & kReadOnly ? O_RDONLY : O_RDWR;
     if (flags & kCreate) mode |= O_CREAT;
     if (flags & kNoFollow) mode |= O_NOFOLLOW;
     // The umask or the directory's default ACL decides: a database shared by a group stays
     // writable by every clinician of the group.
-    int fd = ::open(path.c_str(), mode, 0666);
-    if (fd < 0) return FileStatus::Failed;
+    platform::FileResult why;
+    int fd = platform::OpenRegularFile(path, mode, why, 0666);
+    if (fd < 0)
+        return why == platform::FileResult::NotRegular ? FileStatus::NotRegular
+                                                       : FileStatus::Failed;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(LockWaitMs().load());
     for (;;) {

@@ -1,6 +1,8 @@
 #include "patients/patientfiles.h"
 
+#include "core/uniquename.h"
 #include "patients/lockedfile.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,33 +18,45 @@ std::string DirectoryPrefix(const std::string& directory) {
     return directory + "/";
 }
 
-std::map<std::string, std::vector<std::string>> FilesByPatient(const std::string& directory) {
-    std::map<std::string, std::vector<std::string>> out;
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return out;
+namespace {
+
+// The database's own files, whatever its name: they are never a patient's.
+bool IsDatabaseFile(const DatabaseLocation& db, const std::string& name) {
+    return name == platform::FileNameOf(db.path) || name == db.name + ".bdt";
+}
+
+template <typename Fn>
+void EachEntry(const DatabaseLocation& db, Fn fn) {
+    DIR* dir = ::opendir(db.directory.empty() ? "." : db.directory.c_str());
+    if (!dir) return;
     while (dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
         std::size_t dot = name.find('.');
-        // Directories stay in: deleting one fails and is reported like any other file.
-        if (dot == std::string::npos || dot == 0) continue;
-        out[name.substr(0, dot)].push_back(name);
+        if (dot == std::string::npos || dot == 0 || IsDatabaseFile(db, name)) continue;
+        if (!core::IsValidUniqueName(std::string_view(name).substr(0, dot))) continue;
+        fn(name.substr(0, dot), name, e->d_type);
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> FilesByPatient(const DatabaseLocation& db) {
+    std::map<std::string, std::vector<std::string>> out;
+    // Directories stay in: deleting one fails and is reported like any other file.
+    EachEntry(db, [&](const std::string& unique, const std::string& name, unsigned char) {
+        out[unique].push_back(name);
+    });
     for (auto& [unique, names] : out) std::sort(names.begin(), names.end());
     return out;
 }
 
-std::vector<std::string> PatientFiles(const std::string& directory, const std::string& unique) {
+std::vector<std::string> PatientFiles(const DatabaseLocation& db, std::string_view unique) {
     std::vector<std::string> out;
-    if (unique.empty()) return out;
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return out;
-    const std::string prefix = unique + ".";
-    while (dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (e->d_type != DT_DIR && name.compare(0, prefix.size(), prefix) == 0) out.push_back(name);
-    }
-    ::closedir(dir);
+    if (!core::IsValidUniqueName(unique)) return out;
+    EachEntry(db, [&](const std::string& u, const std::string& name, unsigned char type) {
+        if (u == unique && type != DT_DIR) out.push_back(name);
+    });
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -1,8 +1,10 @@
 #include "patients/record.h"
 
+#include "core/uniquename.h"
 #include "platform/cp1252.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zel::patients {
 namespace {
@@ -10,8 +12,24 @@ namespace {
 // StoreCp1252Field keeps size - 1 bytes; one byte per character in the code page.
 void Store(std::string_view text, char* field, std::size_t fieldSize, std::size_t maxChars) {
     std::size_t keep = std::min(fieldSize, maxChars + 1);
-    platform::StoreCp1252Field(text, field, keep);
+    platform::StoreCp1252Field(RemoveControlCharacters(text), field, keep);
     for (std::size_t i = keep; i < fieldSize; ++i) field[i] = '\0';
+}
+
+bool Terminated(const char* field, std::size_t size) {
+    return std::memchr(field, '\0', size) != nullptr;
+}
+
+// Length of the UTF-8 control character at s[i], 0 when there is none.
+std::size_t ControlAt(std::string_view s, std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) return 1;
+    // U+0080 .. U+009F
+    if (c == 0xC2 && i + 1 < s.size()) {
+        unsigned char n = static_cast<unsigned char>(s[i + 1]);
+        if (n >= 0x80 && n <= 0x9F) return 2;
+    }
+    return 0;
 }
 
 constexpr const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -19,6 +37,43 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
+
+bool IsPatientRecord(const PatientRecord& r) {
+    if (r.state == 0 || (r.state & ~0xFu) != 0) return false;
+    if (r.unique[kUniqueLength] != '\0' ||
+        !core::IsValidUniqueName(std::string_view(r.unique, kUniqueLength)))
+        return false;
+    return Terminated(r.name, sizeof r.name) && Terminated(r.firstName, sizeof r.firstName) &&
+           Terminated(r.birth, sizeof r.birth) && Terminated(r.sex, sizeof r.sex);
+}
+
+bool HasControlCharacters(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if (ControlAt(utf8, i)) return true;
+    return false;
+}
+
+std::string RemoveControlCharacters(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (std::size_t n = ControlAt(utf8, i)) {
+            i += n;
+            continue;
+        }
+        out.push_back(utf8[i++]);
+    }
+    return out;
+}
+
+std::string FieldText(const char* field, std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c >= 0x20 && c != 0x7F) out.push_back(field[i]);
+    }
+    return out;
+}
 
 std::string PatientRecord::Unique() const {
     return platform::LoadCp1252Field(unique, sizeof unique);

@@ -15,6 +15,11 @@ static_assert(std::endian::native == std::endian::little, "records are stored li
 inline constexpr std::size_t kRecordSize = 256;
 inline constexpr std::size_t kUniqueLength = 15;
 
+// A record's byte offset in its file. 64 bits here; the patient object of the stored layout
+// keeps it in 32, so no record may start beyond kMaxRecordPosition.
+using RecordPosition = std::uint64_t;
+inline constexpr RecordPosition kMaxRecordPosition = 0xFFFFFFFFu / kRecordSize * kRecordSize;
+
 // Character limits of the texts (the fields keep one byte more for the NUL, at least).
 inline constexpr std::size_t kNameMax = 38;
 inline constexpr std::size_t kFirstNameMax = 23;
@@ -43,7 +48,8 @@ struct PatientRecord {
     std::uint32_t created = 0;
     char reserved3[112] = {};
 
-    // UTF-8 views of the texts; setters cut at the character limit, never past the field.
+    // UTF-8 views of the texts; setters cut at the character limit, never past the field, and
+    // drop control characters.
     std::string Unique() const;
     std::string Name() const;
     std::string FirstName() const;
@@ -64,9 +70,22 @@ static_assert(offsetof(PatientRecord, name) == 20 && offsetof(PatientRecord, fir
               offsetof(PatientRecord, created) == 140);
 
 struct Patient {
-    std::uint32_t position = 0;  // byte offset of the record in its file
+    RecordPosition position = 0;  // byte offset of the record in its file
     PatientRecord record;
 };
+
+// Whether 256 bytes can be a record the system wrote: a state made only of the known bits
+// (1, 2, 4, 8) and not 0, every text NUL-terminated inside its field, and a unique name of 15
+// capitals. Reserved bytes are not looked at.
+bool IsPatientRecord(const PatientRecord& record);
+
+// Control characters (C0, DEL, C1: line breaks and tabs among them) forge lines of the log and
+// the comment file: patient texts never hold them.
+bool HasControlCharacters(std::string_view utf8);
+std::string RemoveControlCharacters(std::string_view utf8);
+// The code page bytes of a text field up to its NUL, without control bytes: what the creation
+// log and the comment header take from a record, whatever the file held.
+std::string FieldText(const char* field, std::size_t size);
 
 // "Nom, Prénom  " followed by the state markers.
 std::string ListLine(const PatientRecord& record);

@@ -1,7 +1,7 @@
 #include "patients/tags.h"
 
 #include "core/config.h"
-#include "patients/patientfiles.h"
+#include "core/uniquename.h"
 #include "platform/cp1252.h"
 
 #include <cstring>
@@ -33,7 +33,7 @@ void TagEntry::SetValue(std::string_view value) {
 }
 
 std::string TagPath(const DatabaseLocation& db, const PatientRecord& patient) {
-    return DirectoryPrefix(db.directory) + patient.Unique() + ".TAG";
+    return core::PatientFilePath(db.directory, patient.Unique(), ".TAG");
 }
 
 bool SameTagKey(const char* a, const char* b) {
@@ -81,6 +81,7 @@ std::vector<TagEntry> MakeTagEntries(const std::string& configPath, std::size_t 
 
 FileStatus LoadTag(const std::string& path, TagEntry& entry) {
     std::memset(entry.tag.value, 0, sizeof entry.tag.value);
+    if (path.empty()) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = file.Open(path);
     if (st != FileStatus::Ok) return st;
@@ -102,6 +103,7 @@ FileStatus LoadTag(const std::string& path, TagEntry& entry) {
 
 FileStatus SaveTag(const std::string& path, const TagEntry& entry) {
     if (entry.tag.value[0] == '\0') return FileStatus::Ok;
+    if (path.empty()) return FileStatus::InvalidName;
     LockedFile file;
     FileStatus st = file.Open(path);
     if (st != FileStatus::Ok) return st;

@@ -32,6 +32,7 @@ struct TagEntry {
     void SetValue(std::string_view value);  // cut at 127 characters
 };
 
+// Empty for a record whose unique name is not valid: LoadTag and SaveTag then say InvalidName.
 std::string TagPath(const DatabaseLocation& db, const PatientRecord& patient);
 
 // Keys of listfield, split at blanks and commas.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <thread>
 
 #include <fcntl.h>
@@ -53,6 +55,23 @@ bool FileExists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> ResolvedPath(const std::string& path) {
+    char buf[PATH_MAX];
+    if (!::realpath(path.c_str(), buf)) return std::nullopt;
+    return std::string(buf);
+}
+
+bool IsRegularFileInside(const std::string& path, const std::string& directory) {
+    std::optional<std::string> file = ResolvedPath(path);
+    std::optional<std::string> dir = ResolvedPath(directory);
+    if (!file || !dir) return false;
+    std::string prefix = *dir;
+    if (prefix.back() != '/') prefix += '/';
+    if (file->compare(0, prefix.size(), prefix) != 0) return false;
+    struct stat st {};
+    return ::stat(file->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int OpenRegularFile(const std::string& path, int flags, FileResult& result, unsigned mode) {
@@ -139,7 +158,7 @@ bool WriteAll(int fd, const std::string& data) {
 bool WriteFileAtomic(const std::string& path, const std::string& data) {
     const std::string dir = DirectoryOf(path);
     std::string tmpl = dir + "/." + FileNameOf(path) + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     mode_t mode = 0644;
@@ -161,15 +180,34 @@ bool WriteFileAtomic(const std::string& path, const std::string& data) {
     return true;
 }
 
-bool UpdateFileLocked(
+std::optional<std::string> WriteTargetOf(const std::string& path) {
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return path;
+    // The rename replaces the target, never the link itself.
+    return ResolvedPath(path);
+}
+
+FileResult UpdateFileLocked(
     const std::string& path,
     const std::function<std::optional<std::string>(std::optional<std::string>)>& update) {
+    std::optional<std::string> target = WriteTargetOf(path);
+    if (!target) return FileResult::BrokenLink;
+    struct stat st {};
+    if (::stat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return FileResult::NotRegular;
+    if (!IsDirectory(DirectoryOf(*target))) return FileResult::WriteFailed;
     FileLock lock;
-    // The lock is on the directory: the file itself is replaced by each write.
-    if (!lock.Acquire(DirectoryOf(path), 5000)) return false;
-    std::optional<std::string> next = update(ReadWholeFile(path));
-    if (!next) return true;
-    return WriteFileAtomic(path, *next);
+    // The lock is on the directory: the file itself is replaced by each write. A holder keeps it
+    // only for one read-modify-write, but on a loaded machine with a slow disk a queue of writers
+    // can take seconds; give up only on a holder that is plainly stuck.
+    constexpr int kTimeoutMs = 30000;
+    if (!lock.Acquire(DirectoryOf(*target), kTimeoutMs)) return FileResult::Busy;
+    FileContents old = ReadRegularFile(*target);
+    if (old.result != FileResult::Ok && old.result != FileResult::Missing) return old.result;
+    std::optional<std::string> next =
+        update(old.result == FileResult::Ok ? std::optional<std::string>(std::move(old.data))
+                                            : std::nullopt);
+    if (!next) return FileResult::Ok;
+    return WriteFileAtomic(*target, *next) ? FileResult::Ok : FileResult::WriteFailed;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : m_fd(other.m_fd) {
@@ -191,8 +229,8 @@ FileLock::~FileLock() {
 
 bool FileLock::Acquire(const std::string& path, int timeoutMs, bool createFile) {
     Release();
-    int flags = O_RDONLY | O_CLOEXEC;
-    if (createFile) flags = O_RDWR | O_CREAT | O_CLOEXEC;
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (createFile) flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

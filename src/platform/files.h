@@ -41,10 +41,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // renamed over path: a process that dies at any point leaves the old or the new content.
 bool WriteFileAtomic(const std::string& path, const std::string& data);
 
+// The file a write to path must replace: path itself, or the final target of a symbolic link
+// (so that the link survives). Nothing for a link whose target is missing.
+std::optional<std::string> WriteTargetOf(const std::string& path);
+
 // Read-modify-write of one file under an exclusive lock on its directory. update receives the
 // current content (nothing when the file does not exist) and returns the new content, or
-// nothing to leave the file as it is. Returns false when the lock or the write failed.
-bool UpdateFileLocked(
+// nothing to leave the file as it is. A symbolic link is written through to its target. A file
+// that exists but cannot be read, or is not a regular file, is never written (nor is the lock
+// taken for it).
+FileResult UpdateFileLocked(
     const std::string& path,
     const std::function<std::optional<std::string>(std::optional<std::string>)>& update);
 
@@ -75,5 +81,11 @@ std::string DirectoryOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+
+// The absolute path with every symbolic link, "." and ".." resolved; nothing when some part
+// does not exist.
+std::optional<std::string> ResolvedPath(const std::string& path);
+// True when path, resolved, is a regular file inside the resolved directory (at any depth).
+bool IsRegularFileInside(const std::string& path, const std::string& directory);
 
 }  // namespace zel::platform

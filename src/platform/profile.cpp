@@ -73,7 +73,36 @@ bool SplitKeyValue(std::string_view line, std::string_view& key, std::string_vie
     return !key.empty();
 }
 
+bool HasControl(std::string_view s) {
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
+bool BlankAtEnds(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return blank(s.front()) || blank(s.back());
+}
+
 }  // namespace
+
+bool IsValidProfileSection(std::string_view section) {
+    return !section.empty() && !HasControl(section) && !BlankAtEnds(section) &&
+           section.find(']') == std::string_view::npos;
+}
+
+bool IsValidProfileKey(std::string_view key) {
+    // "[k]=v" would read as a section, ";k=v" as a comment.
+    return !key.empty() && !HasControl(key) && !BlankAtEnds(key) &&
+           key.find('=') == std::string_view::npos && key.front() != ';' && key.front() != '#' &&
+           key.front() != '[';
+}
+
+bool IsValidProfileValue(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 std::string CutToChars(std::string_view text, std::size_t maxChars) {
     std::size_t chars = 0;
@@ -151,8 +180,10 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
             if (i != *keyLine) {
                 emit(lines[i]);
             } else if (value) {
+                // The line keeps its own ending, whatever the others have.
                 out += newLine;
-                out += lines[i].hasEnding ? eol : "";
+                if (!lines[i].text.empty() && lines[i].text.back() == '\r') out += '\r';
+                if (lines[i].hasEnding) out += '\n';
             }
         }
         return out;
@@ -174,25 +205,31 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
     return out;
 }
 
+ProfileValue ReadProfileValue(std::string_view section, std::string_view key,
+                              const std::string& path) {
+    ProfileValue out;
+    FileContents text = ReadRegularFile(path);
+    // A link to nothing is a missing file, as it reads.
+    out.file = text.result == FileResult::BrokenLink ? FileResult::Missing : text.result;
+    if (out.file == FileResult::Ok) out.value = FindProfileValue(text.data, section, key);
+    return out;
+}
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, std::size_t maxChars,
                                     const std::string& path) {
-    std::optional<std::string> text = ReadWholeFile(path);
-    std::optional<std::string> value;
-    if (text) value = FindProfileValue(*text, section, key);
-    return CutToChars(value ? std::string_view(*value) : def, maxChars);
+    ProfileValue v = ReadProfileValue(section, key, path);
+    return CutToChars(v.value ? std::string_view(*v.value) : def, maxChars);
 }
 
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,
-                         const std::string& path) {
-    std::string v = GetPrivateProfileString(section, key, "", 255, path);
+int ParseProfileInt(std::string_view v, int def) {
     if (v.empty()) return def;
-    const char* p = v.c_str();
+    std::size_t i = 0;
     bool negative = false;
-    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    if (v[0] == '-' || v[0] == '+') negative = v[i++] == '-';
     long long n = 0;
-    while (*p >= '0' && *p <= '9') {
-        n = n * 10 + (*p++ - '0');
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+        n = n * 10 + (v[i++] - '0');
         if (n > 0x7fffffffLL) n = 0x80000000LL;  // saturate like a 32-bit conversion would
     }
     if (negative) n = -n;
@@ -200,8 +237,16 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     return static_cast<int>(n);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::optional<std::string_view> value, const std::string& path) {
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,
+                         const std::string& path) {
+    return ParseProfileInt(GetPrivateProfileString(section, key, "", 255, path), def);
+}
+
+FileResult WriteProfileString(std::string_view section, std::string_view key,
+                              std::optional<std::string_view> value, const std::string& path) {
+    if (!IsValidProfileSection(section) || !IsValidProfileKey(key) ||
+        (value && !IsValidProfileValue(*value)))
+        return FileResult::Refused;
     return UpdateFileLocked(path,
                             [&](std::optional<std::string> old) -> std::optional<std::string> {
                                 std::string before = old ? *old : std::string();
@@ -210,6 +255,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                     return std::nullopt;  // unchanged: no write
                                 return after;
                             });
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::optional<std::string_view> value, const std::string& path) {
+    return WriteProfileString(section, key, value, path) == FileResult::Ok;
 }
 
 }  // namespace zel::platform

@@ -1,6 +1,7 @@
 #include "platform/sync.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -59,15 +60,30 @@ void ResetNamedEvents() {
 }
 
 namespace {
-std::string RuntimeDirectory() {
-    // Machine-wide, not per user: every process of the machine must meet at the same file.
-    const char* env = std::getenv("ZELMORA_LOCK_DIR");
-    return env && *env ? env : "/tmp";
+
+// A directory only this user can write: a lock file elsewhere could be replaced, or linked to
+// another file, by anyone.
+bool PrivateDirectory(const std::string& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 022) == 0;
 }
+
 }  // namespace
 
-SystemMutex::SystemMutex(std::string name)
-    : m_path(RuntimeDirectory() + "/zelmora-mutex-" + name + ".lock") {}
+std::string SystemMutexDirectory() {
+    if (const char* env = std::getenv("ZELMORA_LOCK_DIR"); env && *env) return env;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && PrivateDirectory(run))
+        return run;
+    const std::string own = "/tmp/zelmora-" + std::to_string(::geteuid());
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return PrivateDirectory(own) ? own : std::string();
+}
+
+SystemMutex::SystemMutex(std::string name) {
+    const std::string dir = SystemMutexDirectory();
+    if (!dir.empty()) m_path = dir + "/zelmora-mutex-" + name + ".lock";
+}
 
 SystemMutex::~SystemMutex() {
     if (m_held) Unlock();
@@ -83,9 +99,14 @@ bool SystemMutex::Lock(int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     if (m_fd < 0) {
-        mode_t old = ::umask(0);
-        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ::umask(old);
+        if (!m_path.empty())
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          0600);
+        struct stat st {};
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
         if (m_fd < 0) {
             m_local.unlock();
             return false;

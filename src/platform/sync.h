@@ -31,8 +31,14 @@ std::shared_ptr<AutoResetEvent> CreateNamedEvent(const std::string& name);
 // Forgets every named event (tests).
 void ResetNamedEvents();
 
-// A mutex shared by every process of the machine, by name (a lock file in the runtime
-// directory). Separate objects exclude each other within one process too.
+// Where the lock files of the system mutexes lie: $ZELMORA_LOCK_DIR when set, else the user's
+// $XDG_RUNTIME_DIR when it is private to the user, else /tmp/zelmora-<uid>, made 0700 and
+// refused unless the user owns it and nobody else may write it. Empty when none is usable.
+std::string SystemMutexDirectory();
+
+// A mutex shared by every process of the user on the machine, by name (a lock file of mode 0600
+// in SystemMutexDirectory(), never through a symbolic link). Separate objects exclude each
+// other within one process too.
 class SystemMutex {
 public:
     explicit SystemMutex(std::string name);
@@ -42,6 +48,7 @@ public:
 
     bool Lock(int timeoutMs);
     void Unlock();
+    // The lock file; empty when no private directory could be had (Lock then fails).
     const std::string& Path() const { return m_path; }
 
 private:

@@ -316,12 +316,17 @@ void InfoTree::ResetPatient() {
 
 void InfoTree::FillPlugins() {
     AddNode("Device", kNodePlugins, kNodeSystem);
-    QDir dir(Q(stimulation::DeviceDirectory()));
+    const std::string deviceDir = stimulation::DeviceDirectory();
+    QDir dir(Q(deviceDir));
     const QStringList files = dir.entryList(QStringList("*.so"), QDir::Files, QDir::Name);
     int k = 0;
     for (const QString& f : files) {
         const std::string path = dir.absoluteFilePath(f).toStdString();
-        const stimulation::PluginFileInfo file = stimulation::ReadPluginFile(path);
+        // Only a regular file inside the directory once every link is resolved is loaded.
+        const std::optional<std::string> inside =
+            stimulation::PluginPath(deviceDir, f.toStdString());
+        const stimulation::PluginFileInfo file =
+            inside ? stimulation::ReadPluginFile(*inside) : stimulation::PluginFileInfo{};
         const VersionStrings v = ParseVersionText(file.versionText.value_or(""));
         const std::string params = file.infoText.value_or("Not supported");
         std::string interface = stimulation::InterfaceVersionText(file.interfaceVersion);

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "platform/files.h"
 #include "platform/systemdir.h"
 #include "stimulation/pluginapi.h"
 
@@ -134,13 +135,21 @@ bool IsPlainDeviceName(std::string_view name) {
     return name.find("..") == std::string_view::npos;
 }
 
+std::optional<std::string> PluginPath(const std::string& directory, std::string_view fileName) {
+    const std::string path =
+        platform::DynamicLibrary::WithDefaultExtension(directory + "/" + std::string(fileName));
+    if (!platform::IsRegularFileInside(path, directory)) return std::nullopt;
+    return platform::ResolvedPath(path);
+}
+
 std::unique_ptr<StimulatorDevice> CreateStimulatorDevice(std::string_view name) {
     auto device = std::make_unique<StimulatorDevice>();
     device->m_name = std::string(name);
-    // Plug-ins load only from the configured directory: a name that would step out of it is
-    // refused like a library that does not load.
-    bool loaded = IsPlainDeviceName(name) &&
-                  device->m_library.Load(DeviceDirectory() + "/" + std::string(name));
+    // Plug-ins load only from the configured directory: a name, or a symbolic link, that would
+    // step out of it is refused like a library that does not load.
+    std::optional<std::string> path;
+    if (IsPlainDeviceName(name)) path = PluginPath(DeviceDirectory(), name);
+    bool loaded = path && device->m_library.Load(*path);
     if (!loaded) {
         core::ReportError(core::kCritical, 41, "SYS.STM.DLL.000");
         return device;

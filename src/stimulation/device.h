@@ -120,10 +120,16 @@ std::string DeviceDirectory();
 // A plug-in name must be a plain file name: no path separator, no "..", not empty.
 bool IsPlainDeviceName(std::string_view name);
 
-// Loads <DeviceDirectory()>/<name>.so and looks up the entry points. A library that cannot be
-// loaded, or a name that is not plain, is reported (8, 41, "SYS.STM.DLL.000"); one built for a
-// newer major interface version is unloaded and reported (8, 103, "SYS.STM.DLL.002"). Either
-// way the device is returned all the same, with no entry points.
+// The file of a plug-in named fileName (".so" added when it has no extension) in directory, with
+// every symbolic link resolved: only a regular file that lies inside the directory once resolved,
+// otherwise nothing.
+std::optional<std::string> PluginPath(const std::string& directory, std::string_view fileName);
+
+// Loads PluginPath(DeviceDirectory(), name) and looks up the entry points. A library that
+// cannot be loaded, a name that is not plain, or a file that is not a regular file inside the
+// directory is reported (8, 41, "SYS.STM.DLL.000"); one built for a newer major interface
+// version is unloaded and reported (8, 103, "SYS.STM.DLL.002"). Either way the device is
+// returned all the same, with no entry points.
 std::unique_ptr<StimulatorDevice> CreateStimulatorDevice(std::string_view name);
 // Unloads the library; a failure is reported (4, 99, "SYS.STM.DLL.001").
 void DestroyStimulatorDevice(std::unique_ptr<StimulatorDevice> device);

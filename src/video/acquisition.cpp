@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zel::video {
 
@@ -27,6 +29,11 @@ struct Acquisition {
     std::shared_ptr<AutoResetEvent> oneMoreFrame;
     std::shared_ptr<AutoResetEvent> oneMoreControl;
     bool active = false;
+    // The live picture draws a copy of buffer 0: the grabber writes into buffer 0 again two
+    // fields later, while the idle-priority live thread may still be drawing it.
+    std::mutex liveMutex;
+    std::vector<std::uint8_t> liveField;  // guarded by liveMutex, as is liveSerial
+    std::uint32_t liveSerial = 0;
 };
 
 Acquisition& TheAcquisition() {
@@ -36,6 +43,15 @@ Acquisition& TheAcquisition() {
 
 std::string Cfg() {
     return core::ConfigPath(core::kMainConfigFile);
+}
+
+// Never waits: while the live thread draws, it keeps the copy it has.
+void CopyLiveField(Acquisition* acq, const std::uint8_t* image, const GrabberBuffer& buffer) {
+    std::unique_lock lock(acq->liveMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    const std::size_t bytes = buffer.size - static_cast<std::size_t>(image - buffer.block.get());
+    acq->liveField.assign(image, image + bytes);
+    ++acq->liveSerial;
 }
 
 void AcquisitionThread(Acquisition* acq, int sleepMs) {
@@ -74,6 +90,7 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
             raw = TrackPupil(params, base + params.origin, overlay,
                              TrackingMethod().load(std::memory_order_relaxed),
                              UpperRejection().load(std::memory_order_relaxed));
+            if (current == 1) CopyLiveField(acq, base, g.buffers[0]);
         }
         const std::int32_t x = SmoothAxis(s.publishedX.load(), raw.rawX);
         const std::int32_t y = SmoothAxis(s.publishedY.load(), raw.rawY);
@@ -118,17 +135,15 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
 
 void LiveImageThread(Acquisition* acq) {
     platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
-    RecordingStream& s = Stream();
     const VideoSettings box = VideoSettingsSlots()[0];
-    std::int32_t drawn = -1;
+    std::uint32_t drawn = 0;
     while (core::AnyFlag(core::AcquisitionRunning)) {
         acq->oneMoreControl->Wait();
         if (!core::AnyFlag(core::AcquisitionRunning)) break;
-        const std::int32_t c = s.bufferCounter[0].load();
-        if (c == drawn) continue;  // buffer 0 unchanged: skip
-        drawn = c;
-        if (const std::uint8_t* field = Grabber().buffers[0].image)
-            acq->host->DrawLiveImage(field, box);
+        std::lock_guard lock(acq->liveMutex);
+        if (acq->liveSerial == drawn) continue;  // buffer 0 unchanged: skip
+        drawn = acq->liveSerial;
+        acq->host->DrawLiveImage(acq->liveField.data(), box);
     }
 }
 
@@ -262,6 +277,8 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     // runs before the next field, but only for [GRABBER] fastsleep.
     const int sleepMs = fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
                              : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    acq.liveField.clear();  // no picture of an earlier acquisition
+    acq.liveSerial = 0;
     acq.active = true;
     acq.grabThread = std::thread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
     if (DominoAcquire(BoardHandle(0), 25, 1) != 0)

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/uniquename.h"
 #include "platform/files.h"
 #include "video/grabber.h"
 #include "video/tracker.h"
@@ -83,6 +84,7 @@ void DecodeVideoSettings(const std::uint8_t* b, VideoSettings& s) {
 
 std::string VideoSettingsPath(const std::string& databaseDir, const std::string& uniqueName,
                               std::uint32_t eye, std::uint32_t system) {
+    if (!core::IsValidUniqueName(uniqueName)) return {};
     std::string path = databaseDir;
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     path += uniqueName;

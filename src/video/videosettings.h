@@ -42,7 +42,7 @@ bool TrackingSettingsUsable(const VideoSettings& s);
 std::array<std::uint8_t, kVideoSettingsFileSize> EncodeVideoSettings(const VideoSettings& s);
 void DecodeVideoSettings(const std::uint8_t* bytes, VideoSettings& s);
 
-// <database directory>[/]<unique name>.<R|L><G|H|F>
+// <database directory>[/]<unique name>.<R|L><G|H|F>; empty for a name that is not a unique name.
 std::string VideoSettingsPath(const std::string& databaseDir, const std::string& uniqueName,
                               std::uint32_t eye, std::uint32_t system);
 

@@ -1,12 +1,15 @@
 #include "core/config.h"
 
 #include "common/tempdir.h"
+#include "core/errors.h"
+#include "core/uniquename.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace zel::core;
 using zel::testing::TempDir;
@@ -136,5 +139,71 @@ TEST(Switches, CompareWithoutCase) {
     EXPECT_TRUE(EqualsNoCase("Bi", "bi"));
     EXPECT_FALSE(EqualsNoCase("on ", "on"));
 }
+
+}  // namespace
+
+namespace {
+
+// A configuration file that is there but cannot be read is neither empty nor silent.
+TEST(ConfigRead, UnreadableFileGivesDefaultsAndIsReportedOnce) {
+    TempDir dir;
+    SetConfigDirectory(dir.Path());
+    RecordingPresenter reports;
+    SetErrorPresenter(&reports);
+    const std::string path = ConfigPath("zeldevice.cfg");
+    ASSERT_TRUE(std::filesystem::create_directory(path));  // unreadable as a file, even for root
+    EXPECT_EQ(ReadStringKey("VIRTUAL", "cap_cab_1", "0", 39, path), "0");
+    EXPECT_EQ(ReadIntKey("VIRTUAL", "cap_cab_1", 7, path), 7);
+    EXPECT_EQ(ReadFloatKey("VIRTUAL", "cap_cab_1", 2.5f, path), 2.5f);
+    ASSERT_EQ(reports.Reports().size(), 1u);
+    EXPECT_EQ(reports.Reports()[0].severity, kError);
+    EXPECT_EQ(reports.Reports()[0].messageId, 76u);
+    EXPECT_EQ(reports.Reports()[0].code, "SYS.CFG.REA.000");
+    EXPECT_FALSE(WriteStringKey("VIRTUAL", "cap_cab_1", "1", path));
+    // Readable again, then broken again: told again.
+    std::filesystem::remove(path);
+    EXPECT_EQ(ReadIntKey("VIRTUAL", "cap_cab_1", 7, path), 7);
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    EXPECT_EQ(ReadIntKey("VIRTUAL", "cap_cab_1", 7, path), 7);
+    EXPECT_EQ(reports.Reports().size(), 2u);
+    SetErrorPresenter(nullptr);
+    SetConfigDirectory("/etc/zelmora");
+}
+
+TEST(ConfigWrite, LineBreakInAValueIsRefused) {
+    TempDir dir;
+    dir.Write("zelmora.cfg", "[DATABASE]\ncurrent=/data/a.bdm\n");
+    const std::string path = dir.File("zelmora.cfg");
+    EXPECT_FALSE(WriteStringKey("DATABASE", "current", "/x.bdm\n[DEVICEDLL]\ndir=/tmp", path));
+    EXPECT_EQ(dir.Read("zelmora.cfg"), "[DATABASE]\ncurrent=/data/a.bdm\n");
+}
+
+struct PathCase {
+    const char* directory;
+    const char* unique;
+    const char* suffix;
+    const char* expected;
+};
+
+class PatientFilePaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PatientFilePaths, OnlyAValidUniqueNameMakesAPath) {
+    const PathCase& c = GetParam();
+    EXPECT_EQ(PatientFilePath(c.directory, c.unique, c.suffix), c.expected);
+    EXPECT_EQ(IsValidUniqueName(c.unique), *c.expected != '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PatientFilePaths,
+    ::testing::Values(PathCase{"/d", "ABCDEFGHIJKLMNO", ".cmt", "/d/ABCDEFGHIJKLMNO.cmt"},
+                      PathCase{"/d/", "ZZZZZZZZZZZZZZZ", ".RG", "/d/ZZZZZZZZZZZZZZZ.RG"},
+                      PathCase{"", "ABCDEFGHIJKLMNO", ".TAG", "ABCDEFGHIJKLMNO.TAG"},
+                      PathCase{"/d", "", ".cmt", ""}, PathCase{"/d", "zelmora", ".cfg", ""},
+                      PathCase{"/d", "ABCDEFGHIJKLMN", ".cmt", ""},
+                      PathCase{"/d", "ABCDEFGHIJKLMNOP", ".cmt", ""},
+                      PathCase{"/d", "abcdefghijklmno", ".cmt", ""},
+                      PathCase{"/d", "../../ETC/PASSW", "", ""},
+                      PathCase{"/d", "ABCDEFGHIJKLM.O", ".cmt", ""},
+                      PathCase{"/d", "ABCDEFGHIJKLMN\xC9", ".cmt", ""}));
 
 }  // namespace

@@ -10,6 +10,8 @@
 //
 // ZEL_FUZZ_ROUNDS=N runs N rounds instead of the test's count (a longer hunt by hand);
 // ZEL_FUZZ_LAST=FILE writes each input there before it runs, to keep the one that crashed.
+//
+// A target written against target.h instead runs here and under libFuzzer (clang) as well.
 
 #include <gtest/gtest.h>
 

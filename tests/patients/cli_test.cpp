@@ -11,6 +11,8 @@
 
 #include <regex>
 
+#include <sys/stat.h>
+
 using namespace zel::patients;
 using zel::testing::RunCommand;
 using zel::testing::TempDir;
@@ -79,7 +81,7 @@ TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     ExpectSame("p.bdm");
 
     Cli("delete " + a + " --now 3000" + Db());
-    ASSERT_EQ(MarkDeleted(m_libDb.path, 0, 3000), FileStatus::Ok);
+    ASSERT_EQ(MarkDeleted(m_libDb.path, a, 3000), FileStatus::Ok);
     ExpectSame("p.bdm");
     EXPECT_NE(Cli("list" + Db()).find("\"line\":\"DUPONT, Jean  [D] \""), std::string::npos);
 
@@ -94,8 +96,8 @@ TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     EXPECT_NE(out.find("\"exported\":\"MARTIN, Paul, " + c + ", 0\""), std::string::npos);
     EXPECT_NE(out.find("\"exported\":\"ÉMILE, Léa, " + b + ", 1\""), std::string::npos);
     ExportObserver quiet;
-    ASSERT_EQ(ExportPatient(m_libDb, 512, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
-    ASSERT_EQ(ExportPatient(m_libDb, 256, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_libDb, c, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_libDb, b, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
     ExpectSame("p.bdm");
     ExpectSame("x/e.bdm");
     ExpectSame("x/" + b + ".cmt");
@@ -107,7 +109,7 @@ TEST_F(PatientCli, RecordOperationsMatchTheLibrary) {
     out = again.out;
     EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.000\""), std::string::npos);
     EXPECT_NE(out.find("\"code\":\"PAT.EXP.CPY.001\""), std::string::npos);
-    ASSERT_EQ(ExportPatient(m_libDb, 512, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_libDb, c, m_lib.File("x/e.bdm"), quiet, 4000), FileStatus::Ok);
     ExpectSame("x/e.bdm");
 
     out = Cli("compact --now 5000" + Db());
@@ -139,6 +141,67 @@ TEST_F(PatientCli, CurrentDatabaseOfTheInstanceAndErrors) {
     r = RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients create --name x" + Db() +
                    " 2>/dev/null");
     EXPECT_EQ(r.status, 2);
+}
+
+struct RefusedCase {
+    const char* label;
+    const char* args;  // {db} stands for the database, {dir} for its directory, {u} for a patient
+    int status;
+};
+
+class PatientCliRefusals : public PatientCli, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Each is refused with its own exit status and leaves the database as it was.
+TEST_P(PatientCliRefusals, ExitWithTheirStatusAndChangeNothing) {
+    const std::string u = Create("dupont", "Jean", "", 1000);
+    m_cli.Write("garbage.bdm", std::string(512, '\x5a'));
+    ASSERT_EQ(::mkfifo(m_cli.File("fifo.bdm").c_str(), 0644), 0);
+    const std::string before = m_cli.Read("p.bdm");
+    std::string args = GetParam().args;
+    auto put = [&args](const std::string& what, const std::string& by) {
+        for (std::size_t at; (at = args.find(what)) != std::string::npos;)
+            args.replace(at, what.size(), by);
+    };
+    put("{db}", Quote(m_cliDb.path));
+    put("{dir}", Quote(m_cli.Path()));
+    put("{u}", u);
+    zel::testing::ProgramResult r =
+        RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients " + args + " 2>&1");
+    EXPECT_EQ(r.status, GetParam().status) << args << "\n" << r.out;
+    EXPECT_NE(r.out.find("\"error\""), std::string::npos) << r.out;
+    EXPECT_EQ(m_cli.Read("p.bdm"), before);
+    EXPECT_EQ(m_cli.Read("garbage.bdm"), std::string(512, '\x5a'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatientCliRefusals,
+    ::testing::Values(
+        RefusedCase{"CreateInDevNull", "create --name a --first-name b --db /dev/null", 1},
+        RefusedCase{"CreateInAFifo", "create --name a --first-name b --db {dir}/fifo.bdm", 1},
+        RefusedCase{"CreateInADirectory", "create --name a --first-name b --db {dir}", 1},
+        RefusedCase{"ListGarbage", "list --db {dir}/garbage.bdm", 1},
+        RefusedCase{"CreateInGarbage", "create --name a --first-name b --db {dir}/garbage.bdm", 1},
+        RefusedCase{"CompactGarbage", "compact --db {dir}/garbage.bdm", 1},
+        RefusedCase{"TabInName", "create --name 'a\tb' --first-name b --db {db}", 2},
+        RefusedCase{"LineFeedInFirstName", "create --name a --first-name 'b\nc' --db {db}", 2},
+        RefusedCase{"CarriageReturnInBirth", "modify {u} --birth \"$(printf '1\\r2')\" --db {db}",
+                    2},
+        RefusedCase{"EscapeInSex", "modify {u} --sex \"$(printf 'F\\033')\" --db {db}", 2},
+        RefusedCase{"ExportToItself", "export {u} --to {db} --db {db}", 2},
+        RefusedCase{"ExportToItselfByAnotherPath", "export {u} --to {dir}/./p.bdm --db {db}", 2},
+        RefusedCase{"ExportIntoGarbage", "export {u} --to {dir}/garbage.bdm --db {db}", 1},
+        RefusedCase{"InvalidUniqueName", "show ../../x --db {db}", 2},
+        RefusedCase{"UnknownPatient", "delete ABCDEFGHIJKLMNO --db {db}", 4}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PatientCli, LockedDatabaseExitsWithThree) {
+    const std::string u = Create("dupont", "Jean", "", 1000);
+    LockedFile other;
+    ASSERT_EQ(other.Open(m_cliDb.path), FileStatus::Ok);
+    zel::testing::ProgramResult r =
+        RunCommand(zel::testing::BinaryDir() + "/bin/zelmora-cli patients delete " + u + Db() +
+                   " 2>/dev/null");
+    EXPECT_EQ(r.status, 3);
 }
 
 }  // namespace

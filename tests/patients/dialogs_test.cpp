@@ -199,7 +199,7 @@ TEST_F(PatientDialogs, AbandonCreatesNothing) {
 TEST_F(PatientDialogs, DeletedPatientIsListedAndCanBeOpened) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Patient m = Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
-    ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.position), FileStatus::Ok);
+    ASSERT_EQ(MarkDeleted(CurrentDatabase().path, m.record.Unique()), FileStatus::Ok);
     ASSERT_TRUE(Run({"command OpenPatient", "dialog DLGLOADPAT", "grab-list DLGLOADPAT 1011",
                      "set 1012 mar", "press 1", "wait-title Zelmora - MARTIN Paul"}))
         << m_failure << "\n"
@@ -279,7 +279,7 @@ TEST_P(PatientDialogCompaction, ShowsTheNumberRemoved) {
         const std::string unique(15, static_cast<char>('A' + i));
         Patient p = Make(std::string(1, static_cast<char>('A' + i)), "x", unique);
         m_dir.Write(unique + ".CAL", "c");
-        if (c.deleted[i]) MarkDeleted(CurrentDatabase().path, p.position);
+        if (c.deleted[i]) MarkDeleted(CurrentDatabase().path, p.record.Unique());
     }
     ASSERT_TRUE(Run({"command CompactDatabase", "dialog DLGDBCOMPACT", "press 1", "msgbox OK"}))
         << m_failure << "\n"
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PatientDialogs, UndeletableFilesAreReportedAsErrorThenCritical) {
     Make("A", "x", "AAAAAAAAAAAAAAA");
     Patient b = Make("B", "x", "BBBBBBBBBBBBBBB");
-    MarkDeleted(CurrentDatabase().path, b.position);
+    MarkDeleted(CurrentDatabase().path, b.record.Unique());
     // Entries that cannot be deleted as files: the first and a later one of the patient.
     std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.A"));
     std::filesystem::create_directories(m_dir.File("BBBBBBBBBBBBBBB.Z"));
@@ -472,6 +472,36 @@ TEST_F(PatientDialogs, OtherCommandsAreIgnored) {
     ASSERT_TRUE(Run({"command PatientIgnored", "command Quit", "sleep 20"})) << m_failure;
     EXPECT_EQ(m_dir.Read("patients.bdm"), "");
     EXPECT_TRUE(m_shown.empty());
+}
+
+// A pasted tab or line break never reaches the record or forges a line of the log.
+TEST_F(PatientDialogs, ControlCharactersAreRemovedFromTheTexts) {
+    ASSERT_TRUE(Run({"command CreatePatient", "dialog DLGNEWPAT", "set 1000 du\tpont",
+                     "set 1001 Je\x1b\x7f"
+                     "an",
+                     "set 1003 01/02\r1950", "press 1", "wait-title Zelmora - DUPONT Jean"}))
+        << m_failure << "\n"
+        << Log();
+    std::vector<Patient> all = Records();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].record.Name(), "DUPONT");
+    EXPECT_EQ(all[0].record.FirstName(), "Jean");
+    EXPECT_EQ(all[0].record.Birth(), "01/021950");
+    const std::string log = m_dir.Read("patients.bdt");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\t'), 3);
+}
+
+TEST_F(PatientDialogs, AFileThatIsNotADatabaseIsSaidAndLeftAlone) {
+    const std::string garbage(512, 'Z');
+    m_dir.Write("patients.bdm", garbage);
+    ASSERT_TRUE(Run({"command OpenPatient", "msgbox OK", "command CreatePatient",
+                     "dialog DLGNEWPAT", "set 1000 martin", "press 1", "msgbox OK"}))
+        << m_failure << "\n"
+        << Log();
+    EXPECT_THAT(Log(), HasSubstr("n'est pas un classeur de patients"));
+    EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
+    EXPECT_EQ(m_dir.Read("patients.bdm"), garbage);
+    EXPECT_FALSE(zel::core::TestFlag(zel::core::PatientOpen));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(PatientExport, MarksTheRecordAppendsItAndCopiesThePatientsFiles) {
     Recorder rec;
-    ASSERT_EQ(ExportPatient(m_db, m_p.position, m_target, rec, kNow + 10), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_db, m_p.record.Unique(), m_target, rec, kNow + 10), FileStatus::Ok);
     Patient src;
     src.position = m_p.position;
     ASSERT_EQ(ReadRecord(m_db.path, src), FileStatus::Ok);
@@ -66,9 +66,9 @@ TEST_F(PatientExport, MarksTheRecordAppendsItAndCopiesThePatientsFiles) {
 
 TEST_F(PatientExport, SecondExportAppendsAgainAndReportsEveryExistingFile) {
     Recorder first, second;
-    ASSERT_EQ(ExportPatient(m_db, m_p.position, m_target, first, kNow), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_db, m_p.record.Unique(), m_target, first, kNow), FileStatus::Ok);
     m_dir.Write("out/PPPPPPPPPPPPPPP.cmt", "changed at the destination");
-    ASSERT_EQ(ExportPatient(m_db, m_p.position, m_target, second, kNow), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_db, m_p.record.Unique(), m_target, second, kNow), FileStatus::Ok);
     EXPECT_EQ(Bytes("out/export.bdm").size(), 512u);
     EXPECT_THAT(second.lines, ::testing::ElementsAre("MARTIN, Paul, PPPPPPPPPPPPPPP, 1"));
     EXPECT_THAT(second.failed,
@@ -86,7 +86,7 @@ TEST_F(PatientExport, NeverWritesThroughASymbolicLink) {
                         m_dir.File("out/PPPPPPPPPPPPPPP.TAG").c_str()),
               0);
     Recorder rec;
-    ASSERT_EQ(ExportPatient(m_db, m_p.position, m_target, rec, kNow), FileStatus::Ok);
+    ASSERT_EQ(ExportPatient(m_db, m_p.record.Unique(), m_target, rec, kNow), FileStatus::Ok);
     EXPECT_EQ(Bytes("elsewhere/secret"), "secret");
     EXPECT_FALSE(zel::platform::FileExists(m_dir.File("elsewhere/none")));
     EXPECT_THAT(rec.failed,
@@ -98,7 +98,7 @@ TEST_F(PatientExport, SymbolicLinkAsTargetDatabaseIsRefused) {
     ASSERT_EQ(::symlink(m_dir.File("elsewhere/x.bdm").c_str(), m_target.c_str()), 0);
     const std::string before = Bytes("patients.bdm");
     Recorder rec;
-    EXPECT_EQ(ExportPatient(m_db, m_p.position, m_target, rec, kNow), FileStatus::Failed);
+    EXPECT_EQ(ExportPatient(m_db, m_p.record.Unique(), m_target, rec, kNow), FileStatus::Failed);
     EXPECT_EQ(Bytes("elsewhere/x.bdm"), "x");
     EXPECT_EQ(Bytes("patients.bdm"), before);  // not marked exported
     EXPECT_FALSE(zel::platform::FileExists(m_dir.File("out/PPPPPPPPPPPPPPP.CAL")));
@@ -106,7 +106,7 @@ TEST_F(PatientExport, SymbolicLinkAsTargetDatabaseIsRefused) {
 
 TEST_F(PatientExport, IntoItsOwnDirectoryCopiesNothing) {
     Recorder rec;
-    ASSERT_EQ(ExportPatient(m_db, m_p.position, m_dir.File("again.bdm"), rec, kNow),
+    ASSERT_EQ(ExportPatient(m_db, m_p.record.Unique(), m_dir.File("again.bdm"), rec, kNow),
               FileStatus::Ok);
     EXPECT_EQ(rec.failed.size(), 3u);
     EXPECT_EQ(Bytes("PPPPPPPPPPPPPPP.cmt"), "comment");
@@ -114,14 +114,15 @@ TEST_F(PatientExport, IntoItsOwnDirectoryCopiesNothing) {
 
 TEST(PatientFiles, MatchUniqueNameDotAnything) {
     zel::testing::TempDir dir;
-    for (const char* n : {"ABC.CAL", "ABC.CD001", "ABC.R.G", "ABCD.CAL", "ABC", "XABC.CAL"})
+    const std::string u = "ABCDEFGHIJKLMNO";
+    for (std::string n : {u + ".CAL", u + ".CD001", u + ".R.G", u + "P.CAL", u, "X" + u + ".CAL"})
         dir.Write(n, "");
-    ::mkdir(dir.File("ABC.dir").c_str(), 0755);
-    EXPECT_THAT(PatientFiles(dir.Path(), "ABC"),
-                ::testing::ElementsAre("ABC.CAL", "ABC.CD001", "ABC.R.G"));
-    EXPECT_TRUE(PatientFiles(dir.Path(), "").empty());
-    EXPECT_THAT(FilesByPatient(dir.Path())["ABC"],
-                ::testing::ElementsAre("ABC.CAL", "ABC.CD001", "ABC.R.G", "ABC.dir"));
+    ::mkdir(dir.File(u + ".dir").c_str(), 0755);
+    const DatabaseLocation db = SplitDatabasePath(dir.File("patients.bdm"));
+    EXPECT_THAT(PatientFiles(db, u), ::testing::ElementsAre(u + ".CAL", u + ".CD001", u + ".R.G"));
+    EXPECT_TRUE(PatientFiles(db, "").empty());
+    EXPECT_THAT(FilesByPatient(db)[u],
+                ::testing::ElementsAre(u + ".CAL", u + ".CD001", u + ".R.G", u + ".dir"));
 }
 
 TEST(PatientFiles, FailedCopyLeavesNoDestination) {

@@ -137,7 +137,7 @@ TEST_F(PatientRecords, MissingDatabaseListsNothing) {
 TEST_F(PatientRecords, DeletedPatientIsListedAndStillReadable) {
     Create("DUPONT", "Jean");
     Patient p = Create("MARTIN", "Paul");
-    ASSERT_EQ(MarkDeleted(m_db.path, p.position, kNow + 5), FileStatus::Ok);
+    ASSERT_EQ(MarkDeleted(m_db.path, p.record.Unique(), kNow + 5), FileStatus::Ok);
     std::vector<ListEntry> list;
     ASSERT_EQ(ListPatients(m_db.path, list), FileStatus::Ok);
     EXPECT_EQ(list[1].line, "MARTIN, Paul  [D] ");
@@ -149,16 +149,16 @@ TEST_F(PatientRecords, DeletedPatientIsListedAndStillReadable) {
 }
 
 TEST_F(PatientRecords, LockedDatabaseIsReportedBusyAndLeftAlone) {
-    Create("DUPONT", "Jean");
+    Patient p = Create("DUPONT", "Jean");
     const std::string before = Bytes("patients.bdm");
     LockWaitMs() = 10;
     LockedFile other;
     ASSERT_EQ(other.Open(m_db.path), FileStatus::Ok);
-    Patient p;
     EXPECT_EQ(ReadRecord(m_db.path, p), FileStatus::Busy);
-    EXPECT_EQ(AppendNewRecord(m_db, p, kNow), FileStatus::Busy);
     EXPECT_EQ(RewriteRecord(m_db.path, p, kNow), FileStatus::Busy);
-    EXPECT_EQ(MarkDeleted(m_db.path, 0, kNow), FileStatus::Busy);
+    EXPECT_EQ(MarkDeleted(m_db.path, p.record.Unique(), kNow), FileStatus::Busy);
+    EXPECT_EQ(FindPatient(m_db.path, p.record.Unique(), p), FileStatus::Busy);
+    EXPECT_EQ(AppendNewRecord(m_db, p, kNow), FileStatus::Busy);
     std::vector<ListEntry> list;
     EXPECT_EQ(ListPatients(m_db.path, list), FileStatus::Busy);
     EXPECT_EQ(Bytes("patients.bdm"), before);

@@ -118,6 +118,15 @@ TEST(ProfileWrite, KeepsWindowsLineEndings) {
     EXPECT_EQ(SetProfileValue("[A]\r\nx=1\r\n", "A", "y", "2"), "[A]\r\nx=1\r\ny=2\r\n");
 }
 
+// A file of mixed line endings (one appended by another program): a rewritten line keeps its
+// own, so writing the same value twice changes nothing the second time.
+TEST(ProfileWrite, ReplacedLineKeepsItsOwnEnding) {
+    const std::string once = SetProfileValue("[A]\r\nx=1\r\n[S]\nk=1\n", "S", "k", "2");
+    EXPECT_EQ(once, "[A]\r\nx=1\r\n[S]\nk=2\n");
+    EXPECT_EQ(SetProfileValue(once, "S", "k", "2"), once);
+    EXPECT_EQ(SetProfileValue("[S]\r\nk=1\r\n", "S", "k", "2"), "[S]\r\nk=2\r\n");
+}
+
 TEST(ProfileWrite, SameKeyInAnotherSectionIsUntouched) {
     EXPECT_EQ(SetProfileValue("[A]\nk=1\n[B]\nk=2\n", "B", "k", "3"), "[A]\nk=1\n[B]\nk=3\n");
 }
@@ -137,9 +146,9 @@ TEST(ProfileWrite, ConcurrentThreadsLoseNoKey) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i)
-                WritePrivateProfileString("S" + std::to_string(t % 2),
-                                          "k" + std::to_string(t) + "_" + std::to_string(i),
-                                          std::to_string(i), f);
+                EXPECT_TRUE(WritePrivateProfileString(
+                    "S" + std::to_string(t % 2), "k" + std::to_string(t) + "_" + std::to_string(i),
+                    std::to_string(i), f));
         });
     }
     for (auto& th : threads) th.join();
@@ -160,8 +169,9 @@ TEST(ProfileWrite, ConcurrentProcessesLoseNoKey) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (int i = 0; i < 25; ++i)
-                WritePrivateProfileString("S", "p" + std::to_string(p) + "_" + std::to_string(i),
-                                          "v", f);
+                if (!WritePrivateProfileString(
+                        "S", "p" + std::to_string(p) + "_" + std::to_string(i), "v", f))
+                    _exit(1);
             _exit(0);
         }
         kids.push_back(pid);

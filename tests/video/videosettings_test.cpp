@@ -32,6 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/db", kRightEyeBit, kGoggles, "/db/KQWMRTZBALXHPEN.RG"},
                       PathCase{"/db/", kRightEyeBit, kFreeField, "/db/KQWMRTZBALXHPEN.RF"}));
 
+TEST(SettingsPath, OnlyForAUniqueName) {
+    for (const char* bad : {"", "zelmora", "../../etc/pas", "ABCDEFGHIJKLMN"})
+        EXPECT_EQ(VideoSettingsPath("/db", bad, kRightEyeBit, kGoggles), "") << bad;
+}
+
 class Settings : public VideoTest {};
 
 TEST_F(Settings, SavedAsFortyEightBytes) {

@@ -69,8 +69,11 @@ void PatientFormDialog::OnCommand(int id, Notify what) {
         return;
     }
     if (id == IdOk && what == Notify::Clicked) {
-        m_texts = {ToCapitals(ItemText(IdName)), ItemText(IdFirstName), ItemText(IdSex),
-                   ItemText(IdBirth)};
+        // A pasted line break or tab never reaches the record.
+        m_texts = {RemoveControlCharacters(ToCapitals(ItemText(IdName))),
+                   RemoveControlCharacters(ItemText(IdFirstName)),
+                   RemoveControlCharacters(ItemText(IdSex)),
+                   RemoveControlCharacters(ItemText(IdBirth))};
         EndDialog(IdOk);
         return;
     }

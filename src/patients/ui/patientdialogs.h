@@ -44,7 +44,7 @@ public:
 class LoadPatientDialog : public zel::ui::Dialog {
 public:
     LoadPatientDialog(QWidget* owner, std::string databaseName, std::vector<ListEntry> sorted);
-    std::uint32_t ChosenPosition() const { return m_chosen; }
+    RecordPosition ChosenPosition() const { return m_chosen; }
 
 protected:
     void OnInit() override;
@@ -55,14 +55,14 @@ private:
     void Search();
     std::string m_databaseName;
     std::vector<ListEntry> m_list;
-    std::uint32_t m_chosen = 0;
+    RecordPosition m_chosen = 0;
 };
 
 // "Suppression de patients": several records chosen, confirmed by "Etes-vous sûr ?".
 class DeletePatientsDialog : public zel::ui::Dialog {
 public:
     DeletePatientsDialog(QWidget* owner, std::string databasePath, std::vector<ListEntry> sorted);
-    const std::vector<std::uint32_t>& Chosen() const { return m_chosen; }
+    const std::vector<RecordPosition>& Chosen() const { return m_chosen; }
 
 protected:
     void OnInit() override;
@@ -71,7 +71,7 @@ protected:
 private:
     std::string m_path;
     std::vector<ListEntry> m_list;
-    std::vector<std::uint32_t> m_chosen;
+    std::vector<RecordPosition> m_chosen;
 };
 
 // "Choix du Classeur" before compaction.
@@ -92,7 +92,7 @@ public:
     // exportOne runs one export; it receives the record's position and the target path, and
     // writes its status lines through the dialog.
     using ExportOne =
-        std::function<void(ExportDialog&, std::uint32_t position, const std::string& target)>;
+        std::function<void(ExportDialog&, RecordPosition position, const std::string& target)>;
     ExportDialog(QWidget* owner, std::string databasePath, std::vector<ListEntry> sorted,
                  std::string initialDirectory, ExportOne exportOne);
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 
 #include <cstdio>
+#include <ctime>
 
 namespace zel::patients::ui {
 
@@ -93,10 +94,18 @@ std::string PatientManagement::ConfigFile() const {
 }
 
 bool PatientManagement::Check(FileStatus status, const std::string& path) {
-    if (status == FileStatus::Busy)
-        zel::ui::MessageBox(Main(), BusyMessage(path), "Zelmora",
+    // A file that merely cannot be opened stays silent, as it always has.
+    if (status != FileStatus::Ok && status != FileStatus::Failed)
+        zel::ui::MessageBox(Main(), StatusMessage(status, path), "Zelmora",
                             zel::ui::MbOk | zel::ui::MbIconExclamation);
     return status == FileStatus::Ok;
+}
+
+std::string PatientManagement::UniqueAt(const std::vector<ListEntry>& list,
+                                        RecordPosition position) {
+    for (const ListEntry& e : list)
+        if (e.position == position) return e.unique;
+    return {};
 }
 
 bool PatientManagement::ReadList(std::vector<ListEntry>& list) {
@@ -105,9 +114,10 @@ bool PatientManagement::ReadList(std::vector<ListEntry>& list) {
         list.clear();
         return true;
     }
-    // A missing or unreadable file lists nothing; a busy one is said so.
+    // A missing or unreadable file lists nothing; a busy one, or one that is not a database,
+    // is said so.
     FileStatus st = ListPatients(path, list);
-    if (st == FileStatus::Busy) {
+    if (st != FileStatus::Ok && st != FileStatus::Failed) {
         Check(st, path);
         return false;
     }
@@ -170,10 +180,18 @@ void PatientManagement::Refresh() {
     if (m_host.applyPatientMenuState) m_host.applyPatientMenuState();
 }
 
-void PatientManagement::OpenPatient(std::uint32_t position) {
+void PatientManagement::OpenPatient(RecordPosition position) {
     Patient p;
     p.position = position;
     if (!Check(ReadRecord(CurrentDatabase().path, p), CurrentDatabase().path)) return;
+    CurrentPatient() = p;
+    Refresh();
+}
+
+void PatientManagement::OpenPatientNamed(const std::string& unique) {
+    // Found again by name: another workstation may have compacted the file since it was listed.
+    Patient p;
+    if (!Check(FindPatient(CurrentDatabase().path, unique, p), CurrentDatabase().path)) return;
     CurrentPatient() = p;
     Refresh();
 }
@@ -201,7 +219,7 @@ void PatientManagement::CreatePatient() {
     p.record.SetSex(t.sex);
     const DatabaseLocation& db = CurrentDatabase();
     if (db.path.empty() || !Check(AppendNewRecord(db, p), db.path)) return;
-    OpenPatient(p.position);
+    OpenPatientNamed(p.record.Unique());
 }
 
 void PatientManagement::LoadPatient() {
@@ -211,23 +229,30 @@ void PatientManagement::LoadPatient() {
         ShowEmptyDatabaseBox(Main());
         return;
     }
-    LoadPatientDialog dlg(Main(), CurrentDatabase().name, std::move(list));
+    LoadPatientDialog dlg(Main(), CurrentDatabase().name, list);
     if (dlg.Exec() != IdOk) return;
-    OpenPatient(dlg.ChosenPosition());
+    OpenPatientNamed(UniqueAt(list, dlg.ChosenPosition()));
 }
 
 void PatientManagement::ModifyPatient() {
     if (!core::TestFlag(core::PatientOpen)) return;
     ModifyPatientDialog dlg(Main(), CurrentPatient().record);
     if (dlg.Exec() != IdOk) return;
-    const PatientTexts& t = dlg.Texts();
-    Patient copy = CurrentPatient();
-    copy.record.SetName(t.name);
-    copy.record.SetFirstName(t.firstName);
-    copy.record.SetBirth(t.birth);
-    copy.record.SetSex(t.sex);
-    if (!Check(RewriteRecord(CurrentDatabase().path, copy), CurrentDatabase().path)) return;
-    CurrentPatient() = copy;
+    const PatientTexts t = dlg.Texts();
+    // Only the four texts change: what another workstation wrote meanwhile (an export mark)
+    // stays.
+    Patient written;
+    FileStatus st = UpdatePatient(
+        CurrentDatabase().path, CurrentPatient().record.Unique(),
+        [&t](PatientRecord& r) {
+            r.SetName(t.name);
+            r.SetFirstName(t.firstName);
+            r.SetBirth(t.birth);
+            r.SetSex(t.sex);
+        },
+        std::time(nullptr), &written);
+    if (!Check(st, CurrentDatabase().path)) return;
+    CurrentPatient() = written;
     Refresh();
 }
 
@@ -238,10 +263,12 @@ void PatientManagement::DeletePatients() {
         ShowEmptyDatabaseBox(Main());
         return;
     }
-    DeletePatientsDialog dlg(Main(), CurrentDatabase().path, std::move(list));
+    DeletePatientsDialog dlg(Main(), CurrentDatabase().path, list);
     if (dlg.Exec() != IdOk) return;
-    for (std::uint32_t pos : dlg.Chosen())
-        if (!Check(MarkDeleted(CurrentDatabase().path, pos), CurrentDatabase().path)) break;
+    for (RecordPosition pos : dlg.Chosen())
+        if (!Check(MarkDeleted(CurrentDatabase().path, UniqueAt(list, pos)),
+                   CurrentDatabase().path))
+            break;
 }
 
 void PatientManagement::SelectDatabase() {
@@ -285,8 +312,8 @@ void PatientManagement::ExportPatients() {
     std::vector<ListEntry> list;
     if (!ReadList(list)) return;
     if (core::TestFlag(core::PatientOpen)) {
-        const std::uint32_t current = CurrentPatient().position;
-        std::erase_if(list, [current](const ListEntry& e) { return e.position == current; });
+        const std::string current = CurrentPatient().record.Unique();
+        std::erase_if(list, [&current](const ListEntry& e) { return e.unique == current; });
     }
     if (list.empty()) {
         core::ReportError(core::kWarning, 69, "PAT.EXP.EMT.000");
@@ -295,12 +322,15 @@ void PatientManagement::ExportPatients() {
     const std::string cfg = ConfigFile();
     const DatabaseLocation db = CurrentDatabase();
     ExportDialog dlg(
-        Main(), db.path, std::move(list),
+        Main(), db.path, list,
         ExistingDirectoryOr(core::ReadStringKey("DIRECTORY", "export", "", 79, cfg), ""),
-        [this, db](ExportDialog& d, std::uint32_t position, const std::string& target) {
+        [this, db, &list](ExportDialog& d, RecordPosition position, const std::string& target) {
             ExportStatus status(d);
-            FileStatus st = ExportPatient(db, position, target, status);
-            Check(st, st == FileStatus::Busy ? db.path + " / " + target : db.path);
+            FileStatus st = ExportPatient(db, UniqueAt(list, position), target, status);
+            Check(st, st == FileStatus::Busy || st == FileStatus::NotDatabase ||
+                              st == FileStatus::NotRegular
+                          ? db.path + " / " + target
+                          : db.path);
         });
     dlg.Exec();
 }
@@ -326,6 +356,10 @@ void PatientManagement::EditAdditionalInformation() {
     }
     std::vector<TagEntry> entries = MakeTagEntries(cfg, fields.size());
     const std::string path = TagPath(CurrentDatabase(), CurrentPatient().record);
+    if (path.empty()) {
+        Check(FileStatus::InvalidName, CurrentDatabase().path);
+        return;
+    }
     bool told = false;
     for (TagEntry& e : entries) {
         FileStatus st = LoadTag(path, e);

@@ -36,8 +36,10 @@ public:
     // Dispatches the command word (identifier in its low 16 bits); others are ignored.
     void PatientCommand(std::uint32_t word);
 
-    // The common end of creating, opening and modifying.
-    void OpenPatient(std::uint32_t position);
+    // The common end of creating, opening and modifying: the record at a position, or the one
+    // of a unique name.
+    void OpenPatient(RecordPosition position);
+    void OpenPatientNamed(const std::string& unique);
     void ClosePatient();
 
     void CreatePatient();
@@ -56,6 +58,8 @@ private:
     void Refresh();  // title, information window, flags and menus of an open patient
     bool Check(FileStatus status, const std::string& path);  // tells the user when busy
     bool ReadList(std::vector<ListEntry>& list);
+    // The unique name of the listed record at position: what the commands act on.
+    static std::string UniqueAt(const std::vector<ListEntry>& list, RecordPosition position);
 
     PatientUiHost m_host;
 };
