@@ -1,8 +1,10 @@
 // detect: nystagmus beats of a signal given as text, one sample a line.
 #include "common_options.h"
+#include "storedtest.h"
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "examination/zonefile.h"
 #include "nystagmus/detect.h"
 #include "nystagmus/measures.h"
 #include "nystagmus/tolerance.h"
@@ -80,8 +82,15 @@ struct ZoneSet {
     std::vector<std::int32_t> starts, ends;
 };
 
+ZoneSet FromList(const zel::examination::ZoneList& list) {
+    ZoneSet z;
+    z.starts.assign(list.start, list.start + list.count);
+    z.ends.assign(list.end, list.end + list.count);
+    return z;
+}
+
 // A text zone file (.csv, .txt) holds "start,end" sample indices a line; any other file is a
-// compute-zone file as the test files store them (count starts, then count ends, 32-bit).
+// compute-zone file as the test files store them.
 std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
     std::optional<std::string> data = zel::platform::ReadWholeFile(path);
     if (!data) {
@@ -112,17 +121,9 @@ std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
         }
         return z;
     }
-    const std::size_t count = (data->size() / 2) / 4;
-    auto at = [&](std::size_t i) {
-        const auto* p = reinterpret_cast<const unsigned char*>(data->data()) + 4 * i;
-        return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                         std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        z.starts.push_back(at(i));
-        z.ends.push_back(at(count + i));
-    }
-    return z;
+    zel::examination::ZoneList list;
+    zel::examination::DecodeZoneFile(*data, list);
+    return FromList(list);
 }
 
 // --set KEY=VALUE with the keys of [TOLERANCE]; r in hundredths as in the file.
@@ -140,25 +141,53 @@ bool ApplySetting(const std::string& kv, nys::ToleranceSettings& s, std::string&
     return false;
 }
 
-int Detect(const Args& args) {
-    if (args.Has("patient") || args.Has("type") || args.Has("suffix"))
-        return Fail("stored traces are not readable yet: give --input FILE", {}, 2);
-    const std::optional<std::string> input = args.Get("input");
-    if (!input || input->empty()) return Fail("usage: detect --input FILE [options]", {}, 2);
+// The signal to analyse: a text file, or a stored test's signal with its zones and factor.
+struct Input {
+    std::vector<std::int16_t> samples;
+    std::optional<ZoneSet> storedZones;
+    float storedFactor = 0.0f;
+};
 
+int ReadInput(const Args& args, Input& in) {
+    const std::optional<std::string> input = args.Get("input");
+    if (zel::cli::NamesStoredTest(args)) {
+        zel::cli::StoredTest t;
+        if (int rc = zel::cli::LoadStoredSignal(args, "input", t)) return rc;
+        in.samples = t.Samples();
+        in.storedFactor = zel::examination::CalibrationFactorOf(t.test->header, t.signal);
+        const std::string path = zel::examination::TestFilePath(
+            *t.test, zel::examination::ZoneFileOf(t.signal), t.test->header.SuffixChar());
+        if (!path.empty() && zel::platform::FileExists(path)) {
+            zel::examination::ZoneList z;
+            zel::examination::ReadZoneFile(z, path);
+            in.storedZones = FromList(z);
+        }
+        return 0;
+    }
+    if (!input || input->empty())
+        return Fail("usage: detect --input FILE [options], or the stored test", {},
+                    zel::cli::kExitUsage);
     std::string error;
     const auto column = static_cast<std::size_t>(zel::cli::IntOption(args, "column", 0, 1000, 0));
     const zel::platform::FileContents file = zel::platform::ReadRegularFile(*input);
     if (file.result != zel::platform::FileResult::Ok)
         return Fail(*input + " " + zel::platform::DescribeFileResult(file.result));
-    const std::optional<std::string> text = file.data;
-    std::optional<std::vector<std::int16_t>> samples = ReadSamples(*text, column, error);
+    std::optional<std::vector<std::int16_t>> samples = ReadSamples(file.data, column, error);
     if (!samples) return Fail(*input + " " + error);
+    in.samples = std::move(*samples);
+    return 0;
+}
+
+int Detect(const Args& args) {
+    Input in;
+    if (int rc = ReadInput(args, in)) return rc;
+    const std::vector<std::int16_t>& samples = in.samples;
+    std::string error;
 
     nys::ToleranceSettings settings;
     nys::LoadToleranceSettings(settings);
     for (const std::string& kv : args.All("set"))
-        if (!ApplySetting(kv, settings, error)) return Fail(error, {}, 2);
+        if (!ApplySetting(kv, settings, error)) return Fail(error, {}, zel::cli::kExitUsage);
 
     // Everything the measures need is checked before the work starts.
     const bool measure = args.Has("measure");
@@ -173,10 +202,14 @@ int Detect(const Args& args) {
                                    args.Get("measure", ""));
         from = window[0];
         to = window[1];
-        if (!args.Has("factor"))
-            return Fail("--measure needs --factor F (degrees per tracker unit)", {}, 2);
-        // Degrees per tracker unit, held in single precision.
-        factor = static_cast<float>(zel::cli::NumberOption(args, "factor", -1e6, 1e6, 0.0));
+        // Degrees per tracker unit, held in single precision; a stored test's own calibration
+        // unless told otherwise.
+        if (!args.Has("factor") && in.storedFactor == 0.0f)
+            return Fail("--measure needs --factor F (degrees per tracker unit)", {},
+                        zel::cli::kExitUsage);
+        factor = args.Has("factor")
+                     ? static_cast<float>(zel::cli::NumberOption(args, "factor", -1e6, 1e6, 0.0))
+                     : in.storedFactor;
         unit = static_cast<std::int32_t>(zel::cli::IntOption(args, "unit", 1, 86400, 30));
     }
     int sign = 0;
@@ -186,8 +219,8 @@ int Detect(const Args& args) {
         static_cast<std::int32_t>(zel::cli::IntOption(args, "exclude-before", 0, INT32_MAX, 0));
 
     nys::NystagmusList list;
-    const auto n = static_cast<std::int32_t>(samples->size());
-    nys::DetectNystagmus(samples->data(), n, list, settings);
+    const auto n = static_cast<std::int32_t>(samples.size());
+    nys::DetectNystagmus(samples.data(), n, list, settings);
     // A list that overflowed holds the first beats only: whatever follows is told as partial,
     // and the command fails with the system's report.
     const bool partial = zel::cli::WasReported("SYS.NYS.OVR.000");
@@ -197,11 +230,13 @@ int Detect(const Args& args) {
         std::optional<ZoneSet> z = ReadZones(*zf, error);
         if (!z) return Fail(error);
         zones = *z;
+    } else if (in.storedZones) {
+        zones = *in.storedZones;  // the test's own compute zones
     } else if (measure) {
         zones.starts = {0};  // the whole recording is the compute zone
         zones.ends = {n};
     }
-    if (args.Has("zones") || measure) {
+    if (args.Has("zones") || in.storedZones || measure) {
         nys::MarkZoneBeats(list, {zones.starts.data(), zones.ends.data(),
                                   static_cast<std::int32_t>(zones.starts.size()), 1000});
     }
@@ -248,7 +283,8 @@ int Detect(const Args& args) {
 
 const zel::cli::Registration reg(
     "detect",
-    "detect --input FILE [--column K] [--set KEY=V ...] [--zones FILE] [--isolated] "
+    "detect --input FILE [--column K] | --db PATH --patient U --type T --suffix S "
+    "[--signal rh|rv|lh|lv]   [--set KEY=V ...] [--zones FILE] [--isolated] "
     "[--direction 1|-1] [--exclude-before P] [--measure FROM,TO --factor F [--unit S]]",
     Detect);
 

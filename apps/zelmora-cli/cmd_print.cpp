@@ -1,6 +1,7 @@
 // print-test: prints a trace of samples as strips through the print engine, into a PDF file.
 
 #include "common_options.h"
+#include "storedtest.h"
 
 #ifdef ZEL_HAVE_PRINTING_QT
 
@@ -66,27 +67,63 @@ void EnsureGuiApplication() {
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-int PrintTest(const zel::cli::Args& args) {
-    auto pdf = args.Get("pdf");
-    auto samplesPath = args.Get("samples");
-    if (!pdf || pdf->empty() || !samplesPath || samplesPath->empty())
-        return zel::cli::Fail("usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T]", {},
-                              zel::cli::kExitUsage);
-    const int column = static_cast<int>(zel::cli::IntOption(args, "column", 0, 1000, 0));
-    // Tracker units from the strip's centre line to its edge.
-    const int range = static_cast<int>(zel::cli::IntOption(args, "range", 1, 65536, 3000));
+// The trace to print: a text file of samples, or a stored test's signal with its header,
+// summary, title and signal range.
+struct Trace {
     std::vector<std::int16_t> samples;
+    zel::examination::TestHeader header;
+    std::string summary;
+    std::string title = "Tracé";
+    int range = 3000;
+};
+
+int ReadTrace(const zel::cli::Args& args, Trace& t) {
+    if (zel::cli::NamesStoredTest(args)) {
+        zel::cli::StoredTest stored;
+        if (int rc = zel::cli::LoadStoredSignal(args, "samples", stored)) return rc;
+        t.samples = stored.Samples();
+        t.header = stored.test->header;
+        t.summary = stored.test->Summary();
+        const zel::examination::TestTypeInfo& info = zel::examination::Info(stored.test->Type());
+        t.title = info.traceTitle;
+        t.range = info.signalRange;
+        return 0;
+    }
+    auto samplesPath = args.Get("samples");
+    if (!samplesPath || samplesPath->empty())
+        return zel::cli::Fail(
+            "usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T], or the stored test",
+            {}, zel::cli::kExitUsage);
+    const int column = static_cast<int>(zel::cli::IntOption(args, "column", 0, 1000, 0));
     std::string error;
     std::size_t columns = 0;
-    if (!ReadSamples(*samplesPath, column, samples, columns, error))
+    if (!ReadSamples(*samplesPath, column, t.samples, columns, error))
         return zel::cli::Fail(*samplesPath + " " + error);
     if (columns > 0 && static_cast<std::size_t>(column) >= columns)
         zel::cli::RefuseOption("column",
                                "a column of the file: 0 to " + std::to_string(columns - 1),
                                std::to_string(column));
-    if (samples.empty())
+    if (t.samples.empty())
         return zel::cli::Fail("no sample in column " + std::to_string(column) + " of " +
                               *samplesPath);
+    t.header.sampleCount = static_cast<std::uint32_t>(t.samples.size());
+    t.header.signalFlags = zel::examination::kRightEye | zel::examination::kHorizontal;
+    t.header.saveTime = static_cast<std::uint32_t>(std::time(nullptr));
+    return 0;
+}
+
+int PrintTest(const zel::cli::Args& args) {
+    auto pdf = args.Get("pdf");
+    if (!pdf || pdf->empty())
+        return zel::cli::Fail(
+            "usage: print-test --pdf OUT.pdf (--samples FILE.csv | --db PATH "
+            "--patient U --type T --suffix S)",
+            {}, zel::cli::kExitUsage);
+    Trace trace;
+    if (int rc = ReadTrace(args, trace)) return rc;
+    // Tracker units from the strip's centre line to its edge.
+    const int range = static_cast<int>(zel::cli::IntOption(args, "range", 1, 65536, trace.range));
+    const std::vector<std::int16_t>& samples = trace.samples;
 
     EnsureGuiApplication();
     zel::printing::QtPrintSystem system;
@@ -104,18 +141,14 @@ int PrintTest(const zel::cli::Args& args) {
         services.patient = [id] { return id; };
     }
 
-    zel::examination::TestHeader header;
-    header.sampleCount = static_cast<std::uint32_t>(samples.size());
-    header.signalFlags = zel::examination::kRightEye | zel::examination::kHorizontal;
-    header.saveTime = static_cast<std::uint32_t>(std::time(nullptr));
-    std::string line1 = args.Get("line1", zel::display::DescribeTest(header));
-    std::string line2 = args.Get("line2", "");
+    std::string line1 = args.Get("line1", zel::display::DescribeTest(trace.header));
+    std::string line2 = args.Get("line2", trace.summary);
 
     zel::printing::PrintPage page(services);
     zel::printing::StartPrintJob(page);
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
-                                    args.Get("title", "Tracé"), line1, line2);
+                                    args.Get("title", trace.title), line1, line2);
     const int halfPages = zel::printing::HalfPagesUsed(page);
     zel::printing::EndPrintJob(page);
 
@@ -128,11 +161,13 @@ int PrintTest(const zel::cli::Args& args) {
     return 0;
 }
 
-const zel::cli::Registration reg("print-test",
-                                 "print-test --pdf OUT.pdf --samples FILE.csv [--title T] "
-                                 "[--column N] [--range R] [--line1 T] [--line2 T] "
-                                 "[--name N --first-name F --birth B --sex S]",
-                                 PrintTest);
+const zel::cli::Registration reg(
+    "print-test",
+    "print-test --pdf OUT.pdf (--samples FILE.csv [--column N] | "
+    "--db PATH --patient U --type T --suffix S [--signal rh|rv|lh|lv]) "
+    "[--title T] [--range R] [--line1 T] [--line2 T] "
+    "[--name N --first-name F --birth B --sex S]",
+    PrintTest);
 
 }  // namespace
 

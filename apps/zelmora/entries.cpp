@@ -2,8 +2,10 @@
 // built yet has no line: its commands do nothing.
 #include "entries.h"
 
+#include "console/ui/consolewindow.h"
 #include "core/appstate.h"
 #include "display/graph.h"
+#include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
@@ -25,6 +27,12 @@ void RegisterCommandEntries(Services& s) {
     s.entries.Set(CommandOwner::ChairCalibration, [](std::uint32_t) {
         stimulation::ChairCalibrationCommand(shell::MainWindowWidget());
     });
+    // The console's O and N open the patient dialogs as the menu does.
+    core::CommandEntries& entries = s.entries;
+    s.entries.Set(CommandOwner::Console, [&entries](std::uint32_t) {
+        console::ui::OpenConsole(shell::MainWindowWidget(),
+                                 [&entries](std::uint32_t word) { entries.Route(word); });
+    });
     stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
     video::ui::InstallGrabberHooks(s.hooks);
 }
@@ -41,8 +49,13 @@ void InstallWorkstationServices(Services& s, QWidget* mainWindow) {
     nystagmus::LoadToleranceSettings(nystagmus::CurrentToleranceSettings());
 }
 
+shell::InfoTree::TestLister RecordedTestLister() {
+    return examination::ui::InfoTestLister();
+}
+
 void RegisterAutomationVerbs(ui::Automation& automation) {
     patients::ui::AddFileDialogVerb(automation);
+    console::ui::AddConsoleVerbs(automation);
 }
 
 }  // namespace zel::app

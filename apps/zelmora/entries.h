@@ -5,9 +5,14 @@
 #include "core/commands.h"
 #include "patients/ui/patientmanagement.h"
 #include "patients/ui/workstationhost.h"
+#include "platform/audio.h"
 #include "printing/printpage.h"
 #include "printing/ui/qtprinter.h"
+#include "shell/infotree.h"
+#include "ui/audioplayer.h"
 #include "video/ui/workstationhost.h"
+
+#include <memory>
 
 class QWidget;
 
@@ -28,6 +33,8 @@ struct Services {
     video::ui::WorkstationHost acquisition;  // the host the examinations start it with
     printing::QtPrintSystem printSystem;
     printing::PrintServices printing;  // what print jobs are given
+    // The caloric sequence's prompts, for the examinations that play them.
+    std::unique_ptr<platform::AudioPlayer> prompts = ui::CreateAudioPlayer();
 };
 
 // Registers the entry operation and the hooks of every subsystem built into the workstation.
@@ -37,5 +44,7 @@ void RegisterAutomationVerbs(ui::Automation& automation);
 // Once the main window exists and before the start-up: the print system with its message
 // box over mainWindow, the patient of the page headers, the nystagmus tolerances.
 void InstallWorkstationServices(Services& services, QWidget* mainWindow);
+// Who lists the open patient's recorded tests in the information window.
+shell::InfoTree::TestLister RecordedTestLister();
 
 }  // namespace zel::app

@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
     single.OnActivate([&station] { station.Window()->Activate(); });
     zel::app::InstallWorkstationServices(services, station.Window());
 
-    station.InitApplication(commandLine);
+    zel::shell::StartOptions options;
+    options.testLister = zel::app::RecordedTestLister();
+    station.InitApplication(commandLine, options);
     // A quit during start-up (automation) leaves the loop before it starts.
     if (!zel::core::TestFlag(zel::core::QuitRequested)) {
         int code = app.exec();

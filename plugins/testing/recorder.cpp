@@ -1,6 +1,7 @@
 // A stimulator that appends one line per call, "name a b c d" with the arguments it received,
 // to the file named by $ZEL_RECORDER_LOG. readval gives $ZEL_RECORDER_READVAL (default 1000)
-// plus the number of earlier readval calls; readtop gives 1 on every third call.
+// plus the number of earlier readval calls; readtop gives $ZEL_RECORDER_READTOP when it is set,
+// otherwise 1 on every third call.
 #include "stimulation/pluginapi.h"
 
 #include <cstdio>
@@ -68,6 +69,8 @@ ZEL_REC2(finitopto)
 
 ZEL_PLUGIN_EXPORT int32_t readtop(void) {
     Log("readtop", 0);
+    const char* value = std::getenv("ZEL_RECORDER_READTOP");
+    if (value && *value) return std::atoi(value);
     return (++g_readtops % 3) == 0 ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -138,6 +139,35 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     FileContents c = ReadRegularFile(path);
     if (c.result != FileResult::Ok) return std::nullopt;
     return std::move(c.data);
+}
+
+std::optional<std::string> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                         std::size_t size) {
+    FileResult result = FileResult::Ok;
+    int fd = OpenRegularFile(path, O_RDONLY, result);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::string data;
+    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > offset)
+        data.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(size, static_cast<std::uint64_t>(st.st_size) - offset)));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n =
+            ::pread(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
+    return data;
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe writes, and advisory locks shared by threads and processes.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ int OpenRegularFile(const std::string& path, int flags, FileResult& result, unsi
 FileContents ReadRegularFile(const std::string& path);
 // The whole file, or nothing when it cannot be read as a regular file.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// At most size bytes from offset of a regular file: fewer when the file ends before, nothing
+// when it cannot be opened. Never reads more than asked, whatever the file's size.
+std::optional<std::string> ReadFileRange(const std::string& path, std::uint64_t offset,
+                                         std::size_t size);
+// The size of a file, nothing when it cannot be examined.
+std::optional<std::uint64_t> FileSize(const std::string& path);
 
 // Writes data to path through a temporary file in the same directory, flushed to disk and then
 // renamed over path: a process that dies at any point leaves the old or the new content.

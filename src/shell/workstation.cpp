@@ -151,6 +151,7 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
     core::ContinueSwitch() = core::ReadIntKey("ERROR", "onerrorcontinue", 0, cfg);
 
     w->CreateInfoTree();
+    w->Info()->SetTestLister(options.testLister);
     const patients::DatabaseLocation& database = patients::CurrentDatabase();
     w->Info()->FillInitialTree(database.directory, database.name);
 

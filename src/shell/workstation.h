@@ -67,6 +67,7 @@ struct StartOptions {
     bool showIntro = true;                         // DLGINTRO
     std::optional<platform::MemoryStatus> memory;  // tests give their own figures
     bool raisePriority = true;
+    InfoTree::TestLister testLister;  // the recorded tests of the information window
 };
 
 // The one workstation of the process. The composition root owns the command entries and the

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "platform/files.h"
+#include "platform/lebytes.h"
 #include "video/imagefile.h"
 
 #include <algorithm>
@@ -17,15 +18,6 @@ namespace {
 
 std::string Cfg() {
     return core::ConfigPath(core::kMainConfigFile);
-}
-
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
 }
 
 }  // namespace
@@ -88,13 +80,10 @@ bool ReplayWriter::Open(const std::string& path, int lines) {
     if (!m_file) return false;
     m_lines = lines;
     m_count = 0;
-    std::uint8_t header[kReplayHeaderSize] = {};
-    std::memcpy(header, kReplayMagic, 8);
-    PutLe32(header + 8, 768);
-    PutLe32(header + 12, static_cast<std::uint32_t>(lines));
-    PutLe32(header + 16, 0);
-    PutLe32(header + 20, 50);
-    return std::fwrite(header, 1, sizeof header, m_file) == sizeof header;
+    platform::LeWriter header(kReplayHeaderSize);
+    header.Bytes(kReplayMagic, sizeof kReplayMagic).U32(768).U32(static_cast<std::uint32_t>(lines));
+    header.U32(0).U32(50).Zeros(8);
+    return std::fwrite(header.Data().data(), 1, header.Size(), m_file) == header.Size();
 }
 
 bool ReplayWriter::Append(const std::uint8_t* image) {
@@ -107,9 +96,10 @@ bool ReplayWriter::Append(const std::uint8_t* image) {
 
 bool ReplayWriter::Close() {
     if (!m_file) return false;
-    std::uint8_t count[4];
-    PutLe32(count, m_count);
-    bool ok = std::fseek(m_file, 16, SEEK_SET) == 0 && std::fwrite(count, 1, 4, m_file) == 4;
+    platform::LeWriter count;
+    count.U32(m_count);
+    bool ok = std::fseek(m_file, 16, SEEK_SET) == 0 &&
+              std::fwrite(count.Data().data(), 1, 4, m_file) == 4;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     return ok;
@@ -151,11 +141,14 @@ std::unique_ptr<ReplaySource> ReplaySource::Open(const std::string& path, bool f
         return nullptr;
     }
     std::uint8_t header[kReplayHeaderSize];
-    if (std::fread(header, 1, sizeof header, src->m_file) != sizeof header ||
-        std::memcmp(header, kReplayMagic, 8) != 0 || Le32(header + 8) != 768)
-        return nullptr;
-    src->m_lines = static_cast<int>(Le32(header + 12));
-    src->m_count = Le32(header + 16);
+    if (std::fread(header, 1, sizeof header, src->m_file) != sizeof header) return nullptr;
+    platform::LeReader r(header, sizeof header);
+    char magic[sizeof kReplayMagic];
+    r.Bytes(magic, sizeof magic);
+    const std::uint32_t width = r.U32();
+    src->m_lines = static_cast<int>(r.U32());
+    src->m_count = r.U32();
+    if (std::memcmp(magic, kReplayMagic, sizeof magic) != 0 || width != 768) return nullptr;
     if ((src->m_lines != 288 && src->m_lines != 576) || src->m_count == 0) return nullptr;
     src->m_scratch.resize(static_cast<std::size_t>(768) * src->m_lines);
     return src;

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/uniquename.h"
 #include "platform/files.h"
+#include "platform/lebytes.h"
 #include "video/grabber.h"
 #include "video/tracker.h"
 
@@ -14,27 +15,6 @@
 namespace zel::video {
 
 namespace {
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t Get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-
-std::uint32_t FloatBits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float BitsFloat(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 
 // [CARD]/[SIGNAL] key of an eye and system, and whether [SYSTEM] declares the system.
 int TableValue(const char* section, std::uint32_t eye, std::uint32_t system) {
@@ -51,35 +31,29 @@ int TableValue(const char* section, std::uint32_t eye, std::uint32_t system) {
 }  // namespace
 
 std::array<std::uint8_t, kVideoSettingsFileSize> EncodeVideoSettings(const VideoSettings& s) {
+    platform::LeWriter w(kVideoSettingsFileSize);
+    w.I32(s.boxLeft).I32(s.boxTop).I32(s.boxRight).I32(s.boxBottom).I32(s.threshold);
+    w.F32(s.gain).F32(s.offset).U32(s.reserved).U32(s.eye).U32(s.system).U32(s.saved);
+    w.I32(s.diameter);
     std::array<std::uint8_t, kVideoSettingsFileSize> b{};
-    Put32(&b[0], static_cast<std::uint32_t>(s.boxLeft));
-    Put32(&b[4], static_cast<std::uint32_t>(s.boxTop));
-    Put32(&b[8], static_cast<std::uint32_t>(s.boxRight));
-    Put32(&b[12], static_cast<std::uint32_t>(s.boxBottom));
-    Put32(&b[16], static_cast<std::uint32_t>(s.threshold));
-    Put32(&b[20], FloatBits(s.gain));
-    Put32(&b[24], FloatBits(s.offset));
-    Put32(&b[28], s.reserved);
-    Put32(&b[32], s.eye);
-    Put32(&b[36], s.system);
-    Put32(&b[40], s.saved);
-    Put32(&b[44], static_cast<std::uint32_t>(s.diameter));
+    std::memcpy(b.data(), w.Data().data(), b.size());
     return b;
 }
 
 void DecodeVideoSettings(const std::uint8_t* b, VideoSettings& s) {
-    s.boxLeft = static_cast<std::int32_t>(Get32(b + 0));
-    s.boxTop = static_cast<std::int32_t>(Get32(b + 4));
-    s.boxRight = static_cast<std::int32_t>(Get32(b + 8));
-    s.boxBottom = static_cast<std::int32_t>(Get32(b + 12));
-    s.threshold = static_cast<std::int32_t>(Get32(b + 16));
-    s.gain = BitsFloat(Get32(b + 20));
-    s.offset = BitsFloat(Get32(b + 24));
-    s.reserved = Get32(b + 28);
-    s.eye = Get32(b + 32);
-    s.system = Get32(b + 36);
-    s.saved = Get32(b + 40);
-    s.diameter = static_cast<std::int32_t>(Get32(b + 44));
+    platform::LeReader r(b, kVideoSettingsFileSize);
+    s.boxLeft = r.I32();
+    s.boxTop = r.I32();
+    s.boxRight = r.I32();
+    s.boxBottom = r.I32();
+    s.threshold = r.I32();
+    s.gain = r.F32();
+    s.offset = r.F32();
+    s.reserved = r.U32();
+    s.eye = r.U32();
+    s.system = r.U32();
+    s.saved = r.U32();
+    s.diameter = r.I32();
 }
 
 std::string VideoSettingsPath(const std::string& databaseDir, const std::string& uniqueName,

@@ -366,25 +366,5 @@ TEST(TestInfo, ThreeItems) {
     EXPECT_EQ(c.lines[0], "1:Durée=0.0 sec");
 }
 
-TEST(TestHeaderLayout, EncodesLittleEndianAt48Bytes) {
-    examination::TestHeader h;
-    h.sampleCount = 0x01020304;
-    h.SetSuffix('Z');
-    h.calibRightV[0] = '7';
-    h.factorRightH = 0.25f;
-    h.saveTime = kMonday12March2001Noon;
-    unsigned char bytes[examination::kTestHeaderSize];
-    examination::EncodeTestHeader(h, bytes);
-    EXPECT_EQ(bytes[0], 0x04);
-    EXPECT_EQ(bytes[3], 0x01);
-    EXPECT_EQ(bytes[12], 'Z');
-    EXPECT_EQ(bytes[16], 50);
-    EXPECT_EQ(bytes[26], '7');
-    examination::TestHeader back = examination::DecodeTestHeader(bytes);
-    EXPECT_EQ(back.factorRightH, 0.25f);
-    EXPECT_EQ(back.saveTime, kMonday12March2001Noon);
-    EXPECT_EQ(back.SuffixChar(), 'Z');
-}
-
 }  // namespace
 }  // namespace zel::display

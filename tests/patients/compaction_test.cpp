@@ -1,4 +1,5 @@
 #include "patients/compaction.h"
+#include "common/killat.h"
 #include "fixture.h"
 #include "platform/files.h"
 
@@ -175,18 +176,6 @@ TEST_F(PatientCompaction, BusyDatabaseIsLeftAlone) {
     EXPECT_TRUE(HasFiles('B'));
 }
 
-// Stops its own process at the n-th change on disk.
-class KillAt : public CompactionObserver {
-public:
-    explicit KillAt(int n) : m_n(n) {}
-    void Changed() override {
-        if (--m_n == 0) ::raise(SIGKILL);
-    }
-
-private:
-    int m_n;
-};
-
 TEST_F(PatientCompaction, KilledAtAnyPointLosesNoLivePatient) {
     const std::vector<std::uint32_t> states = {1, 2, 1, 2, 2, 1, 1, 2, 1, 2};
     const std::string live = "ACFGI";
@@ -206,21 +195,13 @@ TEST_F(PatientCompaction, KilledAtAnyPointLosesNoLivePatient) {
         m_dir.Write("patients.bdm", original);
         for (const auto& [name, text] : originalFiles) m_dir.Write(name, text);
 
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            KillAt killer(n);
-            CompactDatabase(m_db, killer, kNow + 100);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFEXITED(status)) {
-            ASSERT_EQ(WEXITSTATUS(status), 0);
-            completedAt = n;
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        }
+        const zel::testing::ChildEnd end =
+            zel::testing::RunKilledAt<CompactionObserver>(n, [this](CompactionObserver& killer) {
+                CompactDatabase(m_db, killer, kNow + 100);
+                return true;
+            });
+        ASSERT_NE(end, zel::testing::ChildEnd::Failed);
+        if (end == zel::testing::ChildEnd::Completed) completedAt = n;
 
         // Every live patient is still in the file with all its files.
         const std::string letters = Letters();

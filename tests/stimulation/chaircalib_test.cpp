@@ -5,6 +5,7 @@
 #include "stimulation/ui/virtuallabdock.h"
 
 #include "common/configured.h"
+#include "common/plugins.h"
 #include "common/qtapp.h"
 #include "common/tempdir.h"
 #include "core/config.h"
@@ -29,20 +30,12 @@
 #include <cstdlib>
 #include <sstream>
 
-#include <dlfcn.h>
-
 using namespace zel::stimulation;
 using zel::testing::TempDir;
 
 namespace {
 
-// Whether the process still has the test plug-in loaded.
-bool TestPluginMapped(const std::string& name) {
-    const std::string path = zel::testing::BinaryDir() + "/plugins/testing/" + name + ".so";
-    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (handle) ::dlclose(handle);
-    return handle != nullptr;
-}
+using zel::testing::TestPluginMapped;
 
 class ChairDialog : public zel::testing::ConfiguredTest {
 protected:

@@ -304,6 +304,28 @@ INSTANTIATE_TEST_SUITE_P(Formats, Replay,
                                            ReplayCase{288, 288, false}, ReplayCase{288, 576, false},
                                            ReplayCase{576, 288, true}, ReplayCase{288, 288, true}));
 
+// The header bytes of replay files written by earlier versions.
+TEST_F(Sources, ReplayFileHeaderKeepsItsBytes) {
+    const std::string path = m_dir.File("eye.zvr");
+    {
+        ReplayWriter w;
+        ASSERT_TRUE(w.Open(path, 288));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.Append(Marked(i, 288).data()));
+        ASSERT_TRUE(w.Close());
+    }
+    const std::string bytes = m_dir.Read("eye.zvr");
+    ASSERT_EQ(bytes.size(), kReplayHeaderSize + 3u * 768 * 288);
+    static const char* d = "0123456789abcdef";
+    std::string hex;
+    for (std::size_t i = 0; i < kReplayHeaderSize; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        hex += {d[c >> 4], d[c & 15]};
+    }
+    EXPECT_EQ(hex, "5a454c5649443100000300002001000003000000320000000000000000000000");
+    EXPECT_EQ(bytes.substr(kReplayHeaderSize + 2 * 768 * 288, 768 * 288),
+              std::string(reinterpret_cast<const char*>(Marked(2, 288).data()), 768 * 288));
+}
+
 TEST_F(Sources, ReplayRefusesOtherImages) {
     m_dir.Write("bad.zvr", "ZELVID0");
     EXPECT_EQ(ReplaySource::Open(m_dir.File("bad.zvr"), true), nullptr);

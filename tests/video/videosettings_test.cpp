@@ -39,6 +39,34 @@ TEST(SettingsPath, OnlyForAUniqueName) {
 
 class Settings : public VideoTest {};
 
+std::string Hex(const std::uint8_t* p, std::size_t n) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += {d[p[i] >> 4], d[p[i] & 15]};
+    return out;
+}
+
+// The bytes of files written by earlier versions: a change of the encoder must keep them.
+TEST(SettingsBytes, EncodeAsStoredFilesHoldThem) {
+    VideoSettings s;
+    s.boxLeft = -3, s.boxTop = 90, s.boxRight = 585, s.boxBottom = 470;
+    s.threshold = 77;
+    s.gain = 1.25f;
+    s.offset = -0.5f;
+    s.reserved = 0xA1B2C3D4;
+    s.eye = kLeftEyeBit;
+    s.system = kHelmet;
+    s.saved = 0x3C4D5E6F;
+    s.diameter = 140;
+    const auto b = EncodeVideoSettings(s);
+    EXPECT_EQ(Hex(b.data(), b.size()),
+              "fdffffff5a00000049020000d60100004d0000000000a03f000000bfd4c3b2a1010000000100000"
+              "06f5e4d3c8c000000");
+    VideoSettings back;
+    DecodeVideoSettings(b.data(), back);
+    EXPECT_EQ(EncodeVideoSettings(back), b);
+}
+
 TEST_F(Settings, SavedAsFortyEightBytes) {
     VideoSettings s;
     s.boxLeft = 55, s.boxTop = 90, s.boxRight = 585, s.boxBottom = 470;
