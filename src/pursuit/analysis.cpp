@@ -74,8 +74,10 @@ void RebuildTarget(PursuitAnalysis& a) {
         const float amp = a.block.amplitude;
         const double five = 5.0 * static_cast<double>(amp);
         for (std::size_t i = 0; i < n; ++i) {
-            double phase = ((static_cast<double>(i) - p / 4.0f) - a.block.firstTop) * 2.0 *
-                           std::numbers::pi / p;
+            // Single precision until the factor 2π, as integers meet a float.
+            const float shifted =
+                (static_cast<float>(i) - p / 4.0f) - static_cast<float>(a.block.firstTop);
+            double phase = shifted * 2.0 * std::numbers::pi / p;
             if (a.block.topSide == 1) phase += std::numbers::pi;
             a.target[i] = Trunc16(std::trunc(std::sin(phase) * five + five));
         }

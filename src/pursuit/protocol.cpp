@@ -85,7 +85,8 @@ std::vector<std::int32_t> PursuitCurve(float factor, float period, float amplitu
     const float a2 = amplitude / 2.0f;
     std::vector<std::int32_t> curve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        double phase = (static_cast<double>(i) - p / 4.0f) * 2.0 * std::numbers::pi / p;
+        // The sample less a quarter period in single precision, as an integer meets a float.
+        double phase = (static_cast<float>(i) - p / 4.0f) * 2.0 * std::numbers::pi / p;
         if (side == 1) phase += std::numbers::pi;
         curve[i] = platform::TruncToInt((std::sin(phase) * a2 + a2) / factor);
     }
