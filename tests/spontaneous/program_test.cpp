@@ -26,7 +26,7 @@ namespace {
 using zel::testing::TempDir;
 
 constexpr const char* kUnique = "KQWMRTZBALXHPEN";
-constexpr int kSamples = 1500;  // 30 seconds
+constexpr int kSamples = 750;  // 15 seconds, paced by the camera
 
 class SpontaneousProgram : public ::testing::TestWithParam<double> {
 protected:
@@ -34,21 +34,28 @@ protected:
         ::setenv("TZ", "UTC0", 1);
         ::tzset();
         m_dir.Write("zelenvironement.cfg", "[ENVIRONEMENT]\nlab=lab\n");
-        m_dir.Write("lab/zelmora.cfg",
-                    "[SYSTEM]\nglasses=on\nsizebufferinpoint=" + std::to_string(kSamples) +
-                        "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
-                        "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
-                        "[DATABASE]\ncurrent=" +
-                        Db() +
-                        "\n[SPONTANOUS]\ndefault_y=RH\ndefault_c=G\n"
-                        "[SPONTANEOUS]\ndefault_position=Assis *\n");
+        m_dir.Write(
+            "lab/zelmora.cfg",
+            "[SYSTEM]\ntest=spo\nglasses=on\nsizebufferinpoint=" + std::to_string(kSamples) +
+                "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
+                "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
+                "[DATABASE]\ncurrent=" +
+                Db() +
+                "\n[SPONTANOUS]\ndefault_y=RH\ndefault_c=G\n"
+                "[SPONTANEOUS]\ndefault_position=Assis *\n");
         m_dir.Write("lab/zelposition.cfg", "[POSITION]\nlist=Assis *, Couché dos *\n");
         m_dir.Write("rt/.keep", "");
+        // A screen of a workstation, wide enough for the trace window beside the lab panel.
+        m_dir.Write("screen.json",
+                    R"({"screens": [{"name": "zel", "x": 0, "y": 0, "width": 1680,)"
+                    R"( "height": 1050, "logicalDpi": 96, "logicalDpiScaleFactor": 1.0}]})");
         std::filesystem::permissions(m_dir.File("rt"), std::filesystem::perms::owner_all);
-        // Slow phases towards the positive side (the fast phases beat to the right), seen in
-        // darkness; a target would leave 30 % of them.
-        m_dir.Write("patient.cfg", "[PATIENT]\nname=Nystagmus droit\n[SPONTANEOUS]\nspv=" +
-                                       std::to_string(GetParam()) + "\n[FIXATION]\nindex=0.30\n");
+        // Slow phases towards the positive side (the fast phases beat to the right), two beats
+        // a second, seen in darkness; a target would leave 30 % of them.
+        m_dir.Write(
+            "patient.cfg",
+            "[PATIENT]\nname=Nystagmus droit\n[SPONTANEOUS]\nspv=" + std::to_string(GetParam()) +
+                "\n[FIXATION]\nindex=0.30\n[NYSTAGMUS]\nbeat_interval=0.5\n");
 
         patients::Patient p;
         p.record.SetName("MARTIN");
@@ -90,9 +97,9 @@ protected:
         script += "quit\n";
         m_dir.Write("run.zs", script);
         const auto r = zel::testing::RunCommand(
-            "TZ=UTC0 QT_QPA_PLATFORM=offscreen ZELMORA_SYSTEM_DIR='" + m_dir.Path() +
-            "' XDG_RUNTIME_DIR='" + m_dir.File("rt") + "' timeout 300 '" +
-            zel::testing::BinaryDir() + "/bin/zelmora' -i lab --automation '" +
+            "TZ=UTC0 QT_QPA_PLATFORM='offscreen:configfile=" + m_dir.File("screen.json") +
+            "' ZELMORA_SYSTEM_DIR='" + m_dir.Path() + "' XDG_RUNTIME_DIR='" + m_dir.File("rt") +
+            "' timeout 300 '" + zel::testing::BinaryDir() + "/bin/zelmora' -i lab --automation '" +
             m_dir.File("run.zs") + "' 2>&1");
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
@@ -107,36 +114,48 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
     // Two positions recorded one after the other, each to the end of the buffer.
     std::vector<std::string> record;
     for (const char* position : {"Assis *", "Couché dos *"}) {
-        record.insert(record.end(),
-                      {std::string("head-position ") + position, "command SpontaneousNew",
-                       "dialog DLGSPONTANENEW", "press 3", "dialog DLGSPONTPARAM",
-                       std::string("select 1040 ") + position, "press 1", "dialog DLGSPONTANENEW",
-                       "press 1", "command SpontaneousRecord", "wait-recorded"});
+        record.insert(
+            record.end(),
+            {std::string("head-position ") + position, "menu 40205", "dialog DLGSPONTANENEW",
+             "press 3", "dialog DLGSPONTPARAM", std::string("select 1040 ") + position, "press 1",
+             "dialog DLGSPONTANENEW", "press 1", "command SpontaneousRecord",
+             // The camera paces the recording: 15 s, waited for 27 s and then up to 10 s more.
+             "sleep 9000", "sleep 9000", "sleep 9000", "wait-recorded"});
     }
     Workstation(record);
     const auto saved = examination::ListTests(examination::TestType::Spontaneous, m_where);
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved[0]->header.sampleCount, static_cast<std::uint32_t>(kSamples));
+    // The buffer's last field is not stored.
+    EXPECT_EQ(saved[0]->header.sampleCount, static_cast<std::uint32_t>(kSamples - 1));
     EXPECT_EQ(SpontaneousSummary(static_cast<examination::SpontaneousTest&>(*saved[1])),
               "[Couché dos *] [Pas calculé]");
 
-    // Each opened into the next slot, a zone of 12 seconds dragged in the event band of its
+    // Each opened into the next slot, a zone of 9 seconds dragged in the event band of its
     // trace, "Droite" retained and accepted.
     std::vector<std::string> open;
     for (std::size_t k = 0; k < saved.size(); ++k) {
         const std::string trace = "<" + std::to_string(k) + "> Spontané - Nystagmus";
         open.insert(open.end(),
-                    {"command SpontaneousOpen", "dialog DLGSPONTANELOAD",
+                    {"menu 40206", "dialog DLGSPONTANELOAD",
                      "select 1000 " + examination::OpenListLine(*saved[k]), "press 1",
                      "wait-window " + trace, "data-press " + trace + " 50 2950",
-                     "data-drag " + trace + " 300 2950", "data-release " + trace + " 650 2950",
+                     "data-drag " + trace + " 300 2950", "data-release " + trace + " 500 2950",
                      "menu " + std::to_string(40211 + k), "dialog DLGRESSPONTANE", "press 1113",
                      "press 1115",
                      "screenshot " + m_dir.File("dialog" + std::to_string(k) + ".png"), "press 2"});
     }
+    open.push_back("screenshot " + m_dir.File("all.png"));
     open.push_back("screenshot <0> Spontané - Nystagmus " + m_dir.File("trace.png"));
     open.push_back("screenshot <0> Spontané - Rapport chiffré " + m_dir.File("report.png"));
     const std::string log = Workstation(open);
+    // ZEL_KEEP_SCREENSHOTS=DIR keeps the pictures to look at.
+    if (const char* keep = std::getenv("ZEL_KEEP_SCREENSHOTS"))
+        for (const char* png : {"trace.png", "report.png", "dialog0.png", "all.png"})
+            if (std::filesystem::exists(m_dir.File(png)))
+                std::filesystem::copy_file(
+                    m_dir.File(png),
+                    std::string(keep) + "/" + std::to_string(int(truth)) + "-" + png,
+                    std::filesystem::copy_options::overwrite_existing);
 
     const auto accepted = examination::ListTests(examination::TestType::Spontaneous, m_where);
     ASSERT_EQ(accepted.size(), 2u);
@@ -154,11 +173,6 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
         ASSERT_EQ(listed.size(), 2u);
         EXPECT_NE(listed[k].text.find(summary), std::string::npos) << listed[k].text;
     }
-    if (const char* keep = std::getenv("ZEL_KEEP_SCREENSHOTS"))
-        for (const char* png : {"trace.png", "report.png", "dialog0.png"})
-            std::filesystem::copy_file(
-                m_dir.File(png), std::string(keep) + "/" + std::to_string(int(truth)) + "-" + png,
-                std::filesystem::copy_options::overwrite_existing);
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowPhaseVelocity, SpontaneousProgram, ::testing::Values(3.0, 8.0, 15.0),
