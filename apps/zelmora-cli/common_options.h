@@ -61,5 +61,7 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
+// simulate calibration (cmd_simcalibration.cpp).
+int SimulateCalibration(const Args& args);
 
 }  // namespace zel::cli
