@@ -1,6 +1,7 @@
-// The eye calibration in the workstation, headless: the Calibrage menu, DLGCALIBNEW and
-// DLGCALIBPARAM, the recording tool bar on the VIRTUAL device and the virtual patient, the
-// resolution window with its level lines dragged by mouse, accept and discard.
+// The eye calibration's windows in the workstation, headless: the Calibrage menu, DLGCALIBNEW
+// and DLGCALIBPARAM, the recording tool bar on the VIRTUAL device and the virtual patient, the
+// resolution window with its level lines dragged by mouse, accept, discard and the stop before
+// record. The whole way from a new patient is calibration_e2e_test.cpp.
 #include "fixture.h"
 #include "headlesshost.h"
 
@@ -27,17 +28,12 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QTimer>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 namespace zel::examination {
 namespace {
-
-constexpr double kTrueFactor = 1.0 / 48.0;  // 6 pixels a degree, 8 units a pixel
 
 // The workstation's acquisition host with the virtual camera's box as the patient's video
 // settings, saved at 1234; without settings when told.
@@ -120,19 +116,15 @@ protected:
                     "command CalibRecord", "wait-window Résolution du calibrage"});
     }
     ui::ResolutionWindow* Resolution() const { return m_entry->Resolution(); }
-    void Mouse(QEvent::Type type, int x, int y) {
-        QWidget* w = Resolution();
-        const QPointF local(x, y);
-        QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
+    // The operator's drag in the resolution window, through the automation's mouse verbs.
     void Drag(int x, int y0, int y1) {
-        Mouse(QEvent::MouseButtonPress, x, y0);
-        Mouse(QEvent::MouseMove, x, (y0 + y1) / 2);
-        Mouse(QEvent::MouseMove, x, y1);
-        Mouse(QEvent::MouseButtonRelease, x, y1);
+        const std::string t =
+            std::string(" ") + ui::kResolutionTitle + " " + std::to_string(x) + " ";
+        ASSERT_TRUE(
+            Run({"mouse-press" + t + std::to_string(y0),
+                 "mouse-drag" + t + std::to_string((y0 + y1) / 2),
+                 "mouse-drag" + t + std::to_string(y1), "mouse-release" + t + std::to_string(y1)}))
+            << m_failure;
     }
     static bool RowHasBackground(const QImage& picture, int y) {
         for (int x = 0; x < picture.width(); ++x)
@@ -153,44 +145,6 @@ protected:
     std::string m_failure;
 };
 
-struct Placement {
-    std::uint32_t eye, axis;
-};
-
-class CalibrationWindowsFactor : public CalibrationWindows,
-                                 public ::testing::WithParamInterface<Placement> {};
-
-TEST_P(CalibrationWindowsFactor, AnAcceptedCalibrationStoresThePatientsDegreesPerUnit) {
-    const Placement p = GetParam();
-    ASSERT_TRUE(RecordFromTheMenu(p.eye, p.axis)) << m_failure << "\n" << m_log.str();
-    ASSERT_NE(Resolution(), nullptr);
-    EXPECT_FALSE(core::AnyFlag(core::AcquisitionRunning | core::RecordingInProgress));
-    auto* bar = m_station->Window()->findChild<zel::ui::ButtonBar*>("RESOLUTIONTOOLBAR");
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->IsButtonEnabled(core::kCmdCalibAccept));
-    EXPECT_FALSE(shell::MainMenu()->IsPositionEnabled(shell::kMenuCalibrage));
-    EXPECT_TRUE(m_entry->Running()->Levels().fromJumps);
-    ASSERT_TRUE(Run({"command CalibAccept"})) << m_failure;
-    EXPECT_EQ(m_entry->Running(), nullptr);
-    EXPECT_EQ(Resolution(), nullptr);
-    EXPECT_TRUE(shell::MainMenu()->IsPositionEnabled(shell::kMenuCalibrage));
-
-    auto saved = Saved();
-    ASSERT_EQ(saved.size(), 1u);
-    const auto& c = static_cast<const CalibrationTest&>(*saved[0]);
-    EXPECT_EQ(c.header.signalFlags, p.eye | p.axis);
-    EXPECT_EQ(c.header.sampleCount, 500u);
-    EXPECT_EQ(c.block.videoSaveTime, 1234u);
-    EXPECT_NEAR(c.Factor(), kTrueFactor, 0.03 * kTrueFactor);
-    EXPECT_TRUE(Reports().empty()) << Reports()[0];
-}
-
-INSTANTIATE_TEST_SUITE_P(BothEyesBothAxes, CalibrationWindowsFactor,
-                         ::testing::Values(Placement{kRightEye, kHorizontal},
-                                           Placement{kRightEye, kVertical},
-                                           Placement{kLeftEye, kHorizontal},
-                                           Placement{kLeftEye, kVertical}));
-
 TEST_F(CalibrationWindows, DraggedLinesAreTheLevelsSaved) {
     ASSERT_TRUE(RecordFromTheMenu(kRightEye, kHorizontal)) << m_failure;
     ui::ResolutionWindow* w = Resolution();
@@ -206,9 +160,6 @@ TEST_F(CalibrationWindows, DraggedLinesAreTheLevelsSaved) {
     EXPECT_TRUE(RowHasBackground(picture, (y1 + y2) / 2 + 3));
     EXPECT_FALSE(RowHasBackground(picture, y1));
     EXPECT_FALSE(RowHasBackground(picture, y2));
-    if (const char* dir = std::getenv("ZEL_TEST_SCREENSHOTS"))
-        zel::ui::Automation::SaveScreenshot(m_station->Window(),
-                                            QString(dir) + "/resolution_window.png", false);
 
     // Between the lines: both move by the distance moved.
     const int x = w->width() / 2;
