@@ -3,6 +3,7 @@
 // then "Calibrage", "Nouveau..." for that eye and an axis, the recording on the VIRTUAL device
 // and the virtual patient, the resolution window, "Accepter". The factor stored is the virtual
 // patient's true degrees per tracker unit, and a later test of that signal finds it.
+#include "automationscript.h"
 #include "fixture.h"
 #include "gui/workstation_fixture.h"
 
@@ -32,6 +33,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QThread>
+
+#include <algorithm>
+#include <string>
 
 namespace zel::examination {
 namespace {
@@ -80,15 +84,8 @@ protected:
         core::ClearFlags(core::PatientOpen);
         patients::ResetPatientState();
     }
-    // Runs the lines; a recording of 500 fields may take long on a loaded machine.
     bool RunLong(const std::vector<std::string>& script) {
-        zel::ui::Automation a(m_host, m_log);
-        a.SetTimeLimit(600000);
-        a.SetScript(script);
-        a.Start();
-        a.RunUntilFinished();
-        m_failure = a.Failure();
-        return !a.Failed();
+        return testing::RunScript(m_host, m_log, script, m_failure);
     }
     // The search runs at the lowest priority beside the user-interface thread; its end is
     // awaited with the events going on, bounded only so that a stalled search fails.
@@ -139,6 +136,11 @@ TEST_P(CalibrationEndToEnd, PatientVideoThenEyeCalibrationGiveTheTrueFactor) {
         << m_failure << "\n"
         << m_log.str();
     ASSERT_NE(m_eye.Resolution(), nullptr);
+    // What the resolution found, told if the factor is wrong.
+    const std::vector<std::int16_t>& signal = m_eye.Running()->Signal();
+    const auto [low, high] = std::minmax_element(signal.begin(), signal.end());
+    const std::string found = std::to_string(m_eye.Running()->Levels().jumps) + " jumps, signal " +
+                              std::to_string(*low) + " to " + std::to_string(*high);
     if (p.eye == kRightEye && p.axis == kHorizontal) {
         // The resolution window for the eye of whoever looks at it.
         shell::MainWindowWidget()->resize(1100, 800);
@@ -157,7 +159,10 @@ TEST_P(CalibrationEndToEnd, PatientVideoThenEyeCalibrationGiveTheTrueFactor) {
     EXPECT_EQ(c.header.systemType, kGoggles);
     EXPECT_EQ(c.header.sampleCount, 500u);
     EXPECT_NEAR(c.Factor(), kTrueFactor, 0.03 * kTrueFactor)
-        << c.block.amplitudeUnits << " units for " << c.block.amplitude << " degrees";
+        << c.block.amplitudeUnits << " units for " << c.block.amplitude << " degrees; " << found
+        << "; box " << c.block.box[0] << "," << c.block.box[1] << "," << c.block.box[2] << ","
+        << c.block.box[3] << "\n"
+        << m_log.str();
 
     // A caloric test of that signal now finds its calibration: no prompt, the factor copied.
     CaloricTest later(where);
