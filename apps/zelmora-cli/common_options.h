@@ -66,6 +66,8 @@ int PatientFileFail(patients::FileStatus status, const std::string& path);
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
+// simulate calibration (cmd_simcalibration.cpp).
+int SimulateCalibration(const Args& args);
 
 // simulate pursuit ...: a pursuit test of the virtual lab saved under a patient (cmd_pursuit.cpp).
 int SimulatePursuit(const Args& args);

@@ -63,6 +63,22 @@ void RegisterCommandEntries(Services& s) {
     s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
     video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
+    examination::ui::EyeCalibrationEntry& calibration = s.eyeCalibration;
+    s.entries.Set(CommandOwner::EyeCalibration,
+                  [&calibration](std::uint32_t w) { calibration.Command(w); });
+    RegisterCommonExaminations(s);
+}
+
+void RegisterCommonExaminations(Services& s) {
+    static const std::pair<CommandOwner, examination::TestType> kExaminations[] = {
+        {CommandOwner::Caloric, examination::TestType::Caloric},
+        {CommandOwner::Spontaneous, examination::TestType::Spontaneous},
+        {CommandOwner::Pendular, examination::TestType::Pendular},
+        {CommandOwner::Saccade, examination::TestType::Saccade},
+        {CommandOwner::Pursuit, examination::TestType::Pursuit}};
+    for (const auto& [owner, type] : kExaminations)
+        if (!s.entries.Has(owner))
+            RegisterExamination(s, owner, std::make_unique<examination::ui::CommonUi>(type));
 }
 
 examination::ui::ExaminationEntry& RegisterExamination(
