@@ -21,12 +21,13 @@ namespace video = zel::video;
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
     if (pos.size() == 1 && pos[0] == "calibration") return zel::cli::SimulateCalibration(args);
+    if (pos.size() == 1 && pos[0] == "pursuit") return zel::cli::SimulatePursuit(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
             "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE] | "
             "simulate calibration --db PATH --patient U --eye right|left --axis h|v "
-            "[--system goggles|helmet|freefield] [--virtual-patient FILE]",
+            "[--system goggles|helmet|freefield] [--virtual-patient FILE] | simulate pursuit ...",
             {}, zel::cli::kExitUsage);
     const bool fields = args.Has("fields");
     const double seconds = zel::cli::NumberOption(args, "seconds", 0.0, 3600, 0);
@@ -67,11 +68,16 @@ int Simulate(const Args& args) {
 const zel::cli::Registration reg(
     "simulate",
     "simulate frames --out FILE --seconds S [--fields] [--gaze-h DEG --gaze-v DEG | "
-    "--virtual-patient FILE | --gaze-script FILE]: a replay file of the virtual camera | "
+    "--virtual-patient FILE | --gaze-script FILE]: a replay file of the virtual camera\n  "
     "simulate calibration --db PATH --patient U --eye right|left --axis h|v "
     "[--system goggles|helmet|freefield] [--virtual-patient FILE]: the patient's video "
     "settings from the virtual camera, then an eye calibration recorded on the virtual "
-    "patient and saved as a .CAB test; prints its levels and factor",
+    "patient and saved as a .CAB test; prints its levels and factor\n  "
+    "simulate pursuit --db PATH --patient U [--virtual-patient FILE] [--pursuit-gain G] "
+    "[--seconds S] [--amplitude DEG] [--period S] [--movement sin|lin|saw] [--vertical] "
+    "[--eye right|left] [--pacing fast|realtime]: a pursuit test of the virtual lab recorded and "
+    "saved under the patient, "
+    "with an eye calibration first when the patient has none",
     Simulate);
 
 }  // namespace
