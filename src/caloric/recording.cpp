@@ -60,6 +60,34 @@ std::optional<std::int32_t> ReadManualCount(const examination::TestLocation& whe
     return r.I32();
 }
 
+std::int32_t FinishCaloricRecording(examination::EventList& list,
+                                    std::span<std::int16_t> horizontal,
+                                    std::span<std::int16_t> vertical, std::int32_t& sampleCount) {
+    if (sampleCount <= 0) return 0;
+    RemoveNoteMarks(list);
+    const std::int32_t cut = CutLeadingPause(list, horizontal, vertical, sampleCount);
+    if (sampleCount > 0) list.AddEvent(sampleCount, kStepEnd, 0);
+    return cut;
+}
+
+bool WriteCaloricTestFiles(const examination::TestDescriptor& d, const examination::EventList& list,
+                           std::string_view sequence, std::optional<std::int32_t> manualCount,
+                           const std::string& sequencesPath) {
+    const char suffix = d.header.SuffixChar();
+    if (!examination::WriteEventFile(list, d.location, d.Extension(examination::FileKind::Events),
+                                     suffix))
+        return false;
+    examination::ZoneList zones;
+    LoadSequenceZones(zones, sequence, sequencesPath);
+    for (examination::FileKind k : examination::RecordedZoneFiles(d.header.signalFlags)) {
+        if (!examination::WriteZoneFile(zones, d.location, d.Extension(k), suffix)) return false;
+    }
+    if (manualCount) return WriteManualCount(d.location, suffix, *manualCount);
+    const std::string stale = examination::TestFilePath(d.location, kManualCountExtension, suffix);
+    if (!stale.empty()) ::unlink(stale.c_str());
+    return true;
+}
+
 CaloricSaveResult SaveCaloricRecording(examination::CaloricTest& test, examination::EventList& list,
                                        std::string_view sequence,
                                        std::span<std::int16_t> horizontal,
@@ -68,12 +96,9 @@ CaloricSaveResult SaveCaloricRecording(examination::CaloricTest& test, examinati
                                        const std::string& sequencesPath,
                                        const std::string& mainPath) {
     CaloricSaveResult result;
-    if (sampleCount <= 0) return result;
-    RemoveNoteMarks(list);
-    result.cut = CutLeadingPause(list, horizontal, vertical, sampleCount);
+    result.cut = FinishCaloricRecording(list, horizontal, vertical, sampleCount);
     if (sampleCount <= 0) return result;
     result.samples = sampleCount;
-
     test.header.sampleCount = static_cast<std::uint32_t>(sampleCount);
     examination::TraceArrays arrays;
     arrays.firstH = horizontal.data();
@@ -81,26 +106,12 @@ CaloricSaveResult SaveCaloricRecording(examination::CaloricTest& test, examinati
     arrays.available =
         std::min({horizontal.size(), vertical.size(), static_cast<std::size_t>(sampleCount)});
     const std::string seq(sequence);
-    auto writeFiles = [&](const examination::TestDescriptor& d) {
-        const char suffix = d.header.SuffixChar();
-        list.AddEvent(sampleCount, kStepEnd, 0);
-        if (!examination::WriteEventFile(list, d.location,
-                                         d.Extension(examination::FileKind::Events), suffix))
-            return false;
-        examination::ZoneList zones;
-        LoadSequenceZones(zones, seq, sequencesPath);
-        for (examination::FileKind k : examination::RecordedZoneFiles(d.header.signalFlags)) {
-            if (!examination::WriteZoneFile(zones, d.location, d.Extension(k), suffix))
-                return false;
-        }
-        // A count left by an earlier save cut off under this suffix must not pass for this one.
-        if (manualCount) return WriteManualCount(d.location, suffix, *manualCount);
-        const std::string stale =
-            examination::TestFilePath(d.location, kManualCountExtension, suffix);
-        if (!stale.empty()) ::unlink(stale.c_str());
-        return true;
-    };
-    result.status = examination::SaveTest(test, arrays, writeFiles, now);
+    result.status = examination::SaveTest(
+        test, arrays,
+        [&](const examination::TestDescriptor& d) {
+            return WriteCaloricTestFiles(d, list, seq, manualCount, sequencesPath);
+        },
+        now);
     result.saved = result.status == examination::TestFileStatus::Ok;
     if (result.saved) WriteLastDone(test.block.irrigation, mainPath);
     return result;

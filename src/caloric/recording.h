@@ -29,6 +29,20 @@ inline constexpr const char* kManualCountExtension = ".CM";
 bool WriteManualCount(const examination::TestLocation& where, char suffix, std::int32_t count);
 std::optional<std::int32_t> ReadManualCount(const examination::TestLocation& where, char suffix);
 
+// The caloric finishing of a stopped recording, before its save: note marks removed, the
+// leading pause cut (the arrays and the count change), and the end event (count, 104) when
+// samples remain. Returns the samples cut off.
+std::int32_t FinishCaloricRecording(examination::EventList& list,
+                                    std::span<std::int16_t> horizontal,
+                                    std::span<std::int16_t> vertical, std::int32_t& sampleCount);
+
+// The per-test files of a caloric save, once the test has its suffix: the event file, the
+// compute zones of the sequence for each recorded signal, the manual count when there is one
+// (a count left by an earlier save cut off under the suffix is removed).
+bool WriteCaloricTestFiles(const examination::TestDescriptor& d, const examination::EventList& list,
+                           std::string_view sequence, std::optional<std::int32_t> manualCount,
+                           const std::string& sequencesPath = {});
+
 struct CaloricSaveResult {
     examination::TestFileStatus status = examination::TestFileStatus::Ok;
     bool saved = false;        // a test exists now
@@ -36,11 +50,9 @@ struct CaloricSaveResult {
     std::int32_t samples = 0;  // samples saved
 };
 
-// The save once the common stop has run: note marks removed, the leading pause cut, then
-// (when samples remain) the trace, the events with the end event (sample count, 104), the
-// compute zones of the sequence for each recorded signal, the manual count when there is one,
-// the header entry, and [CALORIC] lastdone. Nothing is saved for a recording without samples.
-// The arrays are the recording's, sampleCount samples each.
+// The whole save once the common stop has run: the finishing, then (when samples remain) the
+// trace, the per-test files, the header entry, and [CALORIC] lastdone. Nothing is saved for a
+// recording without samples. The arrays are the recording's, sampleCount samples each.
 CaloricSaveResult SaveCaloricRecording(examination::CaloricTest& test, examination::EventList& list,
                                        std::string_view sequence,
                                        std::span<std::int16_t> horizontal,
