@@ -123,6 +123,9 @@ int PrintTest(const zel::cli::Args& args) {
     if (int rc = ReadTrace(args, trace)) return rc;
     // Tracker units from the strip's centre line to its edge.
     const int range = static_cast<int>(zel::cli::IntOption(args, "range", 1, 65536, trace.range));
+    // Degrees per tracker unit: the scale bar of the strips; none without it.
+    const float factor =
+        static_cast<float>(zel::cli::NumberOption(args, "factor", 1e-6, 1000.0, 0.0));
     const std::vector<std::int16_t>& samples = trace.samples;
 
     EnsureGuiApplication();
@@ -148,7 +151,7 @@ int PrintTest(const zel::cli::Args& args) {
     zel::printing::StartPrintJob(page);
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
-                                    args.Get("title", trace.title), line1, line2);
+                                    args.Get("title", trace.title), line1, line2, factor);
     const int halfPages = zel::printing::HalfPagesUsed(page);
     zel::printing::EndPrintJob(page);
 
@@ -165,7 +168,7 @@ const zel::cli::Registration reg(
     "print-test",
     "print-test --pdf OUT.pdf (--samples FILE.csv [--column N] | "
     "--db PATH --patient U --type T --suffix S [--signal rh|rv|lh|lv]) "
-    "[--title T] [--range R] [--line1 T] [--line2 T] "
+    "[--title T] [--range R] [--factor DEG] [--line1 T] [--line2 T] "
     "[--name N --first-name F --birth B --sex S]",
     PrintTest);
 

@@ -9,10 +9,12 @@
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
+#include "ui/menu.h"
 
 namespace zel::app {
 
@@ -33,7 +35,12 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
-    stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
+    stimulation::InstallVirtualLabDock(
+        [] { return shell::MainWindowWidget(); },
+        [] {
+            return shell::MainMenu() ? shell::MainMenu()->PositionMenu(shell::kMenuFenetre)
+                                     : nullptr;
+        });
     video::ui::InstallGrabberHooks(s.hooks);
 }
 

@@ -64,7 +64,8 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
     const TrackerParameters params = PrepareTracking(box);
     UpperRejection().store(0);
     OverlaySink* overlay = EyeTraceMode().load() ? acq->host->Overlay() : nullptr;
-    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    if (!platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical))
+        platform::NotePriorityRefused("the time-critical priority of the acquisition thread");
 
     const std::int32_t board = BoardHandle(0);
     GrabberState& g = Grabber();
@@ -134,7 +135,8 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
 }
 
 void LiveImageThread(Acquisition* acq) {
-    platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
+    if (!platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle))
+        platform::NotePriorityRefused("the idle priority of the live image thread");
     const VideoSettings box = VideoSettingsSlots()[0];
     std::uint32_t drawn = 0;
     while (core::AnyFlag(core::AcquisitionRunning)) {

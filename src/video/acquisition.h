@@ -66,7 +66,8 @@ public:
     virtual void InvalidateTrace() {}
     // Acquisition thread, eye-trace mode: where the tracker's overlay pixels go, or null.
     virtual OverlaySink* Overlay() { return nullptr; }
-    // Live image thread: draw grabber buffer 0 (768 x 288) for the box.
+    // Live image thread: draw a completed field of grabber buffer 0 (768 x 288) for the box;
+    // the field stays valid and unchanged during the call only.
     virtual void DrawLiveImage(const std::uint8_t* field, const VideoSettings& box) {
         (void)field;
         (void)box;

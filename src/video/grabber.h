@@ -101,7 +101,10 @@ struct GrabberState {
 GrabberState& Grabber();
 void ResetGrabber();  // tests: forgets the state (not the library)
 
-// The commands that need video, greyed when board 0 is missing.
+// A board the system needs could not be started: board 0, or board 1 on a binocular system.
+bool VideoBoardMissing();
+
+// The commands that need video, greyed when a board is missing.
 inline constexpr std::array<unsigned, 10> kCommandsNeedingVideo{
     core::kCmdVideoNew,    core::kCmdCalibNew,   core::kCmdSaccadeNew,
     core::kCmdPursuitNew,  core::kCmdOptoNew,    core::kCmdSpontaneousNew,

@@ -75,7 +75,7 @@ void WorkstationHost::DrawLiveImage(const std::uint8_t* field, const VideoSettin
 void InstallGrabberHooks(core::ShellHooks& hooks) {
     hooks.startGrabbers = [] {
         StartGrabberBoards();
-        if (!Grabber().started[0])
+        if (VideoBoardMissing())
             if (zel::ui::MenuBar* menu = shell::MainMenu())
                 for (unsigned id : kCommandsNeedingVideo)
                     menu->EnableItem(static_cast<int>(id), false);
