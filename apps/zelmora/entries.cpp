@@ -4,6 +4,7 @@
 
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
+#include "core/config.h"
 #include "display/graph.h"
 #include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
@@ -11,6 +12,8 @@
 #include "patients/ui/filedialog.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
@@ -41,7 +44,19 @@ void RegisterCommandEntries(Services& s) {
             return shell::MainMenu() ? shell::MainMenu()->PositionMenu(shell::kMenuFenetre)
                                      : nullptr;
         });
+    // The boards' sources and the camera's spot lamp, before the start-up starts the boards.
+    sim::RegisterSimulatedSource();
+    s.acquisition.SetSpotLamp(
+        [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
     video::ui::InstallGrabberHooks(s.hooks);
+}
+
+examination::ui::ExaminationEntry& RegisterExamination(
+    Services& s, CommandOwner owner, std::unique_ptr<examination::ui::ExaminationUi> ui) {
+    auto& entry = *s.examinations.emplace_back(
+        std::make_unique<examination::ui::ExaminationEntry>(std::move(ui), s.acquisition));
+    s.entries.Set(owner, [&entry](std::uint32_t w) { entry.Command(w); });
+    return entry;
 }
 
 void InstallWorkstationServices(Services& s, QWidget* mainWindow) {

@@ -1,6 +1,7 @@
 // One examination recorded without windows through the life cycle: start in its order, record,
 // the stop the acquisition posts at its limit, stop and save; and a stop before the record.
 #include "fixture.h"
+#include "headlesshost.h"
 
 #include "common/acquisitionrun.h"
 #include "core/appstate.h"
@@ -11,41 +12,10 @@
 #include "video/grabber.h"
 #include "video/sources.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
 namespace zel::examination {
 namespace {
 
-// The virtual camera's box for every eye; what the cycle shows and posts is kept.
-class HeadlessHost : public LifecycleHost, public zel::testing::SimulatedEyeHost {
-public:
-    video::AcquisitionHost& Acquisition() override { return *this; }
-    bool AskYesNo(const std::string&) override { return true; }
-    void PostCommand(std::uint32_t c) override {
-        std::lock_guard lock(m_mutex);
-        commands.push_back(c);
-        m_cv.notify_all();
-    }
-    void HideInfoWindow() override { calls.push_back("hide"); }
-    void CreateToolBar(int bitmap, const std::vector<std::uint32_t>& b) override {
-        calls.push_back("toolbar " + std::to_string(bitmap));
-        buttons = b;
-    }
-    void DestroyToolBar() override { calls.push_back("destroy"); }
-    bool WaitCommand() {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(120), [this] { return !commands.empty(); });
-    }
-    std::vector<std::string> calls;
-    std::vector<std::uint32_t> buttons;
-    std::vector<std::uint32_t> commands;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-};
+using testing::HeadlessHost;
 
 class RecordingRun : public testing::ExaminationTest {
 protected:

@@ -5,6 +5,7 @@
 #include "common/qtapp.h"
 #include "core/commands.h"
 #include "shell/workstation.h"
+#include "sim/simulatedsource.h"
 #include "ui/childwindow.h"
 #include "ui/menu.h"
 #include "video/ui/controlwindow.h"
@@ -29,9 +30,14 @@ namespace {
 class FixedBoxHost : public video::ui::WorkstationHost {
 public:
     bool LoadVideoSettings(VideoSettings& s) override {
-        SetSimulatedEyeBox(s);
+        sim::SetSimulatedEyeBox(s);
         return true;
     }
+    void DrawLiveImage(const std::uint8_t* field, const VideoSettings& box) override {
+        WorkstationHost::DrawLiveImage(field, box);
+        drawn.fetch_add(1);
+    }
+    std::atomic<int> drawn{0};  // pictures the idle-priority live thread has drawn
 };
 
 class LiveWindows : public VideoTest {
@@ -55,9 +61,10 @@ protected:
         shell::ResetShellState();
         VideoTest::TearDown();
     }
-    // Lets the queued paints run until the live image thread has drawn a few fields.
+    // Lets the queued paints run until the live image thread has drawn a few fields: on a
+    // loaded machine the idle thread may draw long after the fields were grabbed.
     void Pump() {
-        while (Stream().bufferCounter[0].load() < 10) {
+        while (Stream().bufferCounter[0].load() < 10 || m_host.drawn.load() < 3) {
             QApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -99,8 +106,9 @@ TEST_F(LiveWindows, TraceAndControlFollowTheAcquisition) {
     EXPECT_GT(qGray(live.pixel(10, 10)), 150);
     // Eye-trace mode: overlay colours on the picture. The picture may be taken while the
     // tracker is drawing the next field's, so the best of a few pictures counts.
+    // The bounds only end a test that fails: a loaded machine may need many rounds.
     int best = 0;
-    for (int k = 0; k < 30 && best <= 20; ++k) {
+    for (int k = 0; k < 5000 && best <= 20; ++k) {
         const QImage pic = m_host.Control()->Picture();
         int coloured = 0;
         for (int y = 0; y < pic.height(); ++y)
@@ -114,11 +122,16 @@ TEST_F(LiveWindows, TraceAndControlFollowTheAcquisition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_GT(best, 20);
-    // The trace has drawn the white pen over the grey plot.
-    const QImage pic = m_host.Trace()->Picture();
+    // The trace has drawn the white pen over the grey plot, once its paints have run.
     int pen = 0;
-    for (int y = 0; y < pic.height(); ++y)
-        for (int x = 0; x < pic.width(); ++x) pen += pic.pixel(x, y) == qRgb(255, 255, 255);
+    for (int k = 0; k < 5000 && pen <= 5; ++k) {
+        QApplication::processEvents();
+        const QImage pic = m_host.Trace()->Picture();
+        pen = 0;
+        for (int y = 0; y < pic.height(); ++y)
+            for (int x = 0; x < pic.width(); ++x) pen += pic.pixel(x, y) == qRgb(255, 255, 255);
+        if (pen <= 5) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_GT(pen, 5);
     StopAcquisition(kGoggles);
     EXPECT_EQ(Child("Control"), nullptr);

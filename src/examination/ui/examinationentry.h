@@ -4,6 +4,7 @@
 // dialog commands. One ExaminationEntry per examination, owned by the composition root.
 
 #include "examination/lifecycle.h"
+#include "ui/toolbar.h"
 
 #include <QPointer>
 
@@ -12,9 +13,6 @@
 
 class QWidget;
 
-namespace zel::ui {
-class ButtonBar;
-}
 namespace zel::video {
 class AcquisitionHost;
 }

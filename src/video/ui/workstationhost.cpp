@@ -56,6 +56,10 @@ void WorkstationHost::DestroyViews() {
     zel::ui::WindowClasses().Unregister("TRACE");
 }
 
+void WorkstationHost::SwitchSpotLamp(bool on) {
+    if (m_spotLamp) m_spotLamp(on);
+}
+
 void WorkstationHost::PostCommand(std::uint32_t command) {
     shell::PostCommand(command);
 }
