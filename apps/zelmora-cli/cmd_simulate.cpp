@@ -20,6 +20,7 @@ namespace video = zel::video;
 
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
+    if (pos.size() == 1 && pos[0] == "caloric") return zel::cli::SimulateCaloricCommand(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
@@ -64,7 +65,10 @@ int Simulate(const Args& args) {
 const zel::cli::Registration reg(
     "simulate",
     "simulate frames --out FILE --seconds S [--fields] [--gaze-h DEG --gaze-v DEG | "
-    "--virtual-patient FILE | --gaze-script FILE]",
+    "--virtual-patient FILE | --gaze-script FILE]\n"
+    "simulate caloric --db PATH --patient U --irrigation RW|RC|LW|LC [--sequence NAME] "
+    "[--virtual-patient FILE]: one irrigation recorded and saved, with an eye calibration "
+    "first when the patient has none",
     Simulate);
 
 }  // namespace

@@ -61,5 +61,9 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
+// simulate caloric ...: one irrigation recorded through the life cycle (cmd_simulatecaloric.cpp).
+int SimulateCaloricCommand(const Args& args);
+// analyse caloric ...: the figures of the caloric report (cmd_analysecaloric.cpp).
+int AnalyseCaloricCommand(const Args& args);
 
 }  // namespace zel::cli

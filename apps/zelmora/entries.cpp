@@ -2,6 +2,7 @@
 // built yet has no line: its commands do nothing.
 #include "entries.h"
 
+#include "caloric/ui/caloricui.h"
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
 #include "core/config.h"
@@ -12,6 +13,7 @@
 #include "patients/ui/filedialog.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "sim/control.h"
 #include "sim/simulatedsource.h"
 #include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
@@ -49,6 +51,16 @@ void RegisterCommandEntries(Services& s) {
     s.acquisition.SetSpotLamp(
         [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
     video::ui::InstallGrabberHooks(s.hooks);
+
+    auto caloric = std::make_unique<caloric::ui::CaloricUi>(s.prompts.get());
+    // The VIRTUAL irrigator irrigates the ear of the test, at its temperature.
+    caloric->CaloricRecordingHooks().prepareIrrigator = [](const examination::CaloricBlock& b) {
+        const bool left =
+            b.irrigation == examination::kLeftWarm || b.irrigation == examination::kLeftCold;
+        sim::Control().SetIrrigator(left ? sim::Ear::Left : sim::Ear::Right,
+                                    static_cast<float>(b.temperature));
+    };
+    RegisterExamination(s, CommandOwner::Caloric, std::move(caloric));
 }
 
 examination::ui::ExaminationEntry& RegisterExamination(
