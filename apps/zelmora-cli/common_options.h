@@ -65,5 +65,7 @@ int RecordWithStimulus(const Args& args);
 int SimulateCaloricCommand(const Args& args);
 // analyse caloric ...: the figures of the caloric report (cmd_analysecaloric.cpp).
 int AnalyseCaloricCommand(const Args& args);
+// The application Qt's PDF writer needs (offscreen), made once (cmd_print.cpp, Qt builds).
+void EnsureGuiApplication();
 
 }  // namespace zel::cli
