@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "examination/eyecalibration.h"
 #include "examination/lifecycle.h"
+#include "platform/sync.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
@@ -21,6 +22,7 @@
 #include "video/grabber.h"
 #include "video/session.h"
 #include "video/sources.h"
+#include "video/videosettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,11 +41,21 @@ constexpr std::uint32_t kVideoSaveTime = 1;
 
 class CliHost : public ex::LifecycleHost, public video::HeadlessHost {
 public:
-    CliHost()
-        : HeadlessHost(Settings(), [](bool on) {
-              stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
-          }) {}
+    explicit CliHost(ex::TestLocation where)
+        : HeadlessHost(Settings(),
+                       [](bool on) {
+                           stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
+                       }),
+          m_where(std::move(where)) {}
     video::AcquisitionHost& Acquisition() override { return *this; }
+    // The patient's video settings as the workstation reads them (simulate calibration saves
+    // them); without a file, the virtual camera's box.
+    bool LoadVideoSettings(video::VideoSettings& s) override {
+        if (video::LoadVideoSettingsFile(
+                s, video::VideoSettingsPath(m_where.directory, m_where.unique, s.eye, s.system)))
+            return true;
+        return HeadlessHost::LoadVideoSettings(s);
+    }
     // A missing calibration is made here rather than asked for.
     bool AskYesNo(const std::string&) override { return false; }
     void PostCommand(std::uint32_t command) override {
@@ -71,6 +83,7 @@ private:
         s.saved = kVideoSaveTime;
         return s;
     }
+    ex::TestLocation m_where;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<std::uint32_t> m_commands;
@@ -149,7 +162,7 @@ int SimulateCaloric(const Args& args) {
         }
     } boards;
 
-    CliHost host;
+    CliHost host(where);
     if (ex::CheckVideoSettings(*d, host) != 0) return Fail("no video settings for the test's eye");
     bool calibrated = false;
     for (;;) {
@@ -170,6 +183,9 @@ int SimulateCaloric(const Args& args) {
     ex::ExaminationRun run(hooks, std::move(d));
     const std::size_t before = host.Posted();
     run.Start(host);
+    // The operator presses record once the live trace runs: the pause is then stored whole.
+    if (auto field = platform::CreateNamedEvent("ONEMOREFRAME"))
+        for (int k = 0; k < 200 && video::Stream().frameCounter.load() < 2; ++k) field->Wait(50);
     run.Record();
     const auto stop = host.WaitCommand(before, 600);
     const ex::TestFileStatus st = run.StopAndSave(host);

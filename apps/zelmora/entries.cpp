@@ -48,8 +48,11 @@ void RegisterCommandEntries(Services& s) {
         });
     // The boards' sources and the camera's spot lamp, before the start-up starts the boards.
     sim::RegisterSimulatedSource();
-    s.acquisition.SetSpotLamp(
-        [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
+    const auto spotLamp = [](bool on) {
+        stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
+    };
+    s.acquisition.SetSpotLamp(spotLamp);
+    s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
 
     auto caloric = std::make_unique<caloric::ui::CaloricUi>(s.prompts.get());
@@ -61,6 +64,23 @@ void RegisterCommandEntries(Services& s) {
                                     static_cast<float>(b.temperature));
     };
     RegisterExamination(s, CommandOwner::Caloric, std::move(caloric));
+    video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
+    examination::ui::EyeCalibrationEntry& calibration = s.eyeCalibration;
+    s.entries.Set(CommandOwner::EyeCalibration,
+                  [&calibration](std::uint32_t w) { calibration.Command(w); });
+    RegisterCommonExaminations(s);
+}
+
+void RegisterCommonExaminations(Services& s) {
+    static const std::pair<CommandOwner, examination::TestType> kExaminations[] = {
+        {CommandOwner::Caloric, examination::TestType::Caloric},
+        {CommandOwner::Spontaneous, examination::TestType::Spontaneous},
+        {CommandOwner::Pendular, examination::TestType::Pendular},
+        {CommandOwner::Saccade, examination::TestType::Saccade},
+        {CommandOwner::Pursuit, examination::TestType::Pursuit}};
+    for (const auto& [owner, type] : kExaminations)
+        if (!s.entries.Has(owner))
+            RegisterExamination(s, owner, std::make_unique<examination::ui::CommonUi>(type));
 }
 
 examination::ui::ExaminationEntry& RegisterExamination(

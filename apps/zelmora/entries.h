@@ -4,6 +4,7 @@
 
 #include "core/commands.h"
 #include "examination/ui/examinationentry.h"
+#include "examination/ui/eyecalibrationentry.h"
 #include "patients/ui/patientmanagement.h"
 #include "patients/ui/workstationhost.h"
 #include "platform/audio.h"
@@ -11,6 +12,7 @@
 #include "printing/ui/qtprinter.h"
 #include "shell/infotree.h"
 #include "ui/audioplayer.h"
+#include "video/ui/calibrationwindow.h"
 #include "video/ui/workstationhost.h"
 
 #include <memory>
@@ -33,12 +35,15 @@ struct Services {
     patients::ui::PatientManagement patientManagement{
         patients::ui::WorkstationPatientHost(resultClosers)};
     video::ui::WorkstationHost acquisition;  // the host the examinations start it with
+    video::ui::VideoCalibrationEntry videoCalibration;
     printing::QtPrintSystem printSystem;
     printing::PrintServices printing;  // what print jobs are given
     // The caloric sequence's prompts, for the examinations that play them.
     std::unique_ptr<platform::AudioPlayer> prompts = ui::CreateAudioPlayer();
     // The entry of each examination registered with RegisterExamination.
     std::vector<std::unique_ptr<examination::ui::ExaminationEntry>> examinations;
+    // The Calibrage menu, its recording and its resolution window.
+    examination::ui::EyeCalibrationEntry eyeCalibration{acquisition};
 };
 
 // The entry of an examination: its life cycle with its windows, recording through the
@@ -49,6 +54,9 @@ examination::ui::ExaminationEntry& RegisterExamination(
 
 // Registers the entry operation and the hooks of every subsystem built into the workstation.
 void RegisterCommandEntries(Services& services);
+// Each examination registered by no line of its own records, saves and opens with the life
+// cycle's common behaviour. Runs last in RegisterCommandEntries.
+void RegisterCommonExaminations(Services& services);
 // Adds the automation verbs of the subsystems (file-dialog, ...).
 void RegisterAutomationVerbs(ui::Automation& automation);
 // Once the main window exists and before the start-up: the print system with its message

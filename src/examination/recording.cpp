@@ -9,6 +9,7 @@
 #include "platform/sync.h"
 #include "stimulation/device.h"
 #include "video/acquisition.h"
+#include "video/session.h"
 
 #include <algorithm>
 #include <ctime>
@@ -23,49 +24,46 @@ constexpr unsigned kFrameWaitMessage = 47;
 
 // ---- Recording ----
 
+Recording::Recording() = default;
+
 Recording::~Recording() {
     Stop();
 }
 
 void Recording::StartThread(Step step, const FrameWaitCodes& codes) {
     if (m_running.load()) return;
+    m_step = std::move(step);
+    m_codes = codes;
     m_running.store(true);
     core::SetMenuFlags(core::RecordingInProgress);
-    m_thread = std::thread([this, step = std::move(step), codes] { Run(step, codes); });
 }
 
-void Recording::Run(Step step, FrameWaitCodes codes) {
-    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-    const std::shared_ptr<platform::AutoResetEvent> frame =
-        platform::CreateNamedEvent("ONEMOREFRAME");
-    // Without the event the thread cannot follow the fields: reported as a failed wait.
-    const auto waitFailed = [&](const char* code) {
-        if (*code && core::TestFlag(core::AcquisitionRunning))
-            core::ReportError(codes.severity, kFrameWaitMessage, code);
-    };
-    if (!frame || !frame->Wait()) {
-        waitFailed(codes.first);
-        if (!frame) return;
-    }
-    while (m_running.load()) {
-        if (!frame->Wait()) {
-            waitFailed(codes.loop);
-            continue;
-        }
-        if (!m_running.load()) break;
+bool Recording::StartAcquisition(video::AcquisitionHost& host, const Config& config) {
+    if (!m_running.load() || m_session) return false;
+    m_system = config.system;
+    video::SessionConfig sc;
+    sc.eyes = config.eyes;
+    sc.system = config.system;
+    sc.samples = config.maxSamples;
+    sc.stopCommand = config.stopCommand;
+    sc.titleSuffix = config.titleSuffix;
+    sc.storeAfterFrame = 0;  // the record command
+    auto session = std::make_unique<video::RecordingSession>(host, sc);
+    session->SetStep([this](const video::SessionFrame&) {
         // A record command given before the acquisition thread's first field was cleared by
         // its start: storing begins at this field then.
         if (m_storeWanted.load() && !video::Stream().recording.load())
             video::Stream().recording.store(1);
-        if (step) step();
+        if (m_running.load() && m_step) m_step();
+    });
+    if (!session->Start()) return false;
+    m_session = std::move(session);
+    // Without the frame event the thread cannot follow the fields.
+    if (!platform::CreateNamedEvent("ONEMOREFRAME")) {
+        const char* code = *m_codes.first ? m_codes.first : m_codes.loop;
+        if (*code) core::ReportError(m_codes.severity, kFrameWaitMessage, code);
     }
-}
-
-void Recording::StartAcquisition(video::AcquisitionHost& host, const Config& config) {
-    m_system = config.system;
-    video::StartAcquisition(host, config.eyes, config.system, config.stopCommand, config.maxSamples,
-                            config.titleSuffix);
-    m_acquiring = true;
+    return true;
 }
 
 void Recording::StartStoring() {
@@ -73,32 +71,36 @@ void Recording::StartStoring() {
     video::Stream().recording.store(1);
 }
 
+bool Recording::WaitSamples(std::chrono::steady_clock::time_point deadline) {
+    return m_session && m_session->WaitSamples(deadline);
+}
+
 void Recording::Stop() {
-    if (m_running.exchange(false)) {
-        core::ClearMenuFlags(core::RecordingInProgress);
-        // The flag is cleared first, so the woken thread cannot wait again.
-        if (auto frame = platform::CreateNamedEvent("ONEMOREFRAME")) frame->Set();
-    }
-    if (m_thread.joinable()) m_thread.join();
-    if (m_acquiring) {
-        video::StopAcquisition(m_system);
-        m_acquiring = false;
-    }
+    // The flag is cleared first, so the woken thread cannot wait again.
+    if (m_running.exchange(false)) core::ClearMenuFlags(core::RecordingInProgress);
+    if (!m_session) return;
+    m_session->Stop();
+    m_horizontal = m_session->Horizontal();
+    m_vertical = m_session->Vertical();
+    m_delivered = m_session->BoardAtStop().delivered;
+    m_lost = m_session->BoardAtStop().lost;
+    m_session.reset();
 }
 
 std::int32_t Recording::Stored() const {
-    const video::RecordingStream& s = video::Stream();
-    return std::clamp<std::int32_t>(s.sampleIndex.load(), 0,
-                                    static_cast<std::int32_t>(s.horizontal.size()));
+    if (m_session) {
+        const video::RecordingStream& s = video::Stream();
+        return std::clamp<std::int32_t>(s.sampleIndex.load(), 0, s.capacity.load());
+    }
+    return static_cast<std::int32_t>(m_horizontal.size());
 }
 
 TraceArrays Recording::Arrays(std::uint32_t) const {
-    const video::RecordingStream& s = video::Stream();
     TraceArrays a;
-    a.firstH = s.horizontal.data();
-    a.firstV = s.vertical.data();
+    a.firstH = m_horizontal.data();
+    a.firstV = m_vertical.data();
     // The stream tracks one eye: the second eye's arrays of a two-eye test stay zero.
-    a.available = static_cast<std::size_t>(Stored());
+    a.available = m_horizontal.size();
     return a;
 }
 

@@ -24,18 +24,10 @@ protected:
         m_dir.Write("zelmora.cfg",
                     "[SYSTEM]\nsizebufferinpoint=120\nglasses=on\n[GRABBER]\npacing=fast\n"
                     "fastsleep=0\n[SPOT]\nglasses=off\n");
-        core::ResetAppState();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        video::ResetStream();
-        platform::ResetNamedEvents();
-        video::StartGrabberBoards();
+        testing::RecordingStateUp();
     }
     void TearDown() override {
-        video::StopGrabberBoards();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        core::ResetAppState();
+        testing::RecordingStateDown();
         ExaminationTest::TearDown();
     }
     std::unique_ptr<ExaminationRun> Run(const ExaminationHooks& hooks, std::uint32_t flags) {
