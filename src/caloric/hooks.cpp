@@ -52,8 +52,10 @@ public:
     CaloricRecordingList(examination::EventHost& host, platform::AudioPlayer* prompts,
                          std::string sequence)
         : ActionsHolder(dynamic_cast<examination::Recording*>(&host)),
-          CaloricSequenceList(&host, actions, prompts, std::move(sequence)) {}
+          CaloricSequenceList(&host, actions, prompts, std::move(sequence)),
+          recording(dynamic_cast<examination::Recording*>(&host)) {}
     std::optional<std::int32_t> manualCount;
+    examination::Recording* recording;  // null on another host
 };
 
 const examination::ExaminationTable& CaloricHooks::Table() const {
@@ -92,16 +94,28 @@ void CaloricHooks::Record(examination::Recording&, examination::EventList& list,
 
 void CaloricHooks::FinishRecording(examination::TestDescriptor&,
                                    examination::EventList& list) const {
-    video::RecordingStream& s = video::Stream();
-    const std::int32_t capacity =
-        static_cast<std::int32_t>(std::min(s.horizontal.size(), s.vertical.size()));
-    std::int32_t count = std::clamp(s.sampleIndex.load(), 0, capacity);
+    auto* caloric = dynamic_cast<CaloricRecordingList*>(&list);
+    examination::Recording* recording = caloric ? caloric->recording : nullptr;
+    // The samples the recording kept at its stop, or the stream's on another host.
+    std::int32_t count = 0;
+    if (recording) {
+        count = recording->Stored();
+    } else {
+        const video::RecordingStream& s = video::Stream();
+        count =
+            std::clamp(s.sampleIndex.load(), 0,
+                       static_cast<std::int32_t>(std::min(s.horizontal.size(), s.vertical.size())));
+    }
     if (count == 0) return;
-    auto* recording = dynamic_cast<CaloricRecordingList*>(&list);
-    if (recording && askManualCount && AskForManualCount())
-        recording->manualCount = askManualCount();
+    if (caloric && askManualCount && AskForManualCount()) caloric->manualCount = askManualCount();
+    if (recording) {
+        // The events are finished here; the samples are cut from the recording's own arrays.
+        const std::int32_t cut = FinishCaloricRecording(list, {}, {}, count);
+        recording->TrimSamples(cut, count);
+        return;
+    }
+    video::RecordingStream& s = video::Stream();
     FinishCaloricRecording(list, s.horizontal, s.vertical, count);
-    // The acquisition has stopped: the count the save takes is the stream's.
     s.sampleIndex.store(count);
 }
 

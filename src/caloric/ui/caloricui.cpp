@@ -2,6 +2,8 @@
 
 #include "caloric/defaults.h"
 #include "caloric/sequence.h"
+#include "caloric/ui/reportwindow.h"
+#include "display/testinfo.h"
 #include "shell/workstation.h"
 
 #include <charconv>
@@ -182,6 +184,35 @@ CaloricUi::CaloricUi(platform::AudioPlayer* prompts) : m_hooks(prompts) {
 void CaloricUi::ParameterDialog(examination::TestDescriptor& d, QWidget* owner) {
     CaloricParamDialog dialog(static_cast<examination::CaloricTest&>(d), owner);
     dialog.Exec();
+}
+
+CaloricResultSet::~CaloricResultSet() {
+    delete report.data();
+}
+
+void CaloricUi::OpenAnalysis(examination::Analysis& analysis) {
+    auto* set = dynamic_cast<CaloricResultSet*>(&analysis);
+    if (!set) return;
+    CaloricAnalysis& a = set->caloric;
+    for (std::unique_ptr<examination::TestDescriptor>& t : analysis.tests) {
+        if (auto* c = dynamic_cast<examination::CaloricTest*>(t.get())) {
+            t.release();
+            AttachIrrigation(a, std::unique_ptr<examination::CaloricTest>(c));
+        }
+    }
+    analysis.tests.clear();
+    a.slot = analysis.slot;
+    a.printing = analysis.printOnly;
+    a.signalFlags = analysis.signalFlags;
+    OpenCaloricAnalysis(a);
+    set->label = "<" + std::to_string(analysis.slot) + "> ";
+    // The label names the first of right warm, left warm, left cold, right cold.
+    for (int i : {0, 2, 3, 1}) {
+        if (!a.Present(i)) continue;
+        set->label += display::DescribeTest(a.tests[static_cast<std::size_t>(i)]->header);
+        break;
+    }
+    if (!a.printing) CreateReportWindow(*set);
 }
 
 }  // namespace zel::caloric::ui

@@ -2,9 +2,13 @@
 // The caloric examination in the workstation: its hooks with the loudspeaker and the manual
 // count, the parameter dialog DLGCALORICPARAM and the manual count dialog DLGMANUALCOUNT.
 
+#include "caloric/analysis.h"
 #include "caloric/hooks.h"
 #include "examination/ui/examinationentry.h"
 #include "ui/dialog.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include <cstdint>
 
@@ -59,6 +63,14 @@ private:
 };
 std::int32_t AskManualCount(QWidget* owner);
 
+// The four irrigations of an opened day in their result slot, with their windows.
+struct CaloricResultSet : examination::Analysis {
+    ~CaloricResultSet() override;  // its windows go with it
+    CaloricAnalysis caloric;
+    std::string label;  // "<slot> " and the description of the first irrigation
+    QPointer<QMdiSubWindow> report;
+};
+
 // The caloric examination's part of the workstation.
 class CaloricUi : public examination::ui::ExaminationUi {
 public:
@@ -66,6 +78,11 @@ public:
     explicit CaloricUi(platform::AudioPlayer* prompts);
     const examination::ExaminationHooks& Hooks() const override { return m_hooks; }
     void ParameterDialog(examination::TestDescriptor& d, QWidget* owner) override;
+    std::unique_ptr<examination::Analysis> CreateAnalysis() const override {
+        return std::make_unique<CaloricResultSet>();
+    }
+    // The analysis of the opened irrigations (detection included) and its report window.
+    void OpenAnalysis(examination::Analysis& analysis) override;
     // The virtual lab's irrigator follows the test about to be recorded.
     CaloricHooks& CaloricRecordingHooks() { return m_hooks; }
 
