@@ -107,15 +107,7 @@ int SimulateCalibration(const Args& args) {
     if (!CalibrateVideo(where, eye, system, settings))
         return Fail("cannot write the video settings of " + where.unique);
 
-    sim::Lab().Reset();
-    sim::Control().Reset();
-    sim::SeatPatient(patient);
-    // Fast pacing whatever the configuration says: the virtual camera on board 0.
-    video::SetFrameSourceFactory([](int board) -> std::unique_ptr<video::FrameSource> {
-        if (board != 0) return nullptr;
-        return std::make_unique<sim::SimulatedSource>(sim::ConfiguredCameraParams(), true);
-    });
-    video::StartGrabberBoards();
+    StartVirtualCamera(patient);
 
     CliCalibrationHost host(where);
     ex::EyeCalibrationRun run(std::move(c));
@@ -126,8 +118,7 @@ int SimulateCalibration(const Args& args) {
                                               std::chrono::minutes(5));
         stored = run.Stop(host);
     }
-    video::StopGrabberBoards();
-    video::SetFrameSourceFactory({});
+    StopVirtualCamera();
     if (!full || !stored) {
         video::FreeSampleArrays();
         return Fail("the calibration recording did not reach its 500 samples");

@@ -146,20 +146,9 @@ int SimulateCaloric(const Args& args) {
                                     static_cast<float>(b.temperature));
     };
 
-    sim::Lab().Reset();
-    sim::Control().Reset();
-    sim::SeatPatient(patient);
-    // Fast pacing whatever the configuration says: the virtual camera on board 0.
-    video::SetFrameSourceFactory([](int board) -> std::unique_ptr<video::FrameSource> {
-        if (board != 0) return nullptr;
-        return std::make_unique<sim::SimulatedSource>(sim::ConfiguredCameraParams(), true);
-    });
-    video::StartGrabberBoards();
+    StartVirtualCamera(patient);
     struct Boards {
-        ~Boards() {
-            video::StopGrabberBoards();
-            video::SetFrameSourceFactory({});
-        }
+        ~Boards() { StopVirtualCamera(); }
     } boards;
 
     CliHost host(where);

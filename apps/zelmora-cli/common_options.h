@@ -5,6 +5,7 @@
 
 #include "patients/lockedfile.h"
 #include "sim/lab.h"
+#include "sim/patient.h"
 #include "video/samplecsv.h"
 
 #include <charconv>
@@ -63,6 +64,11 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
 // The failure of a patient database operation: its message and exit status (3 when another
 // process holds the lock, 4 for a patient that is not there, 2 for a malformed unique name).
 int PatientFileFail(patients::FileStatus status, const std::string& path);
+
+// The virtual lab reset with the patient seated, the virtual camera on board 0 at fast pacing
+// whatever the configuration says, and the boards started; StopVirtualCamera undoes it.
+void StartVirtualCamera(const sim::PatientParameters& patient);
+void StopVirtualCamera();
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
