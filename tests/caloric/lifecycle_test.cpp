@@ -148,5 +148,36 @@ TEST_F(CaloricRecording, OneIrrigationThroughTheLifeCycle) {
               2);
 }
 
+// A record command before the first field of an acquisition that follows another: the steps
+// are timed from this acquisition's fields, not from the last one's count.
+TEST_F(CaloricRecording, ARecordAtOnceAfterAnEarlierRecordingKeepsTheSteps) {
+    CaloricHooks hooks;
+    for (int k = 0; k < 2; ++k) {
+        auto d = examination::NewTest(hooks, examination::MenuSelection{}, m_where);
+        d->header.signalFlags = examination::kRightEye | examination::kHorizontal;
+        examination::ExaminationRun run(hooks, std::move(d));
+        m_host.commands.clear();
+        run.Start(m_host);
+        if (k == 0) zel::testing::WaitFrames(5);
+        run.Record();
+        ASSERT_TRUE(m_host.WaitCommand());
+        ASSERT_EQ(run.StopAndSave(m_host), examination::TestFileStatus::Ok);
+    }
+    auto listed = examination::ListTests(examination::TestType::Caloric, m_where);
+    ASSERT_EQ(listed.size(), 2u);
+    for (const auto& t : listed) {
+        SCOPED_TRACE(t->header.SuffixChar());
+        // Storing begins with the first field while the pause was timed from the record: at
+        // most a field or two of the pause are missing, never the irrigation.
+        EXPECT_GE(t->header.sampleCount, 200u);
+        EXPECT_LE(t->header.sampleCount, 203u);
+        examination::EventList events;
+        ASSERT_TRUE(examination::ReadEventFile(events, m_where, ".CE", t->header.SuffixChar()));
+        ASSERT_GE(events.Events().size(), 2u);
+        EXPECT_EQ(events.Events()[0].position, 0);
+        EXPECT_EQ(events.Events()[1].position, 100);
+    }
+}
+
 }  // namespace
 }  // namespace zel::caloric
