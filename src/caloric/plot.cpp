@@ -183,39 +183,53 @@ void ShadeNormalRegion(DeviceContext& dc, const std::array<int, 4>& v, int s,
     }
 }
 
-void ButterflyPanel(DeviceContext& dc, printing::PrintPage& page, int cx, int cy, int extentX,
+// One panel; on paper (colour or not) as printed, on the screen as the window paints it.
+void ButterflyPanel(DeviceContext& dc, bool screen, bool colour, int cx, int cy, int extentX,
                     int extentY, int s, const std::array<int, 4>& v, const char* title,
                     const ButterflyNorms& norms) {
-    const bool colour = page.colour != 0;
+    colour = colour || screen;
     const display::Pen black{display::PenStyle::Solid, 0, display::kBlack};
+    const display::Pen red = colour ? display::SharedPens().red : black;
     dc.Save();
     dc.SetMapMode(display::MapMode::Anisotropic);
     dc.SetWindowExt(200, 2 * s);
     dc.SetWindowOrg(0, 0);
     dc.SetViewportExt(extentX, -extentY);
     dc.SetViewportOrg(cx, cy);
-    ShadeNormalRegion(dc, v, s, norms);
-    dc.SelectPen(colour ? display::SharedPens().red : black);
-    dc.SelectBrush(display::HollowBrush());
+    dc.SelectPen(red);
+    dc.SelectBrush(screen ? display::LightGrayBrush() : display::HollowBrush());
     dc.Rectangle(-100, s, 100, -s);
+    ShadeNormalRegion(dc, v, s, norms);
     display::SelectArialFont(dc, 9, false, false);
     dc.SetBkMode(display::BkMode::Transparent);
-    dc.SelectPen(black);
+    const display::Pen grid = screen ? red : black;
+    const display::Pen gray = display::SharedPens().gray;
     for (int y = 0; y < s; y += 10) {
+        dc.SelectPen(grid);
         display::DrawLine(dc, -100, y, 100, y);
         display::DrawLine(dc, -100, -y, 100, -y);
-        if (y != 0) {
-            Label(dc, -101, y, Int("%d ", y), display::kAlignRight | display::kAlignBaseline,
-                  colour ? kRed : display::kBlack);
-            Label(dc, -101, -y, Int("%d ", -y), display::kAlignRight | display::kAlignBaseline,
-                  colour ? kRed : display::kBlack);
+        if (y == 0) continue;
+        if (screen) {
+            dc.SelectPen(gray);
+            display::DrawLine(dc, -97, y, 97, y);
+            display::DrawLine(dc, -97, -y, 97, -y);
         }
+        Label(dc, -101, y, Int("%d ", y), display::kAlignRight | display::kAlignBaseline,
+              colour ? kRed : display::kBlack);
+        Label(dc, -101, -y, Int("%d ", -y), display::kAlignRight | display::kAlignBaseline,
+              colour ? kRed : display::kBlack);
     }
     for (int x = 0; x < 100; x += 10) {
+        dc.SelectPen(grid);
         display::DrawLine(dc, x, -s, x, s);
         display::DrawLine(dc, -x, -s, -x, s);
+        if (screen && x != 0) {
+            dc.SelectPen(gray);
+            display::DrawLine(dc, x, -(s - 2), x, s - 2);
+            display::DrawLine(dc, -x, -(s - 2), -x, s - 2);
+        }
     }
-    dc.SelectPen(colour ? display::SharedPens().red : black);
+    dc.SelectPen(red);
     display::DrawLine(dc, 0, -s, 0, s);
     display::DrawLine(dc, -100, 0, 100, 0);
     display::ReleaseFont(dc);
@@ -232,9 +246,14 @@ void ButterflyPanel(DeviceContext& dc, printing::PrintPage& page, int cx, int cy
     display::DrawLine(dc, -100, v[0], 100, v[2]);
     dc.SelectPen(colour ? display::Pen{display::PenStyle::Solid, 1, kBlue} : black);
     display::DrawLine(dc, -100, v[1], 100, v[3]);
-    Label(dc, 0, s + 3, title, display::kAlignCenter | display::kAlignBottom,
-          colour ? kOrange : display::kBlack);
-    display::ReleaseFont(dc);
+    if (screen) {
+        display::ReleaseFont(dc);
+        Label(dc, 0, s + 3, title, display::kAlignCenter | display::kAlignBottom, kYellow);
+    } else {
+        Label(dc, 0, s + 3, title, display::kAlignCenter | display::kAlignBottom,
+              colour ? kOrange : display::kBlack);
+        display::ReleaseFont(dc);
+    }
     display::ReleasePen(dc);
     dc.Restore();
 }
@@ -248,9 +267,22 @@ void PrintButterfly(const CaloricAnalysis& a, printing::PrintPage& page) {
     const int w = printing::ZoneWidth(page, -1), h = printing::ZoneHeight(page, -1);
     const ButterflyNorms norms = ReadButterflyNorms();
     const int ex = w / 2 * 9 / 10, ey = h * 9 / 10;
-    ButterflyPanel(dc, page, zx + w / 4, zy + h / 2, ex, ey, std::max(1, a.butterflyVelocityScale),
-                   ButterflyValues(a, true), "Vitesse", norms);
-    ButterflyPanel(dc, page, zx + 3 * w / 4, zy + h / 2, ex, ey,
+    const bool colour = page.colour != 0;
+    ButterflyPanel(dc, false, colour, zx + w / 4, zy + h / 2, ex, ey,
+                   std::max(1, a.butterflyVelocityScale), ButterflyValues(a, true), "Vitesse",
+                   norms);
+    ButterflyPanel(dc, false, colour, zx + 3 * w / 4, zy + h / 2, ex, ey,
+                   std::max(1, a.butterflyFrequencyScale), ButterflyValues(a, false), "Fréquence",
+                   norms);
+}
+
+void DrawButterfly(DeviceContext& dc, const CaloricAnalysis& a, int width, int height) {
+    const ButterflyNorms norms = ReadButterflyNorms();
+    const int ex = std::max(1, (width - 110) / 2), ey = std::max(1, height - 80);
+    ButterflyPanel(dc, true, true, width / 4, height / 2, ex, ey,
+                   std::max(1, a.butterflyVelocityScale), ButterflyValues(a, true), "Vitesse",
+                   norms);
+    ButterflyPanel(dc, true, true, 3 * width / 4, height / 2, ex, ey,
                    std::max(1, a.butterflyFrequencyScale), ButterflyValues(a, false), "Fréquence",
                    norms);
 }

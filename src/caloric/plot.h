@@ -28,4 +28,7 @@ struct ButterflyNorms {
 };
 ButterflyNorms ReadButterflyNorms(const std::string& mainPath = {});
 
+// The butterfly window's two panels (velocity, frequency) on a client of that size.
+void DrawButterfly(display::DeviceContext& dc, const CaloricAnalysis& a, int width, int height);
+
 }  // namespace zel::caloric

@@ -188,6 +188,7 @@ void CaloricUi::ParameterDialog(examination::TestDescriptor& d, QWidget* owner) 
 
 CaloricResultSet::~CaloricResultSet() {
     delete report.data();
+    delete butterfly.data();
 }
 
 void CaloricUi::OpenAnalysis(examination::Analysis& analysis) {

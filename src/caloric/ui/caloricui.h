@@ -68,7 +68,7 @@ struct CaloricResultSet : examination::Analysis {
     ~CaloricResultSet() override;  // its windows go with it
     CaloricAnalysis caloric;
     std::string label;  // "<slot> " and the description of the first irrigation
-    QPointer<QMdiSubWindow> report;
+    QPointer<QMdiSubWindow> report, butterfly;
 };
 
 // The caloric examination's part of the workstation.
