@@ -55,7 +55,7 @@ void RegisterCommandEntries(Services& s) {
     s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
 
-    auto caloric = std::make_unique<caloric::ui::CaloricUi>(s.prompts.get());
+    auto caloric = std::make_unique<caloric::ui::CaloricUi>(s.prompts.get(), &s.printing);
     // The VIRTUAL irrigator irrigates the ear of the test, at its temperature.
     caloric->CaloricRecordingHooks().prepareIrrigator = [](const examination::CaloricBlock& b) {
         const bool left =
@@ -64,6 +64,11 @@ void RegisterCommandEntries(Services& s) {
                                     static_cast<float>(b.temperature));
     };
     RegisterExamination(s, CommandOwner::Caloric, std::move(caloric));
+    // Closing the patient closes its open caloric days.
+    s.resultClosers.Add([] {
+        for (int slot = 0; slot < examination::kResultSlotCount; ++slot)
+            caloric::ui::CloseCaloricAnalysis(slot);
+    });
     video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
     examination::ui::EyeCalibrationEntry& calibration = s.eyeCalibration;
     s.entries.Set(CommandOwner::EyeCalibration,

@@ -1,10 +1,17 @@
 #include "caloric/ui/caloricui.h"
 
 #include "caloric/defaults.h"
+#include "caloric/report.h"
 #include "caloric/sequence.h"
 #include "caloric/ui/reportwindow.h"
+#include "caloric/ui/resultsdialog.h"
+#include "core/commandids.h"
 #include "display/testinfo.h"
+#include "examination/zonefile.h"
+#include "printing/printpage.h"
+#include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "ui/menu.h"
 
 #include <charconv>
 #include <string>
@@ -177,7 +184,8 @@ std::int32_t AskManualCount(QWidget* owner) {
     return dialog.Count();
 }
 
-CaloricUi::CaloricUi(platform::AudioPlayer* prompts) : m_hooks(prompts) {
+CaloricUi::CaloricUi(platform::AudioPlayer* prompts, const printing::PrintServices* printing)
+    : m_hooks(prompts), m_printing(printing) {
     m_hooks.askManualCount = [] { return AskManualCount(shell::MainWindowWidget()); };
 }
 
@@ -213,7 +221,49 @@ void CaloricUi::OpenAnalysis(examination::Analysis& analysis) {
         set->label += display::DescribeTest(a.tests[static_cast<std::size_t>(i)]->header);
         break;
     }
-    if (!a.printing) CreateReportWindow(*set);
+    if (a.printing) return;
+    CreateReportWindow(*set);
+    if (zel::ui::MenuBar* menu = shell::MainMenu())
+        menu->AppendItem(shell::kMenuCalorique, set->label,
+                         static_cast<int>(core::kCmdCaloricSlot0) + analysis.slot);
+}
+
+void CaloricUi::ResultDialog(examination::Analysis& analysis, QWidget* owner) {
+    auto* set = dynamic_cast<CaloricResultSet*>(&analysis);
+    if (!set) return;
+    const printing::PrintServices* services = m_printing;
+    const int slot = analysis.slot;
+    CaloricResultsDialog dialog(
+        *set,
+        [set, services] {
+            if (!services) return;
+            printing::PrintPage page(*services);
+            printing::StartPrintJob(page);
+            if (page.started) PrintCaloricResults(set->caloric, page);
+            printing::EndPrintJob(page);
+        },
+        [slot] { CloseCaloricAnalysis(slot); }, owner);
+    dialog.Exec();
+}
+
+void CloseCaloricAnalysis(int slot) {
+    examination::ResultSlots& table = examination::SlotsOf(examination::TestType::Caloric);
+    auto* set = table.As<CaloricResultSet>(slot);
+    if (!set) return;
+    CaloricAnalysis& a = set->caloric;
+    if (const std::optional<examination::Signal> signal = AnalysedSignal(a.signalFlags);
+        signal && !a.printing) {
+        for (int i = 0; i < kIrrigations; ++i) {
+            if (!a.Present(i)) continue;
+            const examination::CaloricTest& t = *a.tests[static_cast<std::size_t>(i)];
+            examination::WriteZoneFile(a.zones[static_cast<std::size_t>(i)], t.location,
+                                       t.Extension(examination::ZoneFileOf(*signal)),
+                                       t.header.SuffixChar());
+        }
+    }
+    if (zel::ui::MenuBar* menu = shell::MainMenu())
+        menu->RemoveItem(static_cast<int>(core::kCmdCaloricSlot0) + slot);
+    table.Release(slot);  // the windows go with the result set
 }
 
 }  // namespace zel::caloric::ui

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace zel::printing {
+struct PrintServices;
+}
+
 namespace zel::caloric::ui {
 
 // Controls of DLGCALORICPARAM.
@@ -75,19 +79,29 @@ struct CaloricResultSet : examination::Analysis {
 class CaloricUi : public examination::ui::ExaminationUi {
 public:
     // prompts: the sequence prompts' player (not owned; may be null).
-    explicit CaloricUi(platform::AudioPlayer* prompts);
+    // printing: the workstation's print services for the results dialog (not owned; may be null).
+    explicit CaloricUi(platform::AudioPlayer* prompts,
+                       const printing::PrintServices* printing = nullptr);
     const examination::ExaminationHooks& Hooks() const override { return m_hooks; }
     void ParameterDialog(examination::TestDescriptor& d, QWidget* owner) override;
     std::unique_ptr<examination::Analysis> CreateAnalysis() const override {
         return std::make_unique<CaloricResultSet>();
     }
-    // The analysis of the opened irrigations (detection included) and its report window.
+    // The analysis of the opened irrigations (detection included), its windows and its item in
+    // "Ca&lorique".
     void OpenAnalysis(examination::Analysis& analysis) override;
+    // DLGRESCALORIC on the slot's analysis.
+    void ResultDialog(examination::Analysis& analysis, QWidget* owner) override;
     // The virtual lab's irrigator follows the test about to be recorded.
     CaloricHooks& CaloricRecordingHooks() { return m_hooks; }
 
 private:
     CaloricHooks m_hooks;
+    const printing::PrintServices* m_printing;
 };
+
+// The zone lists written to the signal of interest's zone files, the windows and the menu item
+// gone, the slot emptied (the result set with it).
+void CloseCaloricAnalysis(int slot);
 
 }  // namespace zel::caloric::ui
