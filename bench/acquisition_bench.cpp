@@ -12,47 +12,25 @@
 #include "video/session.h"
 
 #include "benchhost.h"
+#include "busycores.h"
 #include "scratchdir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 using namespace zel;
 
-// One busy child process per core, ended by its own id.
-std::vector<pid_t> BusyCores() {
-    std::vector<pid_t> pids;
-    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (const char* nice = std::getenv("ZEL_BENCH_BUSY_NICE"))
-                (void)!::nice(std::atoi(nice));
-            volatile unsigned long x = 0;
-            for (;;) x = x + 1;
-        }
-        if (pid > 0) pids.push_back(pid);
-    }
-    return pids;
-}
-
-void EndAll(const std::vector<pid_t>& pids) {
-    for (pid_t p : pids) kill(p, SIGKILL);
-    for (pid_t p : pids) waitpid(p, nullptr, 0);
-}
+using bench::BusyCores;
+using bench::EndAll;
 
 void BM_AcquisitionRealTime(benchmark::State& state) {
     const char* env = std::getenv("ZEL_BENCH_ACQ_SECONDS");
@@ -60,15 +38,7 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     const int samples = static_cast<int>(seconds * 50);
     const zel::bench::ScratchDir scratch;
     const std::filesystem::path dir = scratch.Path();
-    std::ofstream(dir / "zelmora.cfg")
-        << "[SYSTEM]\nsizebufferinpoint=" << samples + 10
-        << "\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=realtime\n"
-           "[SPOT]\nglasses=off\n";
-    core::SetConfigDirectory(dir.string());
-    core::ContinueSwitch() = 1;
-    sim::EyeState e;
-    sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
-    sim::RegisterSimulatedSource();
+    zel::bench::RealTimeLab(dir, samples + 10);
     for (auto _ : state) {
         const std::vector<pid_t> busy = BusyCores();
         const video::DominoBoardStatus st = zel::bench::RecordAtRealTime(samples);

@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "examination/eyecalibration.h"
+#include "sim/camera.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
@@ -13,12 +14,14 @@
 #include "stimulation/device.h"
 #include "stimulation/digitalline.h"
 #include "video/acquisition.h"
+#include "video/autoadjust.h"
 #include "video/grabber.h"
 #include "video/sources.h"
 #include "video/videosettings.h"
 
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 namespace zel::cli {
 
@@ -49,19 +52,25 @@ private:
     ex::TestLocation m_where;
 };
 
-// The video calibration's result for the virtual camera: its pupil's box and threshold,
-// saved as the patient's settings of that eye and system.
-bool CalibrateVideo(const ex::TestLocation& where, std::uint32_t eye, std::uint32_t system,
-                    video::VideoSettings& s) {
-    s = video::VideoSettings{};
-    s.eye = eye;
-    s.system = system;
-    s.board = video::BoardFor(eye, system);
-    s.input = video::InputFor(eye, system);
+// The video calibration's automatic tools on the virtual camera's picture: the box search with
+// its threshold and diameter, the box checked as a save checks it, then saved as the patient's
+// settings of that eye and system. Empty text when all went well, else what failed.
+std::string CalibrateVideo(const ex::TestLocation& where, std::uint32_t eye, std::uint32_t system,
+                           video::VideoSettings& s) {
+    s = ex::VideoSettingsRecord(eye, system);
     video::ResetVideoSettings(s);
-    sim::SetSimulatedEyeBox(s);
-    return video::SaveVideoSettingsFile(
-        s, video::VideoSettingsPath(where.directory, where.unique, eye, system));
+    sim::VirtualCamera camera(sim::ConfiguredCameraParams());
+    std::vector<std::uint8_t> image(video::kCalibrationFrameSize);
+    camera.RenderFrame(0, image.data());
+    const std::vector<std::uint8_t> frame = video::CalibrationFrameFromImage(
+        image.data(), video::kCalibrationWidth, video::kCalibrationLines);
+    const video::SearchOutcome found = video::SearchBox(frame.data(), s, 1000);
+    if (!found.converged) return "the box search found no pupil in the virtual camera's picture";
+    if (video::CheckBox(s) != video::BoxCheck::Ok) return "the box found cannot be saved";
+    if (!video::SaveVideoSettingsFile(
+            s, video::VideoSettingsPath(where.directory, where.unique, eye, system)))
+        return "cannot write the video settings of " + where.unique;
+    return {};
 }
 
 }  // namespace
@@ -103,11 +112,14 @@ int SimulateCalibration(const Args& args) {
                         "SYS.STM.DLL.000");
     }
 
+    // The patient looks straight ahead at the target's centre while the video is calibrated.
+    sim::Lab().Reset();
+    sim::Control().Reset();
+    sim::SeatPatient(patient);
     video::VideoSettings settings;
-    if (!CalibrateVideo(where, eye, system, settings))
-        return Fail("cannot write the video settings of " + where.unique);
-
-    StartVirtualCamera(patient);
+    if (const std::string error = CalibrateVideo(where, eye, system, settings); !error.empty())
+        return Fail(error);
+    StartVirtualCamera();
 
     CliCalibrationHost host(where);
     ex::EyeCalibrationRun run(std::move(c));
@@ -140,6 +152,8 @@ int SimulateCalibration(const Args& args) {
         .Add("system", systemName)
         .AddRaw("box", JsonIntArray({settings.boxLeft, settings.boxTop, settings.boxRight,
                                      settings.boxBottom}))
+        .Add("threshold", settings.threshold)
+        .Add("diameter", settings.diameter)
         .Add("video_saved", static_cast<long long>(settings.saved))
         .Add("samples", static_cast<long long>(t.header.sampleCount))
         .Add("jumps", levels.jumps)

@@ -146,7 +146,10 @@ int SimulateCaloric(const Args& args) {
                                     static_cast<float>(b.temperature));
     };
 
-    StartVirtualCamera(patient);
+    sim::Lab().Reset();
+    sim::Control().Reset();
+    sim::SeatPatient(patient);
+    StartVirtualCamera();
     struct Boards {
         ~Boards() { StopVirtualCamera(); }
     } boards;

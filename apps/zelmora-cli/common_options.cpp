@@ -1,5 +1,4 @@
 #include "common_options.h"
-#include "sim/control.h"
 #include "sim/simulatedsource.h"
 #include "video/grabber.h"
 #include "video/sources.h"
@@ -179,10 +178,7 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
     return std::make_shared<sim::FixedGaze>(e);
 }
 
-void StartVirtualCamera(const sim::PatientParameters& patient) {
-    sim::Lab().Reset();
-    sim::Control().Reset();
-    sim::SeatPatient(patient);
+void StartVirtualCamera() {
     video::SetFrameSourceFactory([](int board) -> std::unique_ptr<video::FrameSource> {
         if (board != 0) return nullptr;
         return std::make_unique<sim::SimulatedSource>(sim::ConfiguredCameraParams(), true);

@@ -65,9 +65,9 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
 // process holds the lock, 4 for a patient that is not there, 2 for a malformed unique name).
 int PatientFileFail(patients::FileStatus status, const std::string& path);
 
-// The virtual lab reset with the patient seated, the virtual camera on board 0 at fast pacing
-// whatever the configuration says, and the boards started; StopVirtualCamera undoes it.
-void StartVirtualCamera(const sim::PatientParameters& patient);
+// The virtual camera on board 0 at fast pacing whatever the configuration says, and the boards
+// started; StopVirtualCamera undoes it.
+void StartVirtualCamera();
 void StopVirtualCamera();
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).

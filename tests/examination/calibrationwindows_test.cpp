@@ -1,7 +1,11 @@
 // The eye calibration's windows in the workstation, headless: the Calibrage menu, DLGCALIBNEW
 // and DLGCALIBPARAM, the recording tool bar on the VIRTUAL device and the virtual patient, the
 // resolution window with its level lines dragged by mouse, accept, discard and the stop before
-// record. The whole way from a new patient is calibration_e2e_test.cpp.
+// record. The whole way from a new patient is calibration_e2e_test.cpp. Then the life cycle's
+// own windows through an examination of the common behaviour: the new-test dialog's rules, the
+// calibration prompt leading to the eye calibration, a recording with DLGREJECTUP, "Ouvrir"
+// into a slot, and the conflict dialog.
+#include "automationscript.h"
 #include "fixture.h"
 #include "headlesshost.h"
 
@@ -13,6 +17,7 @@
 #include "examination/eyecalibration.h"
 #include "examination/ui/eyecalibrationdialogs.h"
 #include "examination/ui/eyecalibrationentry.h"
+#include "examination/ui/lifecycledialogs.h"
 #include "examination/ui/resolutionwindow.h"
 #include "patients/database.h"
 #include "shell/mainwindow.h"
@@ -24,6 +29,7 @@
 #include "ui/dialogrules.h"
 #include "ui/menu.h"
 #include "ui/toolbar.h"
+#include "video/tracker.h"
 #include "video/ui/workstationhost.h"
 
 #include <QApplication>
@@ -54,7 +60,7 @@ protected:
         zel::testing::TestApp();
         ExaminationTest::SetUp();
         m_dir.Write("zelmora.cfg",
-                    "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\nhelmet=on\n"
+                    "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\nhelmet=on\ntest=spo,cac\n"
                     "[SPOT]\nglasses=off\nhelmet=off\n[GRABBER]\npacing=fast\nfastsleep=0\n"
                     "[CALIBRATION]\ndevice_title_0=Barre\ndevice_drv_0=VIRTUAL\n"
                     "device_title_1=Autre\ndef_amp_1=20.0\ndef_per_1=4\n"
@@ -69,6 +75,10 @@ protected:
         m_entry = std::make_unique<ui::EyeCalibrationEntry>(m_acquisition);
         m_entries.Set(core::CommandOwner::EyeCalibration,
                       [this](std::uint32_t w) { m_entry->Command(w); });
+        m_spontaneous = std::make_unique<ui::ExaminationEntry>(
+            std::make_unique<ui::CommonUi>(TestType::Spontaneous), m_acquisition);
+        m_entries.Set(core::CommandOwner::Spontaneous,
+                      [this](std::uint32_t w) { m_spontaneous->Command(w); });
         m_station = std::make_unique<shell::Workstation>(m_entries, m_hooks);
         ASSERT_TRUE(m_station->CreateMainWindow());
         shell::StartOptions options;
@@ -91,21 +101,17 @@ protected:
     }
     void TearDown() override {
         m_entry->Abandon();
+        m_spontaneous->Abandon();
+        ResetResultSlots();
         m_station.reset();
         m_entry.reset();
+        m_spontaneous.reset();
         shell::ResetShellState();
         testing::RecordingStateDown();
         ExaminationTest::TearDown();
     }
-    // Runs the lines; a recording of 500 fields may take long on a loaded machine.
     bool Run(const std::vector<std::string>& script) {
-        zel::ui::Automation a(m_host, m_log);
-        a.SetTimeLimit(300000);
-        a.SetScript(script);
-        a.Start();
-        a.RunUntilFinished();
-        m_failure = a.Failure();
-        return !a.Failed();
+        return testing::RunScript(m_host, m_log, script, m_failure);
     }
     // "Nouveau...", the eye and orientation in DLGCALIBNEW, "Commencer", record, then the
     // stop the acquisition posts at 500 samples opens the resolution window.
@@ -137,6 +143,7 @@ protected:
 
     SimulatedWorkstationHost m_acquisition;
     std::unique_ptr<ui::EyeCalibrationEntry> m_entry;
+    std::unique_ptr<ui::ExaminationEntry> m_spontaneous;  // the common life cycle
     core::CommandEntries m_entries;
     core::ShellHooks m_hooks;
     std::unique_ptr<shell::Workstation> m_station;
@@ -302,6 +309,104 @@ TEST_F(CalibrationWindows, TheMenuChoicesAreExclusiveGroups) {
     EXPECT_TRUE(shell::MainMenu()->IsItemChecked(core::kCmdCalibLeft));
     EXPECT_FALSE(shell::MainMenu()->IsItemChecked(core::kCmdCalibRight));
     EXPECT_TRUE(shell::MainMenu()->IsItemChecked(core::kCmdVideoHelmet));
+}
+
+// ---- The life cycle's windows ----
+
+TEST_F(CalibrationWindows, TheNewTestDialogKeepsItsPairsOnAMonocularSystem) {
+    core::ClearFlags(core::Binocular);
+    CommonHooks spontaneous(TestType::Spontaneous), caloric(TestType::Caloric);
+    auto d = NewTest(spontaneous, CurrentMenuSelection(), CurrentTestLocation());
+    ui::NewTestDialog dialog(spontaneous.Table(), *d, {});
+    dialog.ShowModeless();
+    EXPECT_EQ(dialog.Name(), "DLGSPONTANENEW");
+    EXPECT_TRUE(dialog.IsItemChecked(zel::ui::kCheckRight));
+    dialog.UserCheck(zel::ui::kCheckLeft, true);
+    EXPECT_FALSE(dialog.IsItemChecked(zel::ui::kCheckRight));
+    EXPECT_TRUE(dialog.IsItemChecked(zel::ui::kCheckLeft));
+    dialog.UserCheck(zel::ui::kCheckHorizontal, false);
+    EXPECT_TRUE(dialog.IsItemChecked(zel::ui::kCheckVertical));
+    // The spontaneous axes exclude each other; the caloric ones may both be checked.
+    dialog.UserCheck(zel::ui::kCheckHorizontal, true);
+    EXPECT_FALSE(dialog.IsItemChecked(zel::ui::kCheckVertical));
+    dialog.UserPress(zel::ui::IdOk);
+    EXPECT_EQ(d->header.signalFlags, kLeftEye | kHorizontal);
+    auto c = NewTest(caloric, CurrentMenuSelection(), CurrentTestLocation());
+    ui::NewTestDialog both(caloric.Table(), *c, {});
+    both.ShowModeless();
+    both.UserCheck(zel::ui::kCheckVertical, true);
+    EXPECT_TRUE(both.IsItemChecked(zel::ui::kCheckHorizontal));
+    EXPECT_TRUE(both.IsItemChecked(zel::ui::kCheckVertical));
+}
+
+// "Oui" to the missing calibration: the test's signal, mounting and device are chosen and the
+// eye calibration starts; the new test does not.
+TEST_F(CalibrationWindows, AMissingCalibrationLeadsToTheEyeCalibration) {
+    ASSERT_TRUE(
+        Run({"menu CalibLeft", "menu Vertical", "menu Device1", "menu SpontaneousNew",
+             "dialog DLGSPONTANENEW", "check 1032 1", "check 1031 1", "press 1", "msgbox YES"}))
+        << m_failure;
+    EXPECT_NE(m_log.str().find("Il manque un calibrage"), std::string::npos) << m_log.str();
+    EXPECT_EQ(m_spontaneous->Running(), nullptr);
+    ASSERT_NE(m_entry->Running(), nullptr);
+    const CalibrationTest& c = m_entry->Running()->Test();
+    EXPECT_EQ(c.header.signalFlags, kRightEye | kHorizontal);
+    EXPECT_EQ(c.header.systemType, kGoggles);
+    EXPECT_EQ(c.device, 1);
+    const MenuSelection m = CurrentMenuSelection();
+    EXPECT_EQ(m.eyes, kRightEye);
+    EXPECT_EQ(m.axes, kHorizontal);
+    EXPECT_EQ(m.device, 1);
+    ASSERT_TRUE(Run({"command CalibStop", "sleep 10"})) << m_failure;
+    EXPECT_EQ(m_entry->Running(), nullptr);
+    EXPECT_FALSE(Exists(".CAB"));
+}
+
+// A calibration of the signal exists: the test records from the menus, DLGREJECTUP sets the
+// upper rejection while it runs, stop saves it with the factor, "Ouvrir" puts it in a slot.
+TEST_F(CalibrationWindows, ARecordedTestIsSavedAndOpensInASlot) {
+    CalibrationTest cal(CurrentTestLocation());
+    cal.header.systemType = kGoggles;
+    cal.block.videoSaveTime = 1234;
+    cal.block.amplitude = 30.0f;
+    cal.block.amplitudeUnits = 1600;
+    ASSERT_EQ(Save(cal, 20, kRightEye | kHorizontal), TestFileStatus::Ok);
+    ASSERT_TRUE(Run({"menu SpontaneousNew", "dialog DLGSPONTANENEW", "check 1032 1", "check 1031 1",
+                     "press 1"}))
+        << m_failure;
+    ASSERT_NE(m_spontaneous->Running(), nullptr);
+    ASSERT_NE(m_station->Window()->findChild<zel::ui::ButtonBar*>("RECORDINGTOOLBAR"), nullptr);
+    ASSERT_TRUE(Run({"command SpontaneousRecord", "command SpontaneousRejectUp",
+                     "dialog DLGREJECTUP", "slider 1000 7", "press 1", "sleep 300"}))
+        << m_failure;
+    EXPECT_EQ(video::UpperRejection().load(), 7);
+    ASSERT_TRUE(Run({"command SpontaneousStop"})) << m_failure;
+    EXPECT_EQ(m_spontaneous->Running(), nullptr);
+    auto saved = ListTests(TestType::Spontaneous, CurrentTestLocation());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_GT(saved[0]->header.sampleCount, 0u);
+    EXPECT_FLOAT_EQ(saved[0]->header.factorRightH, 0.01875f);
+    EXPECT_EQ(saved[0]->header.calibRightH[0], static_cast<unsigned char>(cal.header.SuffixChar()));
+
+    ASSERT_TRUE(Run({"menu SpontaneousOpen", "dialog DLGSPONTANELOAD",
+                     "select 1000 " + OpenListLine(*saved[0]), "press 1"}))
+        << m_failure;
+    ResultSlots& table = SlotsOf(TestType::Spontaneous);
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.CurrentAnalysis()->signalFlags, kRightEye | kHorizontal);
+    EXPECT_EQ(table.CurrentAnalysis()->tests.size(), 1u);
+}
+
+TEST_F(CalibrationWindows, TheEyeConflictDialogNeedsAChoice) {
+    ui::ConflictDialog d(ui::ConflictDialog::Kind::Eye);
+    d.ShowModeless();
+    EXPECT_EQ(d.Name(), "DLGCONFLITOEILOFINTEREST");
+    d.UserPress(zel::ui::IdOk);
+    EXPECT_TRUE(d.isVisible());
+    d.UserCheck(ui::kIdLeftEyeChoice, true);
+    d.UserPress(zel::ui::IdOk);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.Choice(), kLeftEye);
 }
 
 }  // namespace
