@@ -110,7 +110,7 @@ FieldTruth VirtualCamera::LastTruth() const {
 
 void VirtualCamera::PrepareField(std::uint64_t field, FieldState& st) {
     const CameraParams& p = m_params;
-    const double t = static_cast<double>(field) * kFieldSeconds;
+    const double t = m_timeBase + static_cast<double>(field) * kFieldSeconds;
     const double exposure = std::clamp(p.exposureMs, 0.0, 19.0) / 1000.0;
     // The image integrates the eye over the exposure that ends at the field's time.
     const EyeState e0 = m_gaze(std::max(0.0, t - exposure));

@@ -88,6 +88,9 @@ public:
 
     FieldTruth LastTruth() const;
     const CameraParams& Params() const { return m_params; }
+    // The lab time of field 0, in seconds: a camera started again goes on from where the lab
+    // is instead of going back in time. The rendering thread's.
+    void SetTimeBase(double seconds) { m_timeBase = seconds; }
 
 private:
     struct FieldState;
@@ -97,6 +100,7 @@ private:
 
     CameraParams m_params;
     GazeFn m_gaze;
+    double m_timeBase = 0.0;
     std::vector<float> m_lashLength;  // per column, 0 where no lash hangs
     std::array<std::uint8_t, 1024> m_lut{};
     std::atomic<float> m_gain{1.0f};

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "platform/files.h"
+#include "sim/lab.h"
 #include "video/sources.h"
 
 #include <memory>
@@ -13,6 +14,11 @@ SimulatedSource::SimulatedSource(CameraParams params, bool fast, VirtualCamera::
     : m_camera(params, std::move(gaze)), m_fast(fast) {}
 
 void SimulatedSource::Render(std::uint64_t n, int lines, std::uint8_t* dst) {
+    // Each acquisition counts its images from 0 again; the patient in the chair lives on, so
+    // its time goes on from the lab's (a video calibration before an eye calibration).
+    if (!m_rendered || n <= m_last) m_camera.SetTimeBase(Lab().Now());
+    m_rendered = true;
+    m_last = n;
     if (lines == kCameraFrameLines)
         m_camera.RenderFrame(n, dst);
     else

@@ -25,6 +25,8 @@ public:
 private:
     VirtualCamera m_camera;
     bool m_fast;
+    bool m_rendered = false;
+    std::uint64_t m_last = 0;
 };
 
 // [CAMERA] of zelvirtual.cfg in the configuration directory; defaults without the file.

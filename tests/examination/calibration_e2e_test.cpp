@@ -34,6 +34,9 @@
 #include <QDir>
 #include <QThread>
 
+#include <algorithm>
+#include <string>
+
 namespace zel::examination {
 namespace {
 
@@ -133,6 +136,11 @@ TEST_P(CalibrationEndToEnd, PatientVideoThenEyeCalibrationGiveTheTrueFactor) {
         << m_failure << "\n"
         << m_log.str();
     ASSERT_NE(m_eye.Resolution(), nullptr);
+    // What the resolution found, told if the factor is wrong.
+    const std::vector<std::int16_t>& signal = m_eye.Running()->Signal();
+    const auto [low, high] = std::minmax_element(signal.begin(), signal.end());
+    const std::string found = std::to_string(m_eye.Running()->Levels().jumps) + " jumps, signal " +
+                              std::to_string(*low) + " to " + std::to_string(*high);
     if (p.eye == kRightEye && p.axis == kHorizontal) {
         // The resolution window for the eye of whoever looks at it.
         shell::MainWindowWidget()->resize(1100, 800);
@@ -151,7 +159,10 @@ TEST_P(CalibrationEndToEnd, PatientVideoThenEyeCalibrationGiveTheTrueFactor) {
     EXPECT_EQ(c.header.systemType, kGoggles);
     EXPECT_EQ(c.header.sampleCount, 500u);
     EXPECT_NEAR(c.Factor(), kTrueFactor, 0.03 * kTrueFactor)
-        << c.block.amplitudeUnits << " units for " << c.block.amplitude << " degrees";
+        << c.block.amplitudeUnits << " units for " << c.block.amplitude << " degrees; " << found
+        << "; box " << c.block.box[0] << "," << c.block.box[1] << "," << c.block.box[2] << ","
+        << c.block.box[3] << "\n"
+        << m_log.str();
 
     // A caloric test of that signal now finds its calibration: no prompt, the factor copied.
     CaloricTest later(where);

@@ -1,5 +1,7 @@
 #include "sim/camera.h"
+#include "sim/lab.h"
 #include "sim/scriptedgaze.h"
+#include "sim/simulatedsource.h"
 #include "video/tracker.h"
 
 #include <gtest/gtest.h>
@@ -252,3 +254,31 @@ TEST(ScriptedGaze, InterpolatesAndHolds) {
 }
 
 }  // namespace
+
+namespace zel::sim {
+namespace {
+
+// A board's images count from 0 at each acquisition: the camera goes on from the lab's time,
+// so a patient seated during a first recording is not filmed back in time by the next.
+TEST(SimulatedSource, AnotherAcquisitionGoesOnFromTheLabsTime) {
+    Lab().Reset();
+    std::vector<double> asked;
+    Lab().SetGazeSource(std::make_shared<FunctionGaze>([&asked](double t) {
+        asked.push_back(t);
+        return EyeState{};
+    }));
+    CameraParams p;
+    p.exposureMs = 0;
+    SimulatedSource source(p, true);
+    std::vector<std::uint8_t> image(768 * 576);
+    for (std::uint64_t n = 0; n < 50; ++n) source.Render(n, kCameraFrameLines, image.data());
+    const double first = Lab().Now();
+    EXPECT_NEAR(first, 99 * 0.02, 1e-9);  // frame 49 ends with field 99
+    for (std::uint64_t n = 0; n < 3; ++n) source.Render(n, kCameraFieldLines, image.data());
+    EXPECT_NEAR(Lab().Now(), first + 2 * 0.02, 1e-9);
+    for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_GE(asked[i], asked[i - 1]) << i;
+    Lab().Reset();
+}
+
+}  // namespace
+}  // namespace zel::sim
