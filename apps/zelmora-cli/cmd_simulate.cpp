@@ -22,6 +22,7 @@ int Simulate(const Args& args) {
     const auto& pos = args.Positional();
     if (pos.size() == 1 && pos[0] == "calibration") return zel::cli::SimulateCalibration(args);
     if (pos.size() == 1 && pos[0] == "caloric") return zel::cli::SimulateCaloricCommand(args);
+    if (pos.size() == 1 && pos[0] == "pursuit") return zel::cli::SimulatePursuit(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
@@ -75,7 +76,12 @@ const zel::cli::Registration reg(
     "patient and saved as a .CAB test; prints its levels and factor | "
     "simulate caloric --db PATH --patient U --irrigation RW|RC|LW|LC [--sequence NAME] "
     "[--virtual-patient FILE]: one irrigation recorded through the examination life cycle and "
-    "saved, with an eye calibration first when the patient has none",
+    "saved, with an eye calibration first when the patient has none | "
+    "simulate pursuit --db PATH --patient U [--virtual-patient FILE] [--pursuit-gain G] "
+    "[--seconds S] [--amplitude DEG] [--period S] [--movement sin|lin|saw] [--vertical] "
+    "[--eye right|left] [--pacing fast|realtime]: a pursuit test of the virtual lab recorded and "
+    "saved under the patient, "
+    "with an eye calibration first when the patient has none",
     Simulate);
 
 }  // namespace

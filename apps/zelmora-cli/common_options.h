@@ -81,4 +81,9 @@ int AnalyseCaloricCommand(const Args& args);
 // The application Qt's PDF writer needs (offscreen), made once (cmd_print.cpp, Qt builds).
 void EnsureGuiApplication();
 
+// simulate pursuit ...: a pursuit test of the virtual lab saved under a patient (cmd_pursuit.cpp).
+int SimulatePursuit(const Args& args);
+// analyse pursuit ...: the analysis of a stored pursuit test (cmd_pursuit.cpp).
+int AnalysePursuit(const Args& args);
+
 }  // namespace zel::cli

@@ -11,10 +11,13 @@
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "results/ui/automationverbs.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "sim/control.h"
 #include "sim/simulatedsource.h"
+#include "pursuit/ui/pursuit.h"
+#include "spontaneous/ui/spontaneous.h"
 #include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
@@ -40,6 +43,13 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
+    RegisterExamination(s, CommandOwner::Spontaneous,
+                        std::make_unique<spontaneous::ui::SpontaneousUi>());
+    s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
+    spontaneous::ui::SetPrintServices(&s.printing);
+    RegisterExamination(s, CommandOwner::Pursuit, std::make_unique<pursuit::ui::PursuitUi>());
+    s.resultClosers.Add(&pursuit::ui::CloseAllPursuit);
+    pursuit::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock(
         [] { return shell::MainWindowWidget(); },
         [] {
@@ -115,6 +125,8 @@ shell::InfoTree::TestLister RecordedTestLister() {
 void RegisterAutomationVerbs(ui::Automation& automation) {
     patients::ui::AddFileDialogVerb(automation);
     console::ui::AddConsoleVerbs(automation);
+    results::ui::AddDataMouseVerbs(automation);
+    stimulation::AddVirtualLabVerbs(automation);
 }
 
 }  // namespace zel::app
