@@ -1,5 +1,6 @@
 // analyse spontaneous: the result set of a stored spontaneous test as the result windows show
-// it, from the same analysis; analyse pursuit is in cmd_pursuit.cpp.
+// it, from the same analysis; analyse pursuit is in cmd_pursuit.cpp, analyse caloric in
+// cmd_analysecaloric.cpp.
 #include "common_options.h"
 #include "storedtest.h"
 
@@ -85,8 +86,9 @@ int Spontaneous(const Args& args) {
 int Analyse(const Args& args) {
     const auto& words = args.Positional();
     if (words.size() == 1 && words[0] == "pursuit") return zel::cli::AnalysePursuit(args);
+    if (words.size() == 1 && words[0] == "caloric") return zel::cli::AnalyseCaloricCommand(args);
     if (words.size() != 1 || words[0] != "spontaneous")
-        return Fail("analyse wants an examination: spontaneous or pursuit", {},
+        return Fail("analyse wants an examination: spontaneous, pursuit or caloric", {},
                     zel::cli::kExitUsage);
     return Spontaneous(args);
 }
@@ -97,7 +99,10 @@ const zel::cli::Registration reg(
     "  analyse pursuit --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--gain-factor G]: "
     "the gains by direction of the target (left: positive target velocity, in %), mean eye "
     "velocities, maximum target velocity, and desaccadedGain, our gain without catch-up "
-    "saccades (eye over target velocity, a ratio)",
+    "saccades (eye over target velocity, a ratio)\n"
+    "  analyse caloric --db PATH --patient U [--day YYYY-MM-DD] [--window S] "
+    "[--spontaneous SUFFIX]: every figure of the caloric report of one day (the day of the last "
+    "caloric test by default)",
     Analyse);
 
 }  // namespace

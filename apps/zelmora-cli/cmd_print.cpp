@@ -20,8 +20,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
-
+namespace zel::cli {
 // Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
@@ -31,6 +30,11 @@ void EnsureGuiApplication() {
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
+}  // namespace zel::cli
+
+namespace {
+
+using zel::cli::EnsureGuiApplication;
 
 // The trace to print: a text file of samples, or a stored test's signal with its header,
 // summary, title and signal range.

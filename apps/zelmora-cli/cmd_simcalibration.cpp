@@ -119,12 +119,7 @@ int SimulateCalibration(const Args& args) {
     video::VideoSettings settings;
     if (const std::string error = CalibrateVideo(where, eye, system, settings); !error.empty())
         return Fail(error);
-    // Fast pacing whatever the configuration says: the virtual camera on board 0.
-    video::SetFrameSourceFactory([](int board) -> std::unique_ptr<video::FrameSource> {
-        if (board != 0) return nullptr;
-        return std::make_unique<sim::SimulatedSource>(sim::ConfiguredCameraParams(), true);
-    });
-    video::StartGrabberBoards();
+    StartVirtualCamera();
 
     CliCalibrationHost host(where);
     ex::EyeCalibrationRun run(std::move(c));
@@ -135,8 +130,7 @@ int SimulateCalibration(const Args& args) {
                                               std::chrono::minutes(5));
         stored = run.Stop(host);
     }
-    video::StopGrabberBoards();
-    video::SetFrameSourceFactory({});
+    StopVirtualCamera();
     if (!full || !stored) {
         video::FreeSampleArrays();
         return Fail("the calibration recording did not reach its 500 samples");

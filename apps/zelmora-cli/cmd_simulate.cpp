@@ -22,6 +22,7 @@ int Simulate(const Args& args) {
     const auto& pos = args.Positional();
     if (pos.size() == 1 && pos[0] == "pursuit") return zel::cli::SimulatePursuit(args);
     if (pos.size() == 1 && pos[0] == "calibration") return zel::cli::SimulateCalibration(args);
+    if (pos.size() == 1 && pos[0] == "caloric") return zel::cli::SimulateCaloricCommand(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
@@ -77,7 +78,10 @@ const zel::cli::Registration reg(
     "simulate calibration --db PATH --patient U --eye right|left --axis h|v "
     "[--system goggles|helmet|freefield] [--virtual-patient FILE]: the patient's video "
     "settings from the virtual camera, then an eye calibration recorded on the virtual "
-    "patient and saved as a .CAB test; prints its levels and factor",
+    "patient and saved as a .CAB test; prints its levels and factor\n  "
+    "simulate caloric --db PATH --patient U --irrigation RW|RC|LW|LC [--sequence NAME] "
+    "[--virtual-patient FILE]: one irrigation recorded through the examination life cycle and "
+    "saved, with an eye calibration first when the patient has none",
     Simulate);
 
 }  // namespace

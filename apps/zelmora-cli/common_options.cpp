@@ -1,4 +1,7 @@
 #include "common_options.h"
+#include "sim/simulatedsource.h"
+#include "video/grabber.h"
+#include "video/sources.h"
 
 #include "patients/database.h"
 #include "platform/files.h"
@@ -173,6 +176,19 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
     e.horizontalDeg = static_cast<float>(NumberOption(args, "gaze-h", -90.0, 90.0, 0.0));
     e.verticalDeg = static_cast<float>(NumberOption(args, "gaze-v", -90.0, 90.0, 0.0));
     return std::make_shared<sim::FixedGaze>(e);
+}
+
+void StartVirtualCamera() {
+    video::SetFrameSourceFactory([](int board) -> std::unique_ptr<video::FrameSource> {
+        if (board != 0) return nullptr;
+        return std::make_unique<sim::SimulatedSource>(sim::ConfiguredCameraParams(), true);
+    });
+    video::StartGrabberBoards();
+}
+
+void StopVirtualCamera() {
+    video::StopGrabberBoards();
+    video::SetFrameSourceFactory({});
 }
 
 }  // namespace zel::cli

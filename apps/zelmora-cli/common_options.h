@@ -5,6 +5,7 @@
 
 #include "patients/lockedfile.h"
 #include "sim/lab.h"
+#include "sim/patient.h"
 #include "video/samplecsv.h"
 
 #include <charconv>
@@ -64,10 +65,21 @@ std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& 
 // process holds the lock, 4 for a patient that is not there, 2 for a malformed unique name).
 int PatientFileFail(patients::FileStatus status, const std::string& path);
 
+// The virtual camera on board 0 at fast pacing whatever the configuration says, and the boards
+// started; StopVirtualCamera undoes it.
+void StartVirtualCamera();
+void StopVirtualCamera();
+
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
 // simulate calibration (cmd_simcalibration.cpp).
 int SimulateCalibration(const Args& args);
+// simulate caloric ...: one irrigation recorded through the life cycle (cmd_simulatecaloric.cpp).
+int SimulateCaloricCommand(const Args& args);
+// analyse caloric ...: the figures of the caloric report (cmd_analysecaloric.cpp).
+int AnalyseCaloricCommand(const Args& args);
+// The application Qt's PDF writer needs (offscreen), made once (cmd_print.cpp, Qt builds).
+void EnsureGuiApplication();
 
 // simulate pursuit ...: a pursuit test of the virtual lab saved under a patient (cmd_pursuit.cpp).
 int SimulatePursuit(const Args& args);

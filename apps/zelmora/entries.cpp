@@ -2,6 +2,7 @@
 // built yet has no line: its commands do nothing.
 #include "entries.h"
 
+#include "caloric/ui/caloricui.h"
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
 #include "core/config.h"
@@ -13,6 +14,7 @@
 #include "results/ui/automationverbs.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "sim/control.h"
 #include "sim/simulatedsource.h"
 #include "pursuit/ui/pursuit.h"
 #include "spontaneous/ui/spontaneous.h"
@@ -62,6 +64,21 @@ void RegisterCommandEntries(Services& s) {
     s.acquisition.SetSpotLamp(spotLamp);
     s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
+
+    auto caloric = std::make_unique<caloric::ui::CaloricUi>(s.prompts.get(), &s.printing);
+    // The VIRTUAL irrigator irrigates the ear of the test, at its temperature.
+    caloric->CaloricRecordingHooks().prepareIrrigator = [](const examination::CaloricBlock& b) {
+        const bool left =
+            b.irrigation == examination::kLeftWarm || b.irrigation == examination::kLeftCold;
+        sim::Control().SetIrrigator(left ? sim::Ear::Left : sim::Ear::Right,
+                                    static_cast<float>(b.temperature));
+    };
+    RegisterExamination(s, CommandOwner::Caloric, std::move(caloric));
+    // Closing the patient closes its open caloric days.
+    s.resultClosers.Add([] {
+        for (int slot = 0; slot < examination::kResultSlotCount; ++slot)
+            caloric::ui::CloseCaloricAnalysis(slot);
+    });
     video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
     examination::ui::EyeCalibrationEntry& calibration = s.eyeCalibration;
     s.entries.Set(CommandOwner::EyeCalibration,

@@ -204,6 +204,9 @@ public:
     TraceArrays Arrays(std::uint32_t eyes) const;
     const std::vector<std::int16_t>& Horizontal() const { return m_horizontal; }
     const std::vector<std::int16_t>& Vertical() const { return m_vertical; }
+    // After Stop, for an examination that trims what was stored before the save (the caloric
+    // leading pause): the save takes the arrays' size as the sample count.
+    void TrimSamples(std::int32_t from, std::int32_t count);
     // Board 0 at the stop: fields delivered and lost.
     std::uint64_t FieldsDelivered() const { return m_delivered; }
     std::uint64_t FieldsLost() const { return m_lost; }

@@ -95,6 +95,16 @@ std::int32_t Recording::Stored() const {
     return static_cast<std::int32_t>(m_horizontal.size());
 }
 
+void Recording::TrimSamples(std::int32_t from, std::int32_t count) {
+    const auto n = static_cast<std::int32_t>(std::min(m_horizontal.size(), m_vertical.size()));
+    from = std::clamp(from, 0, n);
+    count = std::clamp(count, 0, n - from);
+    for (std::vector<std::int16_t>* v : {&m_horizontal, &m_vertical}) {
+        v->erase(v->begin(), v->begin() + from);
+        v->resize(static_cast<std::size_t>(count));
+    }
+}
+
 TraceArrays Recording::Arrays(std::uint32_t) const {
     TraceArrays a;
     a.firstH = m_horizontal.data();

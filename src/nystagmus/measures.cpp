@@ -129,12 +129,13 @@ float EstimateBeatFrequency(const std::int32_t* starts, const std::int32_t* ends
 }
 
 WindowMeasures MeasureWindow(const NystagmusList& list, std::int32_t from, std::int32_t to,
-                             float factor, std::int32_t unit, std::uint32_t excluded) {
+                             float factor, std::int32_t unit, std::uint32_t excluded,
+                             std::uint32_t required) {
     std::vector<std::int32_t> starts, ends;
     double slopes = 0.0, amplitudes = 0.0;
     for (int i = 0; i < list.count; ++i) {
         const std::uint32_t f = list.flags[i];
-        if (!(f & kInZone) || (f & excluded)) continue;
+        if (!(f & kInZone) || (f & excluded) || (f & required) != required) continue;
         if (list.starts[i] < from || list.starts[i] > to) continue;
         starts.push_back(list.starts[i]);
         ends.push_back(list.ends[i]);

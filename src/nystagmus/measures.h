@@ -71,11 +71,11 @@ struct WindowMeasures {
 
 inline constexpr std::uint32_t kUsualExclusions = kRejected | kExcluded | kWrongDirection;
 
-// Counts the beats in a compute zone that carry none of the `excluded` bits and start in
-// [from, to], bounds included; factor in degrees per tracker unit. A window without such a
-// beat measures 0 everywhere.
+// Counts the beats in a compute zone that carry none of the `excluded` bits, all of the
+// `required` ones, and start in [from, to], bounds included; factor in degrees per tracker
+// unit. A window without such a beat measures 0 everywhere.
 WindowMeasures MeasureWindow(const NystagmusList& list, std::int32_t from, std::int32_t to,
                              float factor, std::int32_t unit,
-                             std::uint32_t excluded = kUsualExclusions);
+                             std::uint32_t excluded = kUsualExclusions, std::uint32_t required = 0);
 
 }  // namespace zel::nystagmus

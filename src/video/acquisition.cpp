@@ -314,6 +314,9 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     if (maximumSamples > 0 && maximumSamples < cap - 1) limit = maximumSamples;
     s.sampleLimit.store(limit);
     s.sampleIndex.store(0);
+    // Here and not only in the thread: a record command before the first field times its
+    // steps from this count, which must not be the last acquisition's.
+    s.frameCounter.store(0);
     s.recording.store(0);
 
     for (auto& b : Timing().delayBins) b.store(0);

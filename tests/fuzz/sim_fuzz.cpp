@@ -20,7 +20,8 @@ namespace sim = zel::sim;
 
 std::vector<std::string> ShippedPatients() {
     std::vector<std::string> out;
-    for (const char* f : {"normal.cfg", "canal-paresis-right.cfg", "preponderance.cfg"}) {
+    for (const char* f : {"normal.cfg", "canal-paresis-right.cfg", "preponderance.cfg",
+                          "canal-paresis-right-30.cfg", "preponderance-35.cfg"}) {
         std::ifstream in(zel::testing::SourceDir() + "/plugins/virtual/patients/" + f);
         std::ostringstream ss;
         ss << in.rdbuf();

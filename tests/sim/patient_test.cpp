@@ -403,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NotAPatient>& i) { return std::string(i.param.name); });
 
 TEST(PatientFile, ShippedPatientsLoad) {
-    for (const char* f : {"normal.cfg", "canal-paresis-right.cfg", "preponderance.cfg"}) {
+    for (const char* f : {"normal.cfg", "canal-paresis-right.cfg", "preponderance.cfg",
+                          "canal-paresis-right-30.cfg", "preponderance-35.cfg"}) {
         std::string error;
         auto p =
             LoadPatientFile(zel::testing::SourceDir() + "/plugins/virtual/patients/" + f, &error);
