@@ -1,15 +1,15 @@
 // The acquisition at real-time pacing (50 fields per second on the monotonic clock) with every
 // core kept busy by other processes: fields lost and the delay from the end of a field's
-// transfer to its "ONEMOREFRAME". ZEL_BENCH_ACQ_SECONDS sets the length (default 30 s),
+// transfer to its "ONEMOREFRAME", with a recording session's thread waiting on it as in an
+// examination. ZEL_BENCH_ACQ_SECONDS sets the length (default 30 s),
 // ZEL_BENCH_BUSY_NICE the niceness of the busy processes (default 0, as the workstation's).
 #include "core/appstate.h"
 #include "core/config.h"
 #include "core/errors.h"
-#include "platform/sync.h"
 #include "sim/lab.h"
-#include "video/acquisition.h"
+#include "sim/simulatedsource.h"
 #include "video/grabber.h"
-#include "video/sources.h"
+#include "video/session.h"
 
 #include "scratchdir.h"
 
@@ -17,12 +17,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,22 +30,6 @@
 namespace {
 
 using namespace zel;
-
-class BenchHost : public video::AcquisitionHost {
-public:
-    bool LoadVideoSettings(video::VideoSettings& s) override {
-        video::SetSimulatedEyeBox(s);
-        return true;
-    }
-    void PostCommand(std::uint32_t) override {
-        std::lock_guard lock(m);
-        posted = true;
-        cv.notify_all();
-    }
-    std::mutex m;
-    std::condition_variable cv;
-    bool posted = false;
-};
 
 // One busy child process per core, ended by its own id.
 std::vector<pid_t> BusyCores() {
@@ -85,21 +67,24 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     core::ContinueSwitch() = 1;
     sim::EyeState e;
     sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
+    sim::RegisterSimulatedSource();
+    video::VideoSettings settings;
+    sim::SetSimulatedEyeBox(settings);
     for (auto _ : state) {
         const std::vector<pid_t> busy = BusyCores();
         video::StartGrabberBoards();
-        BenchHost host;
-        video::StartAcquisition(host, video::kRightEyeBit, video::kGoggles, 1, samples, "");
-        auto frame = platform::CreateNamedEvent("ONEMOREFRAME");
-        while (video::Stream().frameCounter.load() < 1) frame->Wait(100);
-        video::Stream().recording.store(1);
-        {
-            std::unique_lock lock(host.m);
-            host.cv.wait(lock, [&] { return host.posted; });
-        }
-        const video::DominoBoardStatus st = video::DominoStatus(video::BoardHandle(0));
-        video::StopAcquisition(video::kGoggles);
+        video::HeadlessHost host(settings);
+        video::SessionConfig config;
+        config.samples = samples;
+        config.stopCommand = 1;
+        video::RecordingSession session(host, config);
+        session.Start();
+        session.WaitSamples(std::chrono::steady_clock::now() +
+                            std::chrono::seconds(static_cast<long>(seconds) * 2 + 30));
+        session.Stop();
+        const video::DominoBoardStatus st = session.BoardAtStop();
         video::StopGrabberBoards();
+        video::FreeSampleArrays();
         EndAll(busy);
         state.counters["seconds"] = seconds;
         state.counters["fields"] = static_cast<double>(st.delivered);

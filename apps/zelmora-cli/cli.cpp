@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "sim/simulatedsource.h"
 
 #include <cmath>
 #include <cstdio>
@@ -254,5 +255,7 @@ int RunCli(int argc, char** argv) {
 }  // namespace zel::cli
 
 int main(int argc, char** argv) {
+    // The grabber's "simulated" board: the virtual camera.
+    zel::sim::RegisterSimulatedSource();
     return zel::cli::RunCli(argc, argv);
 }

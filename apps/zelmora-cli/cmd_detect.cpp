@@ -4,11 +4,13 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/textfields.h"
 #include "examination/zonefile.h"
 #include "nystagmus/detect.h"
 #include "nystagmus/measures.h"
 #include "nystagmus/tolerance.h"
 #include "platform/files.h"
+#include "video/samplecsv.h"
 
 #include <charconv>
 #include <cstring>
@@ -24,59 +26,9 @@ using zel::cli::Fail;
 using zel::cli::JsonObject;
 namespace nys = zel::nystagmus;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i <= line.size()) {
-        std::size_t j = line.find_first_of(",;\t", i);
-        if (j == std::string_view::npos) j = line.size();
-        out.push_back(Trim(line.substr(i, j - i)));
-        i = j + 1;
-    }
-    return out;
-}
-
 using zel::cli::ParseInteger;
-
-// Samples: one a line, in column `column` of a comma-, semicolon- or tab-separated line. Blank
-// lines and lines starting with '#' are skipped, and so is a first line that holds no number
-// (a heading).
-std::optional<std::vector<std::int16_t>> ReadSamples(const std::string& text, std::size_t column,
-                                                     std::string& error) {
-    std::vector<std::int16_t> out;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    bool seenData = false;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::string_view l = Trim(line);
-        if (l.empty() || l.front() == '#') continue;
-        std::vector<std::string_view> f = Fields(l);
-        if (column >= f.size())
-            zel::cli::RefuseOption("column",
-                                   "a column of the file: 0 to " + std::to_string(f.size() - 1) +
-                                       " (line " + std::to_string(lineNo) + ")",
-                                   std::to_string(column));
-        std::int16_t v = 0;
-        const bool ok = ParseInteger(f[column], v);
-        if (!ok) {
-            if (!seenData && out.empty() && lineNo == 1) continue;
-            error = "line " + std::to_string(lineNo) + ": not a 16-bit sample";
-            return std::nullopt;
-        }
-        seenData = true;
-        out.push_back(v);
-    }
-    return out;
-}
+using zel::core::TextFields;
+using zel::core::TrimBlanks;
 
 struct ZoneSet {
     std::vector<std::int32_t> starts, ends;
@@ -108,9 +60,9 @@ std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
-            std::string_view l = Trim(line);
+            std::string_view l = TrimBlanks(line);
             if (l.empty() || l.front() == '#') continue;
-            std::vector<std::string_view> f = Fields(l);
+            std::vector<std::string_view> f = TextFields(l);
             std::int32_t a = 0, b = 0;
             if (f.size() < 2 || !ParseInteger(f[0], a) || !ParseInteger(f[1], b)) {
                 error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
@@ -168,13 +120,13 @@ int ReadInput(const Args& args, Input& in) {
         return Fail("usage: detect --input FILE [options], or the stored test", {},
                     zel::cli::kExitUsage);
     std::string error;
-    const auto column = static_cast<std::size_t>(zel::cli::IntOption(args, "column", 0, 1000, 0));
     const zel::platform::FileContents file = zel::platform::ReadRegularFile(*input);
     if (file.result != zel::platform::FileResult::Ok)
         return Fail(*input + " " + zel::platform::DescribeFileResult(file.result));
-    std::optional<std::vector<std::int16_t>> samples = ReadSamples(file.data, column, error);
-    if (!samples) return Fail(*input + " " + error);
-    in.samples = std::move(*samples);
+    // The eye position by the file's header unless --column names another.
+    zel::video::SampleRead read = zel::cli::ReadSampleOption(args, file.data);
+    if (!read.error.empty()) return Fail(*input + " " + read.error);
+    in.samples = std::move(read.samples);
     return 0;
 }
 
@@ -283,9 +235,10 @@ int Detect(const Args& args) {
 
 const zel::cli::Registration reg(
     "detect",
-    "detect --input FILE [--column K] | --db PATH --patient U --type T --suffix S "
+    "detect --input FILE [--column K|NAME] | --db PATH --patient U --type T --suffix S "
     "[--signal rh|rv|lh|lv]   [--set KEY=V ...] [--zones FILE] [--isolated] "
-    "[--direction 1|-1] [--exclude-before P] [--measure FROM,TO --factor F [--unit S]]",
+    "[--direction 1|-1] [--exclude-before P] [--measure FROM,TO --factor F [--unit S]]: a "
+    "sample CSV's horizontal column (or a one-column file) unless --column names another",
     Detect);
 
 }  // namespace

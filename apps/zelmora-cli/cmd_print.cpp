@@ -10,52 +10,17 @@
 #include "printing/printpage.h"
 #include "printing/tracestrips.h"
 #include "printing/ui/qtprinter.h"
+#include "video/samplecsv.h"
 
 #include <QGuiApplication>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace {
-
-// One sample per line, from the given column of a comma, semicolon, tab or blank separated
-// line; lines whose field is not a number (a heading) are skipped. Values are clamped to int16.
-// Only a regular file is read.
-bool ReadSamples(const std::string& path, int column, std::vector<std::int16_t>& out,
-                 std::size_t& columns, std::string& error) {
-    const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
-    if (file.result != zel::platform::FileResult::Ok) {
-        error = zel::platform::DescribeFileResult(file.result);
-        return false;
-    }
-    std::istringstream in(file.data);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::string cur;
-        for (char c : line) {
-            if (c == ',' || c == ';' || c == '\t' || c == ' ' || c == '\r') {
-                if (!cur.empty()) fields.push_back(cur);
-                cur.clear();
-            } else {
-                cur.push_back(c);
-            }
-        }
-        if (!cur.empty()) fields.push_back(cur);
-        columns = std::max(columns, fields.size());
-        if (static_cast<std::size_t>(column) >= fields.size()) continue;
-        double v = 0;
-        if (!zel::cli::ParseNumber(fields[static_cast<std::size_t>(column)], v)) continue;
-        out.push_back(static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
-    }
-    return true;
-}
 
 // Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
 void EnsureGuiApplication() {
@@ -94,18 +59,14 @@ int ReadTrace(const zel::cli::Args& args, Trace& t) {
         return zel::cli::Fail(
             "usage: print-test --pdf OUT.pdf --samples FILE.csv [--title T], or the stored test",
             {}, zel::cli::kExitUsage);
-    const int column = static_cast<int>(zel::cli::IntOption(args, "column", 0, 1000, 0));
-    std::string error;
-    std::size_t columns = 0;
-    if (!ReadSamples(*samplesPath, column, t.samples, columns, error))
-        return zel::cli::Fail(*samplesPath + " " + error);
-    if (columns > 0 && static_cast<std::size_t>(column) >= columns)
-        zel::cli::RefuseOption("column",
-                               "a column of the file: 0 to " + std::to_string(columns - 1),
-                               std::to_string(column));
-    if (t.samples.empty())
-        return zel::cli::Fail("no sample in column " + std::to_string(column) + " of " +
-                              *samplesPath);
+    const zel::platform::FileContents file = zel::platform::ReadRegularFile(*samplesPath);
+    if (file.result != zel::platform::FileResult::Ok)
+        return zel::cli::Fail(*samplesPath + " " + zel::platform::DescribeFileResult(file.result));
+    // The eye position by the file's header unless --column names another.
+    zel::video::SampleRead read = zel::cli::ReadSampleOption(args, file.data);
+    if (!read.error.empty()) return zel::cli::Fail(*samplesPath + " " + read.error);
+    if (read.samples.empty()) return zel::cli::Fail("no sample in " + *samplesPath);
+    t.samples = std::move(read.samples);
     t.header.sampleCount = static_cast<std::uint32_t>(t.samples.size());
     t.header.signalFlags = zel::examination::kRightEye | zel::examination::kHorizontal;
     t.header.saveTime = static_cast<std::uint32_t>(std::time(nullptr));
@@ -123,6 +84,9 @@ int PrintTest(const zel::cli::Args& args) {
     if (int rc = ReadTrace(args, trace)) return rc;
     // Tracker units from the strip's centre line to its edge.
     const int range = static_cast<int>(zel::cli::IntOption(args, "range", 1, 65536, trace.range));
+    // Degrees per tracker unit: the scale bar of the strips; none without it.
+    const float factor =
+        static_cast<float>(zel::cli::NumberOption(args, "factor", 1e-6, 1000.0, 0.0));
     const std::vector<std::int16_t>& samples = trace.samples;
 
     EnsureGuiApplication();
@@ -148,7 +112,7 @@ int PrintTest(const zel::cli::Args& args) {
     zel::printing::StartPrintJob(page);
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
     zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
-                                    args.Get("title", trace.title), line1, line2);
+                                    args.Get("title", trace.title), line1, line2, factor);
     const int halfPages = zel::printing::HalfPagesUsed(page);
     zel::printing::EndPrintJob(page);
 
@@ -163,10 +127,11 @@ int PrintTest(const zel::cli::Args& args) {
 
 const zel::cli::Registration reg(
     "print-test",
-    "print-test --pdf OUT.pdf (--samples FILE.csv [--column N] | "
+    "print-test --pdf OUT.pdf (--samples FILE.csv [--column N|NAME] | "
     "--db PATH --patient U --type T --suffix S [--signal rh|rv|lh|lv]) "
-    "[--title T] [--range R] [--line1 T] [--line2 T] "
-    "[--name N --first-name F --birth B --sex S]",
+    "[--title T] [--range R] [--factor DEG] [--line1 T] [--line2 T] "
+    "[--name N --first-name F --birth B --sex S]: a sample CSV's horizontal column unless "
+    "--column names another",
     PrintTest);
 
 }  // namespace

@@ -1,20 +1,19 @@
-// record: the acquisition path headless (StartAcquisition, recording on, StopAcquisition) and
-// the stored samples as CSV.
+// record: the acquisition path headless, through one recording session, and the stored
+// samples as sample CSV.
 #include "common_options.h"
 
 #include "core/config.h"
 #include "core/errors.h"
 #include "platform/files.h"
-#include "platform/sync.h"
 #include "sim/lab.h"
-#include "video/acquisition.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "video/grabber.h"
+#include "video/session.h"
 #include "video/sources.h"
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -23,36 +22,6 @@ using zel::cli::Fail;
 using zel::cli::JsonObject;
 namespace video = zel::video;
 namespace core = zel::core;
-
-class HeadlessHost : public video::AcquisitionHost {
-public:
-    explicit HeadlessHost(video::VideoSettings s) : m_settings(s) {}
-    bool LoadVideoSettings(video::VideoSettings& s) override {
-        const std::uint32_t eye = s.eye, system = s.system;
-        const std::int32_t board = s.board, input = s.input;
-        s = m_settings;
-        s.eye = eye;
-        s.system = system;
-        s.board = board;
-        s.input = input;
-        return true;
-    }
-    void PostCommand(std::uint32_t) override {
-        std::lock_guard lock(m_mutex);
-        m_posted = true;
-        m_cv.notify_all();
-    }
-    bool WaitStop(std::chrono::seconds timeout) {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, timeout, [this] { return m_posted; });
-    }
-
-private:
-    video::VideoSettings m_settings;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_posted = false;
-};
 
 int Record(const Args& args) {
     if (args.Has("stimulus")) return zel::cli::RecordWithStimulus(args);
@@ -67,7 +36,7 @@ int Record(const Args& args) {
     const std::int32_t samples = static_cast<std::int32_t>(std::lround(seconds * 50));
 
     video::VideoSettings settings;
-    video::SetSimulatedEyeBox(settings);
+    zel::sim::SetSimulatedEyeBox(settings);
     if (args.Has("settings")) {
         const std::string path = args.Get("settings", "");
         const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
@@ -117,15 +86,10 @@ int Record(const Args& args) {
             args.Has("pacing")
                 ? zel::cli::ChoiceOption(args, "pacing", {"fast", "realtime"}, "") == "fast"
                 : video::ConfiguredFastPacing();
+        // As on the command line: a relative replay path is taken from the working directory.
         video::SetFrameSourceFactory(
             [source, fast](int board) -> std::unique_ptr<video::FrameSource> {
-                if (board != 0) return nullptr;
-                if (source == "simulated")
-                    return std::make_unique<video::SimulatedSource>(video::ConfiguredCameraParams(),
-                                                                    fast);
-                if (source.rfind("replay:", 0) == 0)
-                    return video::ReplaySource::Open(source.substr(7), fast);
-                return nullptr;
+                return board == 0 ? video::CreateFrameSource(source, board, fast) : nullptr;
             });
     }
     video::TrackingMethod().store(method == "circle" ? video::kCircleFitMethod
@@ -136,38 +100,35 @@ int Record(const Args& args) {
         video::StopGrabberBoards();
         return Fail("board 0 could not be started", "SYS.DOM.STR.000");
     }
-    HeadlessHost host(settings);
-    video::StartAcquisition(host, eye, static_cast<std::uint32_t>(system), 1, samples, "");
-    auto frame = zel::platform::CreateNamedEvent("ONEMOREFRAME");
-    const auto startWait = std::chrono::steady_clock::now();
-    while (video::Stream().frameCounter.load() < 1 &&
-           std::chrono::steady_clock::now() - startWait < std::chrono::seconds(10))
-        frame->Wait(100);
-    video::Stream().recording.store(1);
-    const bool stopped = host.WaitStop(std::chrono::seconds(static_cast<long>(seconds * 3) + 30));
-    const video::DominoBoardStatus status = video::DominoStatus(video::BoardHandle(0));
-    video::StopAcquisition(static_cast<std::uint32_t>(system));
+    video::HeadlessHost host(settings,
+                             [cfg](bool on) { zel::stimulation::WriteSpotLamp(cfg, on); });
+    video::SessionConfig config;
+    config.eyes = eye;
+    config.system = static_cast<std::uint32_t>(system);
+    config.samples = samples;
+    config.stopCommand = 1;
+    video::RecordingSession session(host, config);
+    session.Start();
+    const bool full =
+        session.WaitSamples(std::chrono::steady_clock::now() +
+                            std::chrono::seconds(static_cast<long>(seconds * 3) + 30));
+    session.Stop();
     video::StopGrabberBoards();
-    if (!stopped) return Fail("the acquisition did not reach its sample limit");
+    video::FreeSampleArrays();
+    if (!full) return Fail("the acquisition did not reach its sample limit");
 
-    const video::RecordingStream& s = video::Stream();
-    const std::int32_t n = s.sampleIndex.load();
-    std::string csv = "sample,x,y\n";
-    for (std::int32_t i = 0; i < n; ++i)
-        csv += std::to_string(i) + "," + std::to_string(s.horizontal[i]) + "," +
-               std::to_string(s.vertical[i]) + "\n";
     const std::string out = args.Get("out", "");
-    if (!zel::platform::WriteFileAtomic(out, csv)) return Fail("cannot write " + out);
+    if (!session.WriteCsv(out)) return Fail("cannot write " + out);
+    const video::DominoBoardStatus& status = session.BoardAtStop();
     JsonObject()
         .Add("out", out)
-        .Add("samples", n)
+        .Add("samples", session.Stored())
         .Add("fields", static_cast<long long>(status.delivered))
         .Add("lost", static_cast<long long>(status.lost))
         .Add("delay_p50_ms", video::Timing().PercentileMs(50))
         .Add("delay_p99_ms", video::Timing().PercentileMs(99))
         .Add("reports", zel::cli::ReportCount())
         .Print();
-    video::FreeSampleArrays();
     return 0;
 }
 
@@ -176,7 +137,8 @@ const zel::cli::Registration reg(
     "record --seconds S --out samples.csv [--source simulated|replay:FILE] [--pacing "
     "fast|realtime] "
     "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE] "
-    "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle] | "
+    "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle] "
+    "[--eye right|left] [--system 0|1|2]: a sample CSV (sample,horizontal,vertical) | "
     "record --stimulus calib|saccade|pursuit|chair ... (see record-virtual)",
     Record);
 

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "sim/camera.h"
+#include "sim/simulatedsource.h"
 #include "video/sources.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ int Simulate(const Args& args) {
     std::shared_ptr<sim::GazeSource> gaze = zel::cli::GazeFromOptions(args, error);
     if (!gaze) return Fail(error, {}, zel::cli::kExitUsage);
     sim::Lab().SetGazeSource(gaze);
-    sim::VirtualCamera camera(video::ConfiguredCameraParams());
+    sim::VirtualCamera camera(sim::ConfiguredCameraParams());
     const int lines = fields ? sim::kCameraFieldLines : sim::kCameraFrameLines;
     const std::string out = args.Get("out", "");
     video::ReplayWriter writer;

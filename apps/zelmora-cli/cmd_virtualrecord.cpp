@@ -6,20 +6,18 @@
 
 #include "core/config.h"
 #include "core/errors.h"
-#include "platform/sync.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
+#include "sim/simulatedsource.h"
 #include "stimulation/device.h"
+#include "stimulation/digitalline.h"
 #include "stimulation/stimulusdriver.h"
-#include "video/acquisition.h"
 #include "video/grabber.h"
-#include "video/sources.h"
+#include "video/session.h"
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -34,19 +32,8 @@ const char* kUsage =
     "--seconds S] "
     "[--period S] [--amplitude DEG] [--movement sin|lin|saw] [--vertical] [--device NAME] "
     "[--ear right|left] [--temperature C] [--irrigate] [--head-position P] [--chair-amplitude DEG] "
-    "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]";
-
-// The virtual camera's eye, straight ahead, lies well inside this box.
-class Host : public zel::video::AcquisitionHost {
-public:
-    bool LoadVideoSettings(zel::video::VideoSettings& s) override {
-        s = settings;
-        return true;
-    }
-    void PostCommand(std::uint32_t) override { posted = true; }
-    zel::video::VideoSettings settings;
-    std::atomic<bool> posted{false};
-};
+    "[--chair-period S] [--box L,T,R,B] [--threshold T] [--out FILE.csv]: the stimulator's "
+    "calls as JSON, the samples as sample CSV (with the chair readings for chair)";
 
 int RecordVirtual(const Args& args) {
     auto kind = stim::ParseStimulusKind(args.Get("stimulus", ""));
@@ -77,16 +64,17 @@ int RecordVirtual(const Args& args) {
     if (args.Has("seconds"))
         n = static_cast<int>(std::lround(NumberOption(args, "seconds", 0.04, 36000.0, 0.0) * 50));
 
-    Host host;
-    zel::video::SetSimulatedEyeBox(host.settings);
-    host.settings.threshold =
+    // The virtual camera's eye, straight ahead, lies well inside this box.
+    zel::video::VideoSettings settings;
+    zel::sim::SetSimulatedEyeBox(settings);
+    settings.threshold =
         static_cast<int>(zel::cli::IntOption(args, "threshold", 0, zel::video::kMaxThreshold, 65));
     if (args.Has("box")) {
         const zel::cli::Box b = zel::cli::BoxOption(args, "box");
-        host.settings.boxLeft = b.left;
-        host.settings.boxTop = b.top;
-        host.settings.boxRight = b.right;
-        host.settings.boxBottom = b.bottom;
+        settings.boxLeft = b.left;
+        settings.boxTop = b.top;
+        settings.boxRight = b.right;
+        settings.boxBottom = b.bottom;
     }
 
     // The lab as the operator sets it up.
@@ -122,50 +110,41 @@ int RecordVirtual(const Args& args) {
     // Fast pacing whatever the configuration says: the virtual camera on board 0.
     zel::video::SetFrameSourceFactory([](int board) -> std::unique_ptr<zel::video::FrameSource> {
         if (board != 0) return nullptr;
-        return std::make_unique<zel::video::SimulatedSource>(zel::video::ConfiguredCameraParams(),
-                                                             true);
+        return std::make_unique<zel::sim::SimulatedSource>(zel::sim::ConfiguredCameraParams(),
+                                                           true);
     });
     zel::video::StartGrabberBoards();
 
+    const std::string cfg = zel::core::ConfigPath(zel::core::kMainConfigFile);
+    zel::video::HeadlessHost host(settings,
+                                  [cfg](bool on) { zel::stimulation::WriteSpotLamp(cfg, on); });
+    zel::video::SessionConfig config;
+    config.samples = n;
+    config.stopCommand = zel::core::kCmdCalibStop;
+    zel::video::RecordingSession session(host, config);
     stim::StimulusDriver driver(*device, *kind, o);
-    auto frameEvent = zel::platform::CreateNamedEvent("ONEMOREFRAME");
-    auto& stream = zel::video::Stream();
-    zel::video::StartAcquisition(host, zel::video::kRightEyeBit, zel::video::kGoggles,
-                                 zel::core::kCmdCalibStop, n - 1, "");
-    // Every wait is bounded: an acquisition that delivers no field for this long has failed.
-    constexpr auto kStall = std::chrono::seconds(10);
-    auto lastProgress = std::chrono::steady_clock::now();
-    bool stalled = false;
-    // The acquisition thread clears the recording flag as it starts.
-    while (stream.frameCounter.load() < 1 && !stalled) {
-        frameEvent->Wait(50);
-        stalled = std::chrono::steady_clock::now() - lastProgress > kStall;
-    }
-    driver.Start();
-    stream.recording.store(1);
-    if (args.Has("irrigate")) device->Call(stim::Entry::irrigationon);
-    int lastFrame = -1;
-    while (!stalled && !host.posted.load() && stream.frameCounter.load() < 2 * n + 100) {
-        frameEvent->Wait(50);
-        const int frame = stream.frameCounter.load();
-        if (frame == lastFrame) {
-            stalled = std::chrono::steady_clock::now() - lastProgress > kStall;
-            continue;
+    // The stimulus starts on the first field, as storing does; each later field steps it.
+    const bool irrigate = args.Has("irrigate");
+    session.SetStep([&](const zel::video::SessionFrame& f) {
+        if (f.frame == 1) {
+            driver.Start();
+            if (irrigate) device->Call(stim::Entry::irrigationon);
+            return;
         }
-        lastFrame = frame;
-        lastProgress = std::chrono::steady_clock::now();
-        driver.OnFrame(frame, stream.sampleIndex.load());
-    }
-    zel::video::StopAcquisition(zel::video::kGoggles);
+        driver.OnFrame(f.frame, f.samples);
+    });
+    session.Start();
+    const bool full =
+        session.WaitSamples(std::chrono::steady_clock::now() + std::chrono::seconds(n / 10 + 60));
+    session.Stop();
     driver.Stop();
     stim::DestroyStimulatorDevice(std::move(device));
     zel::video::StopGrabberBoards();
     zel::video::SetFrameSourceFactory({});
-    if (stalled) return Fail("the acquisition delivered no field for 10 s");
-    if (!host.posted.load()) return Fail("the acquisition did not reach its sample limit");
+    zel::video::FreeSampleArrays();
 
-    const int stored = std::min<int>(stream.sampleIndex.load() + (host.posted.load() ? 1 : 0),
-                                     static_cast<int>(stream.horizontal.size()));
+    if (!full) return Fail("the acquisition did not reach its sample limit");
+    const int stored = session.Stored();
     for (const auto& c : driver.Calls())
         JsonObject()
             .Add("frame", c.frame)
@@ -175,22 +154,14 @@ int RecordVirtual(const Args& args) {
             .Add("result", static_cast<long long>(c.result))
             .Print();
     if (auto out = args.Get("out")) {
-        std::ofstream f(*out, std::ios::binary);
-        f << "sample,horizontal,vertical" << (*kind == stim::StimulusKind::Chair ? ",chair" : "")
-          << "\n";
-        const auto& chair = driver.ChairReadings();
-        for (int i = 0; i < stored; ++i) {
-            f << i << "," << stream.horizontal[static_cast<std::size_t>(i)] << ","
-              << stream.vertical[static_cast<std::size_t>(i)];
-            if (*kind == stim::StimulusKind::Chair)
-                f << ","
-                  << (static_cast<std::size_t>(i) < chair.size()
-                          ? chair[static_cast<std::size_t>(i)]
-                      : chair.empty() ? 0
-                                      : chair.back());
-            f << "\n";
+        std::vector<zel::video::SampleColumn> more;
+        if (*kind == stim::StimulusKind::Chair) {
+            // One reading a sample; a reading missing at the end repeats the last one.
+            std::vector<std::int32_t> chair = driver.ChairReadings();
+            chair.resize(static_cast<std::size_t>(stored), chair.empty() ? 0 : chair.back());
+            more.push_back({"chair", std::move(chair)});
         }
-        if (!f) return Fail("cannot write " + *out);
+        if (!session.WriteCsv(*out, more)) return Fail("cannot write " + *out);
     }
     JsonObject()
         .Add("stimulus", stim::StimulusName(*kind))

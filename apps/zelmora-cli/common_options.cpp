@@ -95,6 +95,22 @@ Box BoxOption(const Args& args, const std::string& name, int width, int frameLin
     return Box{b[0], b[1], b[2], b[3]};
 }
 
+video::SampleRead ReadSampleOption(const Args& args, std::string_view text) {
+    const std::optional<std::string> column = args.Get("column");
+    const std::string accepted = "a column of the file";
+    if (column && column->empty()) RefuseOption("column", accepted, "");
+    video::SampleRead r = video::ReadSampleColumn(text, column.value_or(""));
+    if (r.badColumn) {
+        std::string names;
+        for (const std::string& name : r.header) names += (names.empty() ? "" : "|") + name;
+        RefuseOption("column",
+                     accepted + ": 0 to " + std::to_string(r.columns ? r.columns - 1 : 0) +
+                         (names.empty() ? "" : " or " + names),
+                     *column);
+    }
+    return r;
+}
+
 std::string JsonIntArray(const std::vector<std::int32_t>& values) {
     std::string s = "[";
     for (std::size_t i = 0; i < values.size(); ++i) s += (i ? "," : "") + std::to_string(values[i]);

@@ -4,6 +4,7 @@
 #include "cli.h"
 
 #include "sim/lab.h"
+#include "video/samplecsv.h"
 
 #include <charconv>
 #include <cstdint>
@@ -44,6 +45,11 @@ struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 Box BoxOption(const Args& args, const std::string& name, int width = 768, int frameLines = 576);
+
+// The samples of a sample CSV (or of a file of one sample a line): the eye position by the
+// header, or the column --column names (a number from 0 or a header name). A --column the file
+// does not have throws UsageError naming the columns it has.
+video::SampleRead ReadSampleOption(const Args& args, std::string_view text);
 
 // [1,-2,3]
 std::string JsonIntArray(const std::vector<std::int32_t>& values);

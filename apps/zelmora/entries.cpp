@@ -4,15 +4,20 @@
 
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
+#include "core/config.h"
 #include "display/graph.h"
 #include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
 #include "ui/automation.h"
+#include "ui/menu.h"
 
 namespace zel::app {
 
@@ -33,7 +38,16 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
-    stimulation::InstallVirtualLabDock([] { return shell::MainWindowWidget(); });
+    stimulation::InstallVirtualLabDock(
+        [] { return shell::MainWindowWidget(); },
+        [] {
+            return shell::MainMenu() ? shell::MainMenu()->PositionMenu(shell::kMenuFenetre)
+                                     : nullptr;
+        });
+    // The boards' sources and the camera's spot lamp, before the start-up starts the boards.
+    sim::RegisterSimulatedSource();
+    s.acquisition.SetSpotLamp(
+        [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
     video::ui::InstallGrabberHooks(s.hooks);
 }
 

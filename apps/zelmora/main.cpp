@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 #include "shell/singlecopy.h"
 #include "shell/workstation.h"
+#include "ui/application.h"
 #include "ui/automation.h"
 #include "ui/menu.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     int qtArgc = argc;
     QApplication app(qtArgc, argv);
     app.setApplicationName("Zelmora");
+    app.setWindowIcon(zel::ui::ApplicationIcon());
+    zel::ui::InstallInterfaceTranslations(app);
 
     // A second copy brings the first to the front and ends, whatever its instance.
     zel::shell::SingleCopy single;

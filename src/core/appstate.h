@@ -67,6 +67,13 @@ inline void ClearMenuFlags(std::uint64_t flags) {
     while (!AppState().compare_exchange_weak(cur, (cur & ~flags) | MenuRefresh)) {
     }
 }
+// The exclusive choices of the Video and Calibrage menus (mounting, eye, axis, calibration
+// device): the item's flag is set and the others of its group cleared in one change, with
+// MenuRefresh. False, and nothing changed, for any other identifier.
+bool ChooseFromMenu(std::uint32_t commandId);
+// The Calibrage menu's own choices among them.
+bool IsCalibrationMenuChoice(std::uint32_t commandId);
+
 // Tests start each case from a clean word.
 inline void ResetAppState() {
     AppState().store(0);

@@ -70,7 +70,8 @@ Brush HollowBrush() {
 }
 
 Font SystemFont() {
-    return Font{"System", 16, kWeightBold, false};
+    // 16 pixels on a 96 dpi screen, whatever the window's mapping.
+    return Font{"System", 16, kWeightBold, false, 12};
 }
 
 DeviceContext::DeviceContext(Surface* surface) : m_surface(surface) {}
@@ -175,7 +176,10 @@ DeviceFont DeviceContext::Realize(const Font& font) const {
     d.face = font.face;
     d.weight = font.weight;
     d.italic = font.italic;
-    if (font.height == 0) {
+    if (font.points > 0) {
+        d.pixelHeight = std::max(1, MulDiv(font.points, Caps().logPixelsY, 72));
+        d.cellHeight = font.height > 0;
+    } else if (font.height == 0) {
         d.pixelHeight = 12;
     } else {
         d.pixelHeight =

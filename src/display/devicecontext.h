@@ -77,8 +77,8 @@ public:
     const Pen& CurrentPen() const { return m_s.pen; }
     const Brush& CurrentBrush() const { return m_s.brush; }
     const Font& CurrentFont() const { return m_s.font; }
-    // The selected font as the device draws it under the current mapping: a font selected
-    // before the mapping changes follows the new mapping, as a logical font does.
+    // The selected font as the device draws it: a font with a size in points keeps it on the
+    // device whatever the mapping; one with a logical height only follows the mapping.
     DeviceFont CurrentDeviceFont() const { return Realize(m_s.font); }
 
     // Text and raster settings.

@@ -83,9 +83,12 @@ inline constexpr int kWeightBold = 700;
 // with Liberation Sans, its metric-compatible substitute on Linux.
 struct Font {
     std::string face = "Arial";
-    int height = 0;
+    int height = 0;  // logical units: negative the character height, positive the cell height
     int weight = kWeightNormal;
     bool italic = false;
+    // A size in points keeps the text that size on the device whatever the mapping, in windows
+    // and on paper; 0: the height in logical units follows the mapping.
+    int points = 0;
     friend bool operator==(const Font&, const Font&) = default;
 };
 Font SystemFont();  // what the context holds when no font was selected

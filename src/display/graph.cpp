@@ -42,7 +42,7 @@ Font SelectArialFont(DeviceContext& dc, int sizePoints, bool bold, bool italic) 
     int deviceHeight = MulDiv(sizePoints, dc.Caps().logPixelsY, 72);
     Point logical = dc.DeviceToLogical(Point{0, deviceHeight});
     dc.Restore();
-    Font f{"Arial", -logical.y, bold ? kWeightBold : kWeightNormal, italic};
+    Font f{"Arial", -logical.y, bold ? kWeightBold : kWeightNormal, italic, sizePoints};
     {
         std::lock_guard<std::mutex> lock(g_fontMutex);
         g_currentFont = f;
@@ -126,18 +126,24 @@ void DrawNumberCell(DeviceContext& dc, double value, int decimals, int column, i
     DrawTextCell(dc, FormatFixed(value, decimals), column, row, textColor, columns, format);
 }
 
-void DrawTimeRuler(DeviceContext& dc, int left, int top, int right, int bottom, int timeZoom) {
+int ScreenPixels(const DeviceContext& dc, int n) {
+    return MulDiv(n, dc.Caps().logPixelsY, 96);
+}
+
+void DrawTimeRuler(DeviceContext& dc, int left, int top, int right, int bottom, int timeZoom,
+                   const Pen* pen) {
     (void)bottom;
     dc.Save();
     dc.SetMapMode(MapMode::Text);
     dc.SetWindowOrg(0, 0);
     dc.SetViewportOrg(0, 0);
-    dc.SelectPen(SharedPens().yellow);
+    dc.SelectPen(pen ? *pen : SharedPens().yellow);
+    const int near = ScreenPixels(dc, 4), far = ScreenPixels(dc, 9);
     // Below 20 thousandths a second is less than a pixel: ticks one pixel apart, never a
     // step of 0 that would never reach the right edge.
     int step = static_cast<int>(static_cast<std::int64_t>(timeZoom) * 50 / 1000);
     if (step < 1) step = 1;
-    for (int x = left; x < right; x += step) DrawLine(dc, x, top - 4, x, top - 9);
+    for (int x = left; x < right; x += step) DrawLine(dc, x, top - near, x, top - far);
     dc.Restore();
 }
 
@@ -148,21 +154,23 @@ void DrawScaleBar(DeviceContext& dc, int x1, int y1, int x2, int y2, int value,
     dc.SetMapMode(MapMode::Text);
     dc.SetWindowOrg(0, 0);
     dc.SetViewportOrg(0, 0);
+    // Offsets in pixels of a screen, as many on paper as the text's points take there.
+    auto px = [&dc](int n) { return ScreenPixels(dc, n); };
     dc.SelectPen(NullPen());
     dc.SelectBrush(LightGrayBrush());
-    dc.Rectangle(x1 - 9, y1 + 1, x2 + 10, y2 + 10);
+    dc.Rectangle(x1 - px(9), y1 + px(1), x2 + px(10), y2 + px(10));
     dc.SelectPen(SharedPens().red);
-    DrawLine(dc, x1, y1 + 10, x2, y2);
-    DrawLine(dc, x1 - 3, y1 + 10, x1 + 3, y1 + 10);
-    DrawLine(dc, x1 - 3, y2, x1 + 3, y2);
+    DrawLine(dc, x1, y1 + px(10), x2, y2);
+    DrawLine(dc, x1 - px(3), y1 + px(10), x1 + px(3), y1 + px(10));
+    DrawLine(dc, x1 - px(3), y2, x1 + px(3), y2);
     SelectArialFont(dc, 10, false, false);
     dc.SetTextAlign(kAlignCenter | kAlignTop);
     dc.SetBkMode(BkMode::Opaque);
     dc.SetTextColor(Rgb(255, 0, 0));
     dc.SetBkColor(kLightGray);
-    int mid = (y1 + 10 + y2) >> 1;
-    dc.TextOut(x1, mid - 12, std::to_string(value));
-    dc.TextOut(x1, mid + 5, unit);
+    int mid = (y1 + px(10) + y2) >> 1;
+    dc.TextOut(x1, mid - px(12), std::to_string(value));
+    dc.TextOut(x1, mid + px(5), unit);
     ReleaseFont(dc);
     dc.Restore();
 }

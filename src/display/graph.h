@@ -50,8 +50,14 @@ void DrawNumberCell(DeviceContext& dc, double value, int decimals, int column, i
                     Color textColor, int columns, unsigned format);
 std::string FormatFixed(double value, int decimals);
 
-// Ticks one second apart above the plot area (device pixels of the client area).
-void DrawTimeRuler(DeviceContext& dc, int left, int top, int right, int bottom, int timeZoom);
+// The device pixels that n pixels of a 96 dpi screen make on dc's device: the fixed offsets of
+// the ruler and the scale bar, so that they keep their size on paper too.
+int ScreenPixels(const DeviceContext& dc, int n);
+
+// Ticks one second apart above the plot area (device pixels of the client area), with the
+// yellow shared pen unless another is given (paper).
+void DrawTimeRuler(DeviceContext& dc, int left, int top, int right, int bottom, int timeZoom,
+                   const Pen* pen = nullptr);
 // Labelled vertical scale bar (device pixels).
 void DrawScaleBar(DeviceContext& dc, int x1, int y1, int x2, int y2, int value,
                   std::string_view unit);

@@ -67,6 +67,8 @@ enum ToleranceDialogId : int {
     kIdTolerance = 1059,
     kIdLinearity = 1060,
     kIdExtraLinearity = 1061,
+    kIdToleranceValue = 1062,  // the track bars' values, beside them
+    kIdLinearityValue = 1063,
 };
 
 // The controls as the dialog opens; track bars hold their positions inside their ranges.

@@ -4,6 +4,7 @@
 #include "platform/cp1252.h"
 
 #include <cstring>
+#include <optional>
 
 namespace zel::patients {
 namespace {
@@ -53,6 +54,34 @@ FileStatus AppendCommentStamp(const std::string& path, const PatientRecord& pati
     if (st != FileStatus::Ok) return st;
     return EnsureHeader(file, patient) && AppendText(file, Stamp(now)) ? FileStatus::Ok
                                                                        : FileStatus::Failed;
+}
+
+FileStatus ReadCommentText(const std::string& path, std::string& utf8) {
+    LockedFile file;
+    FileStatus st = file.Open(path, LockedFile::kReadOnly);
+    if (st != FileStatus::Ok) return st;
+    std::optional<std::string> bytes = file.ReadAll();
+    if (!bytes) return FileStatus::Failed;
+    std::string text = platform::Cp1252ToUtf8(*bytes);
+    utf8.clear();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            utf8.push_back(text[i]);
+    return FileStatus::Ok;
+}
+
+FileStatus WriteCommentText(const std::string& path, const std::string& utf8) {
+    std::string text;
+    for (char c : utf8) {
+        if (c == '\n') text.push_back('\r');
+        text.push_back(c);
+    }
+    const std::string bytes = platform::Utf8ToCp1252(text);
+    LockedFile file;
+    FileStatus st = file.Open(path);
+    if (st != FileStatus::Ok) return st;
+    return file.Truncate(0) && file.WriteAt(bytes.data(), bytes.size(), 0) ? FileStatus::Ok
+                                                                           : FileStatus::Failed;
 }
 
 FileStatus OpenCommentEditor(const DatabaseLocation& db, const PatientRecord& patient,

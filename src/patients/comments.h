@@ -22,6 +22,11 @@ FileStatus EnsureCommentFile(const std::string& path, const PatientRecord& patie
 FileStatus AppendCommentStamp(const std::string& path, const PatientRecord& patient,
                               std::time_t now = std::time(nullptr));
 
+// The whole comment file as an editor shows it (UTF-8, line feeds), and written back whole
+// (code page 1252, carriage return and line feed), each under the file's lock.
+FileStatus ReadCommentText(const std::string& path, std::string& utf8);
+FileStatus WriteCommentText(const std::string& path, const std::string& utf8);
+
 // Starts the editor on a file without waiting; false when it could not be started.
 using EditorStarter = std::function<bool(const std::string& path)>;
 

@@ -29,11 +29,12 @@ struct CompactionResult {
 //  1. Delete the files of every patient marked deleted (state exactly 2) unless a live record
 //     carries the same unique name. The records stay marked: a rerun finds nothing more.
 //  2. Fill each hole from the front with the last live record, rewritten with a new
-//     modification time; the original stays where it was until step 3, so a kill leaves that
-//     patient twice at worst.
+//     modification time, then mark the original deleted. A journal beside the file (N + ".cpk")
+//     names the move in progress, so that a rerun after a kill between the two writes marks
+//     the original and keeps the copy.
 //  3. Cut the file after the live records.
-// A later copy of a live record (same unique name and creation time) counts as a hole, so a
-// rerun repairs the duplicates a kill left behind.
+// A database without deleted records is left as it is, whatever it holds: two records of one
+// patient (exported twice into one file) both stay.
 CompactionResult CompactDatabase(const DatabaseLocation& db, CompactionObserver& observer,
                                  std::time_t now = std::time(nullptr));
 

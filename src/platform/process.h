@@ -1,6 +1,8 @@
 #pragma once
 // Starting external programs without waiting for them.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,18 @@ namespace zel::platform {
 // and no zombie is left. No shell is involved, so no argument is ever interpreted.
 bool StartDetached(const std::vector<std::string>& argv);
 
-// The text editor command: the setting when not empty, else $VISUAL, $EDITOR, then xdg-open.
-// The setting and the variables may carry arguments separated by blanks.
-std::vector<std::string> EditorCommand(const std::string& setting);
+// Runs argv (looked up in PATH, no shell) and returns what it writes on its standard output,
+// at most maxBytes; nothing when it cannot be started or does not end with status 0.
+std::optional<std::string> RunForOutput(const std::vector<std::string>& argv,
+                                        std::size_t maxBytes = 4096);
 
-// Opens path in the text editor without waiting.
+// The text editor commands to try, in order: the setting when not empty; on a desktop, its
+// text editor (xdg-open, when the desktop names a default for text/plain); then $VISUAL and
+// $EDITOR, in a terminal window (x-terminal-emulator) when a desktop has one. The setting and
+// the variables may carry arguments separated by blanks. Empty: no editor at all.
+std::vector<std::vector<std::string>> EditorCommands(const std::string& setting);
+
+// Opens path in the first editor that starts, without waiting; false when none did.
 bool StartTextEditor(const std::string& path, const std::string& setting);
 
 }  // namespace zel::platform

@@ -1,8 +1,13 @@
 #include "platform/sync.h"
 
+#include "platform/files.h"
+
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -132,34 +137,84 @@ void SystemMutex::Unlock() {
     m_local.unlock();
 }
 
-void SetCurrentThreadPriority(ThreadPriority priority) {
+namespace {
+
+int NiceOf(ThreadPriority priority) {
     // Linux nice values apply per thread when given the thread id. Real-time scheduling is not
     // used: a time-critical thread that misbehaved under SCHED_FIFO could starve the machine.
-    int nice = 0;
     switch (priority) {
         case ThreadPriority::Idle:
-            nice = 19;
-            break;
+            return 19;
         case ThreadPriority::Lowest:
-            nice = 10;
-            break;
+            return 10;
         case ThreadPriority::Normal:
-            nice = 0;
-            break;
+            return 0;
         case ThreadPriority::Highest:
-            nice = -5;
-            break;
+            return -5;
         case ThreadPriority::TimeCritical:
-            nice = -15;
-            break;
+            return -15;
     }
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, nice);  // fails silently without CAP_SYS_NICE
+    return 0;
 }
 
-void RaiseProcessPriority() {
+constexpr int kProcessNice = -10;
+
+bool SetThreadNice(int nice) {
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, -5);
+    return ::setpriority(PRIO_PROCESS, tid, nice) == 0;
+}
+
+bool HasCapSysNice() {
+    std::optional<std::string> status = ReadWholeFile("/proc/self/status");
+    if (!status) return false;
+    const std::size_t at = status->find("CapEff:");
+    if (at == std::string::npos) return false;
+    const unsigned long long caps = std::strtoull(status->c_str() + at + 7, nullptr, 16);
+    return (caps >> 23) & 1u;  // CAP_SYS_NICE
+}
+
+std::atomic<bool> g_refused{false};
+std::atomic<bool> g_said{false};
+
+}  // namespace
+
+bool SetCurrentThreadPriority(ThreadPriority priority) {
+    return SetThreadNice(NiceOf(priority));
+}
+
+bool RaiseProcessPriority() {
+    return SetThreadNice(kProcessNice);
+}
+
+bool PriorityAllowed(ThreadPriority priority) {
+    const int wanted = NiceOf(priority);
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    if (errno == 0 && wanted >= current) return true;
+    if (HasCapSysNice()) return true;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NICE, &limit) != 0) return false;
+    // RLIMIT_NICE r allows nice values down to 20 - r.
+    return limit.rlim_cur == RLIM_INFINITY || 20 - static_cast<long long>(limit.rlim_cur) <= wanted;
+}
+
+bool NotePriorityRefused(const std::string& what) {
+    g_refused.store(true);
+    if (g_said.exchange(true)) return false;
+    std::fprintf(stderr,
+                 "zelmora: %s was refused (no CAP_SYS_NICE, RLIMIT_NICE too low); the "
+                 "acquisition runs at normal priority. See README.md, \"Priorities\".\n",
+                 what.c_str());
+    return true;
+}
+
+bool PriorityRefused() {
+    return g_refused.load();
+}
+
+void ResetPriorityNotice() {
+    g_refused.store(false);
+    g_said.store(false);
 }
 
 }  // namespace zel::platform

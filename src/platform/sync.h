@@ -60,8 +60,20 @@ private:
 
 enum class ThreadPriority { Idle, Lowest, Normal, Highest, TimeCritical };
 
-// Best effort: without the privilege to raise a priority the thread keeps the one it has.
-void SetCurrentThreadPriority(ThreadPriority priority);
-void RaiseProcessPriority();
+// Best effort: without the privilege to raise a priority the thread keeps the one it has, and
+// the call returns false.
+bool SetCurrentThreadPriority(ThreadPriority priority);
+// The high priority class of the workstation's start-up (the main thread and the threads it
+// starts later); false when refused.
+bool RaiseProcessPriority();
+// Whether this process may give a thread that priority: lowering is always allowed; raising
+// needs CAP_SYS_NICE or an RLIMIT_NICE that reaches it.
+bool PriorityAllowed(ThreadPriority priority);
+
+// A priority that could not be had is said once per process, on the standard error: true for
+// the call that said it. PriorityRefused tells whether one was refused since the start.
+bool NotePriorityRefused(const std::string& what);
+bool PriorityRefused();
+void ResetPriorityNotice();  // tests
 
 }  // namespace zel::platform

@@ -4,11 +4,13 @@
 #include "core/errors.h"
 #include "core/layout.h"
 #include "platform/files.h"
+#include "platform/sync.h"
 #include "platform/sysinfo.h"
 #include "stimulation/device.h"
 #include "ui/childwindow.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -20,6 +22,21 @@ namespace zel::shell {
 namespace {
 
 constexpr int kPinnedRole = Qt::UserRole + 1;
+
+// The window's own close button hides it; the visibility flag must say so too, or the next
+// "Ouvrir/Fermer" would hide it again instead of showing it.
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(QObject* parent, std::function<void()> onClose)
+        : QObject(parent), m_onClose(std::move(onClose)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) m_onClose();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClose;
+};
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -105,6 +122,7 @@ InfoTree::InfoTree(int capacity, ui::ClientArea* parent, const std::string& capt
     desc.height = r.height;
     m_window = parent->CreateChild(desc, m_tree);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->installEventFilter(new CloseWatcher(m_window, [this] { m_visible = false; }));
     parent->setActiveSubWindow(m_window);
     // The root stands for the tree's own root.
     m_items[0] = m_tree->invisibleRootItem();
@@ -396,6 +414,10 @@ void InfoTree::RefreshSystem() {
     AddItem("Mémoire physique totale", Format1Kb(static_cast<double>(mem.physicalBytes)),
             kNodeMemory);
     AddItem("Mémoire physique libre", Format1Kb(AvailableBytes()), kNodeMemory);
+
+    // An acquisition without its time-critical thread may miss fields on a loaded machine.
+    if (platform::PriorityRefused())
+        AddItem("Priorité", "refusée : acquisition en priorité normale (voir README)", kNodeSystem);
 }
 
 }  // namespace zel::shell

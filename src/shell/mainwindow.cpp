@@ -8,6 +8,7 @@
 #include "shell/infotree.h"
 #include "shell/menuresource.h"
 #include "shell/shelldialogs.h"
+#include "ui/application.h"
 #include "ui/childwindow.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
@@ -30,11 +31,7 @@ MainWindow::MainWindow(const core::CommandEntries& entries, const core::ShellHoo
     // No Move, Minimize, Maximize or Restore: the window stays maximised.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    QIcon icon;
-    for (const char* f : {"icon140.png", "icon140_16.png"})
-        if (std::string file = ui::FindImage(f); !file.empty())
-            icon.addFile(QString::fromStdString(file));
-    if (!icon.isNull()) setWindowIcon(icon);
+    if (QIcon icon = ui::ApplicationIcon(); !icon.isNull()) setWindowIcon(icon);
     m_client = new ui::ClientArea(this);
     setCentralWidget(m_client);
     std::string bg = ui::FindImage("bitmap123.png");
@@ -131,6 +128,9 @@ void MainWindow::OnCommand(std::uint32_t word) {
             ShowAbout();
             return;
         default:
+            // The Calibrage menu's choices move their marks whoever else handles them.
+            if (core::IsCalibrationMenuChoice(core::CommandId(word)))
+                core::ChooseFromMenu(core::CommandId(word));
             m_entries.Route(word);
             return;
     }
@@ -207,7 +207,15 @@ void MainWindow::IdleMenuUpdate() {
 }
 
 int MainWindow::ResultCounter(char sign) {
-    if (sign == '*') return m_resultCount.load();
+    if (sign == '*') {
+        // Every call hides the information window, the count alone changes nothing else.
+        if (QThread::currentThread() == thread())
+            HideInfoWindow();
+        else
+            QMetaObject::invokeMethod(
+                this, [this] { HideInfoWindow(); }, Qt::QueuedConnection);
+        return m_resultCount.load();
+    }
     // The print-all thread counts too; the menus change on the main thread.
     int count = m_resultCount.load();
     if (sign == '+')

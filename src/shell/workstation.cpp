@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/startupcheck.h"
 #include "patients/database.h"
+#include "platform/sync.h"
 #include "platform/sysinfo.h"
 #include "shell/mainwindow.h"
 #include "shell/menuresource.h"
@@ -23,7 +24,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zel::shell {
@@ -234,8 +234,15 @@ void Workstation::InitApplication(const std::string& commandLine, const StartOpt
 
     if (m_hooks.startGrabbers) m_hooks.startGrabbers();
 
-    // A higher priority needs rights the operator may not have; the start goes on without.
-    if (options.raisePriority) (void)setpriority(PRIO_PROCESS, 0, -10);
+    // A higher priority needs rights the operator may not have; the start goes on without,
+    // and says so once. The acquisition's time-critical thread would be refused as well.
+    if (options.raisePriority) {
+        if (!platform::RaiseProcessPriority())
+            platform::NotePriorityRefused("the high priority of the workstation");
+        if (!platform::PriorityAllowed(platform::ThreadPriority::TimeCritical))
+            platform::NotePriorityRefused("the time-critical priority of the acquisition thread");
+        if (platform::PriorityRefused()) w->Info()->RefreshSystem();
+    }
 }
 
 void Workstation::ShutdownApplication() {

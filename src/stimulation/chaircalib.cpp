@@ -45,4 +45,11 @@ std::int32_t FieldValue(std::string_view text, bool isSigned) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
+std::int32_t ReadingFieldValue(std::string_view text) {
+    std::int64_t v = 0;
+    if (ParseFieldNumber(text, false, v) || ParseFieldNumber(text, true, v))
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    return 0;
+}
+
 }  // namespace zel::stimulation

@@ -29,4 +29,8 @@ bool ParseFieldNumber(std::string_view text, bool isSigned, std::int64_t& out);
 // The 32 bits of a field as they are stored: unsigned fields wrap into the signed key value.
 std::int32_t FieldValue(std::string_view text, bool isSigned);
 
+// A "Valeur lue" field: the unsigned 32 bits that "Lire" shows, or the signed number the field
+// was opened with, so that a stored negative reading survives the dialog.
+std::int32_t ReadingFieldValue(std::string_view text);
+
 }  // namespace zel::stimulation

@@ -84,4 +84,8 @@ std::uint8_t ReadDigitalLine(const DigitalLine& line) {
     return line.read ? line.read(line) : 0;
 }
 
+void WriteSpotLamp(const std::string& configFile, bool on) {
+    WriteDigitalLine(CreateDigitalLine(configFile, "SPOT", "0"), on ? 255 : 0);
+}
+
 }  // namespace zel::stimulation

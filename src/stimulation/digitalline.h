@@ -33,6 +33,10 @@ DigitalLine CreateDigitalLine(const std::string& configFile, std::string_view se
 void WriteDigitalLine(const DigitalLine& line, std::uint8_t value);
 std::uint8_t ReadDigitalLine(const DigitalLine& line);
 
+// The camera spot lamps' line, [SPOT] linedev0, lineadr0 and linenum0 of the given file: its
+// output byte 255 switches the lamp on, 0 off. What the acquisition's hosts call.
+void WriteSpotLamp(const std::string& configFile, bool on);
+
 // "%x" as the C library reads it: leading blanks, an optional "0x", then hexadecimal digits
 // up to the first other character. False when there is no digit.
 bool ScanHex(std::string_view text, unsigned& out);

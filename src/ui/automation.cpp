@@ -236,7 +236,9 @@ void Automation::Tick() {
         long long now = NowMs();
         if (m_lineStartMs < 0) m_lineStartMs = now;
         std::string error;
-        bool done = Step(line, &error);
+        QString raw = QString::fromStdString(m_lines[m_next]);
+        while (raw.endsWith('\r') || raw.endsWith('\n')) raw.chop(1);
+        bool done = Step(raw, &error);
         if (m_finished) break;
         if (!error.empty()) {
             Fail(error);
@@ -255,7 +257,8 @@ void Automation::Tick() {
     m_inTick = false;
 }
 
-bool Automation::Step(const QString& line, std::string* error) {
+bool Automation::Step(const QString& raw, std::string* error) {
+    const QString line = raw.trimmed();
     QString verb = line.section(' ', 0, 0);
     QString rest = line.section(' ', 1).trimmed();
     QStringList words = rest.split(' ', Qt::SkipEmptyParts);
@@ -329,7 +332,11 @@ bool Automation::Step(const QString& line, std::string* error) {
             bool on = words.value(1) == "1";
             act(d, [id, on](Dialog& dd) { return dd.UserCheck(id, on); });
         } else if (verb == "select") {
-            std::string text = textAfterId();
+            // The line's text exactly, its trailing blanks too: after the identifier and one
+            // blank, to the end of the line (patient lines end with two blanks).
+            const QString fromVerb = raw.mid(raw.indexOf(verb) + verb.size());
+            const QString afterBlanks = fromVerb.mid(fromVerb.indexOf(words.value(0)));
+            std::string text = afterBlanks.mid(words.value(0).size() + 1).toStdString();
             act(d, [id, text](Dialog& dd) { return dd.UserSelect(id, text); });
         } else if (verb == "slider") {
             int v = words.value(1).toInt();

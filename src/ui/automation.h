@@ -98,7 +98,8 @@ signals:
 private:
     void Tick();
     // true: the line is done; false: try again at the next tick.
-    bool Step(const QString& line, std::string* error);
+    // raw: the script line as written, its trailing blanks kept for select.
+    bool Step(const QString& raw, std::string* error);
     void Fail(const std::string& why);
     void CloseModalDialogs(int roundsLeft);
     void Done();

@@ -1,6 +1,7 @@
 #include "ui/childwindow.h"
 
 #include "core/layout.h"
+#include "ui/application.h"
 
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -63,6 +64,8 @@ QMdiSubWindow* ClientArea::CreateChild(const ChildWindowSpec& desc, QWidget* con
     f |= Qt::WindowCloseButtonHint;
     addSubWindow(sub, f);
     sub->setWindowTitle(QString::fromStdString(desc.title));
+    // Child windows otherwise draw the toolkit's own icon in their caption.
+    if (QIcon icon = ApplicationIcon(); !icon.isNull()) sub->setWindowIcon(icon);
     if (!desc.sizable) sub->setFixedSize(desc.width, desc.height);
     sub->setGeometry(desc.x, desc.y, desc.width, desc.height);
     if (desc.show) sub->show();

@@ -1,5 +1,6 @@
 #include "ui/dialog.h"
 
+#include "ui/application.h"
 #include "ui/geometry.h"
 
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSlider>
 
@@ -45,6 +47,7 @@ Dialog::Dialog(const DialogTemplate& tmpl, QWidget* owner)
     setObjectName(Q(tmpl.name));
     setWindowTitle(Q(tmpl.caption));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    if (QIcon icon = ApplicationIcon(); !icon.isNull()) setWindowIcon(icon);
     setFixedSize(tmpl.width, tmpl.height);
     Build(tmpl);
 }
@@ -146,11 +149,15 @@ void Dialog::Build(const DialogTemplate& tmpl) {
             }
             case ControlKind::ListBox: {
                 auto* l = new QListWidget(this);
-                l->setSelectionMode((c.style & MultiSelect) ? QAbstractItemView::MultiSelection
-                                                            : QAbstractItemView::SingleSelection);
+                l->setSelectionMode((c.style & ExtendedSelect)
+                                        ? QAbstractItemView::ExtendedSelection
+                                    : (c.style & MultiSelect) ? QAbstractItemView::MultiSelection
+                                                              : QAbstractItemView::SingleSelection);
                 l->setSortingEnabled(c.style & Sorted);
-                connect(l, &QListWidget::itemClicked, this,
-                        [this, id] { Dispatch(id, Notify::SelChange); });
+                // Every change the user makes, by mouse or keyboard, notifies.
+                connect(l, &QListWidget::itemSelectionChanged, this, [this, id] {
+                    if (m_programSelecting == 0) Dispatch(id, Notify::SelChange);
+                });
                 connect(l, &QListWidget::itemDoubleClicked, this,
                         [this, id] { Dispatch(id, Notify::DoubleClick); });
                 w = l;
@@ -267,9 +274,14 @@ std::string Dialog::Caption() const {
 
 void Dialog::SetItemText(int id, const std::string& text) {
     QWidget* w = Item(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(Q(text));
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        if (e->isReadOnly()) {
+            // A path too long for its field shows its end, the file name; the whole in a tip.
+            e->setCursorPosition(static_cast<int>(e->text().size()));
+            e->setToolTip(Q(text));
+        }
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         p->setPlainText(Q(text));
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(LabelText(text));
@@ -346,6 +358,7 @@ void Dialog::FocusItem(int id) {
 }
 
 void Dialog::ResetList(int id) {
+    const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
     QWidget* w = Item(id);
     if (auto* c = qobject_cast<QComboBox*>(w))
         c->clear();
@@ -411,6 +424,7 @@ int Dialog::ListSelection(int id) const {
 }
 
 void Dialog::SetListSelection(int id, int index) {
+    const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
     QWidget* w = Item(id);
     if (auto* c = qobject_cast<QComboBox*>(w))
         c->setCurrentIndex(index);
@@ -437,6 +451,7 @@ std::vector<int> Dialog::ListSelections(int id) const {
 }
 
 void Dialog::SetListItemSelected(int id, int index, bool selected) {
+    const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
     if (auto* l = qobject_cast<QListWidget*>(Item(id)))
         if (QListWidgetItem* it = l->item(index)) it->setSelected(selected);
 }
@@ -511,9 +526,12 @@ bool Dialog::UserSelect(int id, const std::string& text) {
         return true;
     }
     if (auto* l = qobject_cast<QListWidget*>(w)) {
-        if (l->selectionMode() == QAbstractItemView::SingleSelection) l->clearSelection();
-        l->item(i)->setSelected(true);
-        l->setCurrentRow(i, QItemSelectionModel::Select);
+        {
+            const QScopedValueRollback quiet(m_programSelecting, m_programSelecting + 1);
+            if (l->selectionMode() == QAbstractItemView::SingleSelection) l->clearSelection();
+            l->item(i)->setSelected(true);
+            l->setCurrentRow(i, QItemSelectionModel::Select);
+        }
         Dispatch(id, Notify::SelChange);
         return true;
     }

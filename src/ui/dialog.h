@@ -30,7 +30,7 @@ enum class ControlKind {
     RadioButton,    // exclusive within its group number
     GroupBox,       // frame with a title
     ComboBox,       // drop-down list (Editable style for a combo with its own text)
-    ListBox,        // list (MultiSelect style for several)
+    ListBox,        // list (MultiSelect or ExtendedSelect style for several)
     Slider,         // track bar (Vertical style for an upright one)
     Picture,        // image; the text is a file name under resources/images
     Frame,          // an empty sunken panel; dialog code may draw into it or replace it
@@ -50,6 +50,8 @@ enum ControlStyle : unsigned {
     RightAlign = 1u << 10,  // label or edit text
     Center = 1u << 11,      // label text
     Bold = 1u << 12,        // label text
+    // List box: several lines, ranges with Shift, single lines added with Ctrl.
+    ExtendedSelect = 1u << 13,
 };
 
 struct ControlTemplate {
@@ -174,6 +176,8 @@ private:
     InitHandler m_init;
     bool m_prepared = false;
     bool m_centred = false;
+    // Selections made by the program do not notify, as a list box's own do not.
+    int m_programSelecting = 0;
 };
 
 // Finds an image of the resources by file name ("bitmap123.png"): next to the program

@@ -4,14 +4,15 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "platform/sync.h"
-#include "stimulation/digitalline.h"
 #include "video/grabber.h"
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -21,19 +22,28 @@ namespace {
 
 using platform::AutoResetEvent;
 
-// Process-wide, as the stream is: one acquisition at a time.
+// Process-wide, as the stream is: one acquisition at a time. The threads stop on their own
+// stop tokens.
 struct Acquisition {
     AcquisitionHost* host = nullptr;
-    std::thread grabThread;
-    std::thread liveThread;
     std::shared_ptr<AutoResetEvent> oneMoreFrame;
     std::shared_ptr<AutoResetEvent> oneMoreControl;
     bool active = false;
+    bool fast = false;  // lock-step with a follower; set before the threads start
+    // The frame follower's gate.
+    std::mutex gateMutex;
+    std::condition_variable_any gateCv;
+    bool followed = false;
+    std::int32_t released = 0;
+    std::atomic<std::int32_t> published{0};
     // The live picture draws a copy of buffer 0: the grabber writes into buffer 0 again two
     // fields later, while the idle-priority live thread may still be drawing it.
     std::mutex liveMutex;
     std::vector<std::uint8_t> liveField;  // guarded by liveMutex, as is liveSerial
     std::uint32_t liveSerial = 0;
+    // Last: destroyed first, so that a thread still running at exit stops before the rest goes.
+    std::jthread grabThread;
+    std::jthread liveThread;
 };
 
 Acquisition& TheAcquisition() {
@@ -54,7 +64,14 @@ void CopyLiveField(Acquisition* acq, const std::uint8_t* image, const GrabberBuf
     ++acq->liveSerial;
 }
 
-void AcquisitionThread(Acquisition* acq, int sleepMs) {
+// At fast pacing the next field waits for an attached follower to release this one.
+void WaitForFollower(Acquisition* acq, std::int32_t frame, const std::stop_token& stop) {
+    if (!acq->fast) return;
+    std::unique_lock lock(acq->gateMutex);
+    acq->gateCv.wait(lock, stop, [&] { return !acq->followed || acq->released >= frame; });
+}
+
+void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepMs) {
     RecordingStream& s = Stream();
     s.sampleIndex.store(0);
     s.frameCounter.store(0);
@@ -64,7 +81,8 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
     const TrackerParameters params = PrepareTracking(box);
     UpperRejection().store(0);
     OverlaySink* overlay = EyeTraceMode().load() ? acq->host->Overlay() : nullptr;
-    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    if (!platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical))
+        platform::NotePriorityRefused("the time-critical priority of the acquisition thread");
 
     const std::int32_t board = BoardHandle(0);
     GrabberState& g = Grabber();
@@ -73,10 +91,10 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
     AcquisitionTiming& timing = Timing();
     bool atLimit = false;
 
-    while (core::AnyFlag(core::AcquisitionRunning)) {
+    while (!stop.stop_requested()) {
         // Left open: how a pending wait ends at the stop. Our driver wakes it with an error
-        // when the board is stopped; that field is skipped and the loop looks at the running
-        // state again, after a pause, so that a board that keeps failing is never spun on.
+        // when the board is stopped; that field is skipped and the loop looks at the stop
+        // token again, after a pause, so that a board that keeps failing is never spun on.
         if (DominoWaitTransferEnd(board) != 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
@@ -97,7 +115,7 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
         s.publishedX.store(x);
         s.publishedY.store(y);
         s.tracePosition.fetch_add(1);
-        s.frameCounter.fetch_add(1);
+        const std::int32_t frame = s.frameCounter.fetch_add(1) + 1;
         if (s.recording.load()) {
             const std::int32_t i = s.sampleIndex.load();
             // Arrays missing (no sizebufferinpoint) store nothing.
@@ -112,6 +130,7 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
             }
         }
         acq->host->InvalidateTrace();
+        acq->published.store(frame);
         acq->oneMoreFrame->Set();
         const std::int64_t end = DominoLastTransferEnd(board);
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -124,6 +143,7 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
                         : (bin >= AcquisitionTiming::kBins ? AcquisitionTiming::kBins - 1 : bin))]
             .fetch_add(1, std::memory_order_relaxed);
         timing.fields.fetch_add(1, std::memory_order_relaxed);
+        WaitForFollower(acq, frame, stop);
         if (sleepMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
         else
@@ -133,13 +153,14 @@ void AcquisitionThread(Acquisition* acq, int sleepMs) {
     if (atLimit) acq->host->PostCommand(s.stopCommand.load());
 }
 
-void LiveImageThread(Acquisition* acq) {
-    platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
+void LiveImageThread(const std::stop_token& stop, Acquisition* acq) {
+    if (!platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle))
+        platform::NotePriorityRefused("the idle priority of the live image thread");
     const VideoSettings box = VideoSettingsSlots()[0];
     std::uint32_t drawn = 0;
-    while (core::AnyFlag(core::AcquisitionRunning)) {
+    while (!stop.stop_requested()) {
         acq->oneMoreControl->Wait();
-        if (!core::AnyFlag(core::AcquisitionRunning)) break;
+        if (stop.stop_requested()) break;
         std::lock_guard lock(acq->liveMutex);
         if (acq->liveSerial == drawn) continue;  // buffer 0 unchanged: skip
         drawn = acq->liveSerial;
@@ -194,17 +215,47 @@ std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::stri
     return t + suffix;
 }
 
-void SwitchSpot(std::uint32_t system, bool on) {
+void SwitchSpot(AcquisitionHost& host, std::uint32_t system, bool on) {
     static const char* const kKeys[3] = {"glasses", "helmet", "freefield"};
     if (system > 2) {
         core::ReportError(core::kWarning, 99, "SYS.SMG.CAM.000");
         return;
     }
-    const std::string cfg = Cfg();
-    if (!core::EqualsNoCase(core::ReadStringKey("SPOT", kKeys[system], "on", 39, cfg), "on"))
+    if (!core::EqualsNoCase(core::ReadStringKey("SPOT", kKeys[system], "on", 39, Cfg()), "on"))
         return;
-    const stimulation::DigitalLine line = stimulation::CreateDigitalLine(cfg, "SPOT", "0");
-    stimulation::WriteDigitalLine(line, on ? 255 : 0);
+    host.SwitchSpotLamp(on);
+}
+
+void AttachFrameFollower() {
+    Acquisition& a = TheAcquisition();
+    {
+        std::lock_guard lock(a.gateMutex);
+        a.followed = true;
+        a.released = a.published.load();
+    }
+    a.gateCv.notify_all();
+}
+
+void DetachFrameFollower() {
+    Acquisition& a = TheAcquisition();
+    {
+        std::lock_guard lock(a.gateMutex);
+        a.followed = false;
+    }
+    a.gateCv.notify_all();
+}
+
+std::int32_t PublishedFrame() {
+    return TheAcquisition().published.load();
+}
+
+void ReleaseFrame(std::int32_t frame) {
+    Acquisition& a = TheAcquisition();
+    {
+        std::lock_guard lock(a.gateMutex);
+        if (frame > a.released) a.released = frame;
+    }
+    a.gateCv.notify_all();
 }
 
 void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t system,
@@ -239,7 +290,7 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
         FillColumnThresholds(slots[0].threshold);
     }
 
-    SwitchSpot(system, true);
+    SwitchSpot(host, system, true);
 
     acq.oneMoreFrame = platform::CreateNamedEvent("ONEMOREFRAME");
     if (!acq.oneMoreFrame) core::ReportError(core::kCritical, 44, "SYS.IAQ.OMF.000");
@@ -272,33 +323,41 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     // Sound behaviour: without either event there is nothing to signal; the threads need both.
     if (!acq.oneMoreFrame) acq.oneMoreFrame = std::make_shared<AutoResetEvent>();
     if (!acq.oneMoreControl) acq.oneMoreControl = std::make_shared<AutoResetEvent>();
-    const bool fast = DominoStatus(BoardHandle(0)).fastPacing;
-    // A fast acquisition still pauses between the two events so that the recording thread
-    // runs before the next field, but only for [GRABBER] fastsleep.
-    const int sleepMs = fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
-                             : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    acq.fast = DominoStatus(BoardHandle(0)).fastPacing;
+    // A fast acquisition pauses between the two events only for [GRABBER] fastsleep: the
+    // follower's gate, not the pause, keeps the recording thread in step.
+    const int sleepMs = acq.fast ? core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg())
+                                 : core::ReadIntKey("SYSTEM", "sleep", 3, Cfg());
+    {
+        std::lock_guard lock(acq.gateMutex);
+        acq.released = 0;
+        acq.published.store(0);
+    }
     acq.liveField.clear();  // no picture of an earlier acquisition
     acq.liveSerial = 0;
     acq.active = true;
-    acq.grabThread = std::thread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
+    acq.grabThread = std::jthread(AcquisitionThread, &acq, sleepMs < 0 ? 0 : sleepMs);
     if (DominoAcquire(BoardHandle(0), 25, 1) != 0)
         core::ReportError(core::kCritical, 45, "SYS.DOM.DAQ.000");
-    acq.liveThread = std::thread(LiveImageThread, &acq);
+    acq.liveThread = std::jthread(LiveImageThread, &acq);
 }
 
 void StopAcquisition(std::uint32_t system) {
     Acquisition& acq = TheAcquisition();
     if (!acq.active) return;
     DominoAcquire(BoardHandle(0), 0, 0);
+    acq.grabThread.request_stop();
+    acq.liveThread.request_stop();
     core::ClearMenuFlags(core::AcquisitionRunning);
     acq.host->RestoreMenus();
     // The threads are joined rather than given a fixed time to leave: the buffers they read
     // are released below.
     if (acq.grabThread.joinable()) acq.grabThread.join();
-    SwitchSpot(system, false);
+    SwitchSpot(*acq.host, system, false);
     acq.oneMoreControl->Set();
     if (acq.liveThread.joinable()) acq.liveThread.join();
     ReleaseGrabberBuffers(2, 0);
+    DetachFrameFollower();  // a follower follows one acquisition: the next may have none
     acq.host->DestroyViews();
     acq.oneMoreFrame.reset();
     acq.oneMoreControl.reset();

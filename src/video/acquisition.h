@@ -45,8 +45,8 @@ inline constexpr std::uint32_t kTracePenGreen = 0x00ff00;
 inline constexpr std::uint32_t kTracePenYellow = 0xffff00;
 
 // What the acquisition needs from the workstation: the patient's video settings, the menus,
-// the main window and the two live windows. Every call but those marked comes on the
-// user-interface thread.
+// the main window, the two live windows and the camera's spot lamp. Every call but those
+// marked comes on the user-interface thread.
 class AcquisitionHost {
 public:
     virtual ~AcquisitionHost() = default;
@@ -60,13 +60,17 @@ public:
         (void)box;
     }
     virtual void DestroyViews() {}
+    // The spot lamp of the camera (a digital line of the stimulation hardware): 255 or 0 on its
+    // output. Called only when [SPOT] uses the lamp for the system.
+    virtual void SwitchSpotLamp(bool on) = 0;
     // Acquisition thread: posts the stop command to the main window as a menu command.
     virtual void PostCommand(std::uint32_t command) = 0;
     // Acquisition thread: the trace window needs painting (no erase).
     virtual void InvalidateTrace() {}
     // Acquisition thread, eye-trace mode: where the tracker's overlay pixels go, or null.
     virtual OverlaySink* Overlay() { return nullptr; }
-    // Live image thread: draw grabber buffer 0 (768 x 288) for the box.
+    // Live image thread: draw a completed field of grabber buffer 0 (768 x 288) for the box;
+    // the field stays valid and unchanged during the call only.
     virtual void DrawLiveImage(const std::uint8_t* field, const VideoSettings& box) {
         (void)field;
         (void)box;
@@ -74,13 +78,30 @@ public:
 };
 
 // Eye bits as in SignalFlags (2 right, 1 left); system 0 goggles, 1 helmet, 2 free field.
+// The threads run until StopAcquisition asks them to stop (or the sample limit ends the
+// acquisition thread); the application state's AcquisitionRunning only mirrors that for the
+// menus.
 void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t system,
                       std::uint32_t stopCommand, std::int32_t maximumSamples,
                       const std::string& titleSuffix);
 void StopAcquisition(std::uint32_t system);
 bool AcquisitionActive();
 void FreeSampleArrays();
-void SwitchSpot(std::uint32_t system, bool on);
+// The key of the system in [SPOT] (glasses, helmet, freefield; default "on") says whether the
+// host's lamp is switched.
+void SwitchSpot(AcquisitionHost& host, std::uint32_t system, bool on);
+
+// The frame follower: one recording thread in lock-step with a fast acquisition. The
+// acquisition publishes field f (the frame counter's value once f is processed and stored)
+// just before it signals "ONEMOREFRAME"; at fast pacing, while a follower is attached, it takes
+// no further field until the follower has released f, so that the follower's per-field work
+// sees every field, whatever the load of the machine. At real-time pacing fields keep their
+// deadlines and the follower may see only the latest. Attach before StartAcquisition to follow
+// from the first field; StopAcquisition detaches it.
+void AttachFrameFollower();
+void DetachFrameFollower();
+std::int32_t PublishedFrame();  // 0 before the first field
+void ReleaseFrame(std::int32_t frame);
 
 // "Trace - (Oeil droit, Lunettes) " + suffix.
 std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::string& suffix);

@@ -444,6 +444,11 @@ void StartGrabberBoards() {
     }
 }
 
+bool VideoBoardMissing() {
+    const GrabberState& g = Grabber();
+    return !g.started[0] || (g.binocular && !g.started[1]);
+}
+
 void StopGrabberBoards() {
     GrabberState& g = Grabber();
     if (DominoReleaseInputTiming(g.boards[0], g.fieldTiming) != 0)

@@ -20,7 +20,9 @@ public:
     // Image n with the given number of lines: 288 is field n (drawn at n * 20 ms); 576 is
     // frame n, the interlace of fields 2n (even lines) and 2n + 1 (odd lines).
     virtual void Render(std::uint64_t n, int lines, std::uint8_t* dst) = 0;
-    // Analog gain and offset of the board; a source that renders applies them. Any thread.
+    // The analog gain and offset of its board, each time DominoWriteGain or DominoWriteOffset
+    // writes one (the video calibration's sliders): a source that renders applies them to its
+    // grey levels. Any thread.
     virtual void SetGainOffset(float gain, float offset) {
         (void)gain;
         (void)offset;
@@ -101,7 +103,10 @@ struct GrabberState {
 GrabberState& Grabber();
 void ResetGrabber();  // tests: forgets the state (not the library)
 
-// The commands that need video, greyed when board 0 is missing.
+// A board the system needs could not be started: board 0, or board 1 on a binocular system.
+bool VideoBoardMissing();
+
+// The commands that need video, greyed when a board is missing.
 inline constexpr std::array<unsigned, 10> kCommandsNeedingVideo{
     core::kCmdVideoNew,    core::kCmdCalibNew,   core::kCmdSaccadeNew,
     core::kCmdPursuitNew,  core::kCmdOptoNew,    core::kCmdSpontaneousNew,

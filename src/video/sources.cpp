@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +22,66 @@ std::string Cfg() {
     return core::ConfigPath(core::kMainConfigFile);
 }
 
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, SourceMaker> makers;  // by lower-case kind
+};
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+void AddBuiltInKinds(Registry& r) {
+    r.makers["replay"] = [](const SourceRequest& q) -> std::unique_ptr<FrameSource> {
+        if (q.argument.empty()) return nullptr;
+        std::string path = q.argument;
+        if (path[0] != '/' && !q.baseDirectory.empty()) path = q.baseDirectory + "/" + path;
+        return ReplaySource::Open(path, q.fast);
+    };
+}
+
+Registry& Sources() {
+    static Registry r;
+    static const bool ready = (AddBuiltInKinds(r), true);
+    (void)ready;
+    return r;
+}
+
 }  // namespace
+
+void RegisterFrameSource(const std::string& kind, SourceMaker maker) {
+    Registry& r = Sources();
+    std::lock_guard lock(r.mutex);
+    r.makers[Lower(kind)] = std::move(maker);
+}
+
+void ResetFrameSources() {
+    Registry& r = Sources();
+    std::lock_guard lock(r.mutex);
+    r.makers.clear();
+    AddBuiltInKinds(r);
+}
+
+std::unique_ptr<FrameSource> CreateFrameSource(const std::string& value, int board, bool fast,
+                                               const std::string& baseDirectory) {
+    const std::size_t colon = value.find(':');
+    SourceRequest request;
+    request.board = board;
+    request.argument = colon == std::string::npos ? std::string() : value.substr(colon + 1);
+    request.baseDirectory = baseDirectory;
+    request.fast = fast;
+    SourceMaker maker;
+    {
+        Registry& r = Sources();
+        std::lock_guard lock(r.mutex);
+        auto it = r.makers.find(Lower(value.substr(0, colon)));
+        if (it == r.makers.end()) return nullptr;
+        maker = it->second;
+    }
+    // Made outside the lock: a source may read files.
+    return maker(request);
+}
 
 bool ConfiguredFastPacing() {
     return core::EqualsNoCase(core::ReadStringKey("GRABBER", "pacing", "realtime", 39, Cfg()),
@@ -31,43 +92,10 @@ int ConfiguredFastSleepMs() {
     return std::max(0, core::ReadIntKey("GRABBER", "fastsleep", 1, Cfg()));
 }
 
-void SetSimulatedEyeBox(VideoSettings& s) {
-    s.boxLeft = 119;
-    s.boxTop = 98;
-    s.boxRight = 649;
-    s.boxBottom = 478;
-    s.threshold = 65;
-    s.diameter = 120;
-}
-
-sim::CameraParams ConfiguredCameraParams() {
-    std::optional<std::string> text = platform::ReadWholeFile(core::ConfigPath("zelvirtual.cfg"));
-    return text ? sim::ParseCameraParams(*text) : sim::CameraParams{};
-}
-
 std::unique_ptr<FrameSource> CreateConfiguredSource(int board) {
     const std::string key = "board" + std::to_string(board);
     const std::string value = core::ReadStringKey("GRABBER", key, "simulated", 255, Cfg());
-    const bool fast = ConfiguredFastPacing();
-    if (core::EqualsNoCase(value, "simulated"))
-        return std::make_unique<SimulatedSource>(ConfiguredCameraParams(), fast);
-    if (value.size() > 7 && core::EqualsNoCase(value.substr(0, 7), "replay:")) {
-        std::string path = value.substr(7);
-        if (!path.empty() && path[0] != '/') path = core::ConfigPath(path);
-        return ReplaySource::Open(path, fast);
-    }
-    return nullptr;  // "none" or anything else: no board
-}
-
-SimulatedSource::SimulatedSource(sim::CameraParams params, bool fast,
-                                 sim::VirtualCamera::GazeFn gaze)
-    : m_camera(params, std::move(gaze)), m_fast(fast) {}
-
-void SimulatedSource::Render(std::uint64_t n, int lines, std::uint8_t* dst) {
-    if (lines == sim::kCameraFrameLines)
-        m_camera.RenderFrame(n, dst);
-    else
-        m_camera.RenderField(n, dst);
+    return CreateFrameSource(value, board, ConfiguredFastPacing(), core::ConfigDirectory());
 }
 
 ReplayWriter::~ReplayWriter() {

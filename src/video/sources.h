@@ -7,9 +7,9 @@
 //   pacing = realtime | fast                                   (default realtime)
 //   fastsleep = <ms>   pause per field of a fast acquisition   (default 1)
 //
-// simulated renders the virtual camera (parameters in [CAMERA] of zelvirtual.cfg); replay
-// plays a replay file or a directory of PGM images. A source that cannot start makes a
-// missing board.
+// simulated renders the virtual camera (src/sim/simulatedsource.h, registered by the
+// applications); replay plays a replay file or a directory of PGM images. A source that cannot
+// start makes a missing board.
 //
 // Replay file (little-endian): 32-byte header, then the images, each width x lines bytes, top
 // line first:
@@ -20,12 +20,11 @@
 // interlaced frames. A PGM directory holds 768-wide images of 288 or 576 lines, played in
 // the order of their names. Replay starts again at the first image after the last.
 
-#include "sim/camera.h"
 #include "video/grabber.h"
-#include "video/videosettings.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,29 +34,28 @@ namespace zel::video {
 inline constexpr char kReplayMagic[8] = {'Z', 'E', 'L', 'V', 'I', 'D', '1', '\0'};
 inline constexpr std::size_t kReplayHeaderSize = 32;
 
+// What a board value asks of its source: "<kind>" or "<kind>:<argument>".
+struct SourceRequest {
+    int board = 0;
+    std::string argument;       // after the first colon, as written
+    std::string baseDirectory;  // where a relative path in the argument lies; empty: as given
+    bool fast = false;
+};
+using SourceMaker = std::function<std::unique_ptr<FrameSource>(const SourceRequest&)>;
+
+// The registry of source kinds, compared without regard to case. "replay" is built in; the
+// applications register the others at start ("simulated", the virtual camera, lives beside it
+// in src/sim). A kind nobody registered, "none" among them, makes a missing board. Any thread.
+void RegisterFrameSource(const std::string& kind, SourceMaker maker);
+void ResetFrameSources();  // tests: the built-in kinds only
+// Null when the kind is unknown or its source cannot start.
+std::unique_ptr<FrameSource> CreateFrameSource(const std::string& value, int board, bool fast,
+                                               const std::string& baseDirectory = {});
+// The source [GRABBER] board<board> names (default "simulated"); paths relative to the
+// configuration directory.
 std::unique_ptr<FrameSource> CreateConfiguredSource(int board);
 bool ConfiguredFastPacing();
 int ConfiguredFastSleepMs();
-sim::CameraParams ConfiguredCameraParams();
-
-// A tracking box of 530 x 380 around the frame centre, threshold 65 and diameter 120: they hold
-// the virtual camera's pupil with its default picture, for headless recordings without a
-// patient's settings file. Eye, system, board, gain and offset are left as they are.
-void SetSimulatedEyeBox(VideoSettings& s);
-
-class SimulatedSource : public FrameSource {
-public:
-    SimulatedSource(sim::CameraParams params, bool fast, sim::VirtualCamera::GazeFn gaze = {});
-    void Render(std::uint64_t n, int lines, std::uint8_t* dst) override;
-    void SetGainOffset(float gain, float offset) override { m_camera.SetGainOffset(gain, offset); }
-    bool FastPacing() const override { return m_fast; }
-    std::string Describe() const override { return "simulated"; }
-    sim::VirtualCamera& Camera() { return m_camera; }
-
-private:
-    sim::VirtualCamera m_camera;
-    bool m_fast;
-};
 
 // Writes a replay file image by image.
 class ReplayWriter {

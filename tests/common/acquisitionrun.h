@@ -1,7 +1,7 @@
 #pragma once
 // Recording through the acquisition path without a window: a configured test with clean
-// grabber, stream, tracker and lab state; a
-// host with the virtual camera's tracking box; a recording of n samples field by field.
+// grabber, stream, tracker and lab state and the virtual camera registered as the "simulated"
+// source; a host with the virtual camera's tracking box; a recording session of n samples.
 
 #include "common/configured.h"
 #include "core/appstate.h"
@@ -12,14 +12,17 @@
 #include "platform/sync.h"
 #include "sim/control.h"
 #include "sim/lab.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "video/acquisition.h"
 #include "video/grabber.h"
+#include "video/session.h"
 #include "video/sources.h"
 #include "video/tracker.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,8 +43,11 @@ protected:
         platform::ResetNamedEvents();
         sim::Lab().Reset();
         sim::Control().Reset();
+        video::ResetFrameSources();
+        sim::RegisterSimulatedSource();
     }
     void TearDown() override {
+        video::ResetFrameSources();
         video::ResetDominoLibrary();
         video::ResetGrabber();
         sim::Lab().Reset();
@@ -57,15 +63,20 @@ protected:
     }
 };
 
-// The virtual camera's box for every eye; the stop the limit posts is kept.
-class SimulatedEyeHost : public video::AcquisitionHost {
+inline video::VideoSettings SimulatedEyeSettings() {
+    video::VideoSettings s;
+    sim::SetSimulatedEyeBox(s);
+    return s;
+}
+
+// The virtual camera's box for every eye, the spot lamp on its configured line; the stop the
+// limit posts is counted.
+class SimulatedEyeHost : public video::HeadlessHost {
 public:
-    bool LoadVideoSettings(video::VideoSettings& s) override {
-        video::SetSimulatedEyeBox(s);
-        return true;
-    }
-    void PostCommand(std::uint32_t) override { posted = true; }
-    std::atomic<bool> posted{false};
+    SimulatedEyeHost()
+        : HeadlessHost(SimulatedEyeSettings(), [](bool on) {
+              stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
+          }) {}
 };
 
 // The frame counter moves once per field; "ONEMOREFRAME" wakes us once per field.
@@ -74,29 +85,21 @@ inline void WaitFrames(int n) {
     while (video::Stream().frameCounter.load() < n) ev->Wait(50);
 }
 
-// Starts an acquisition of n samples on the running boards, switches recording on once the
-// thread runs (it clears the flag as it starts), calls `perFrame` with the frame count once a
-// new field, stops at the posted limit and returns the stored horizontal samples. Bounded by
-// `maxFrames` too, so that a stalled stream fails instead of hanging.
+// A recording session of n samples on the running boards: storing from the third field, and
+// `perFrame` run on the recording thread with the frame count once a field (in lock-step at
+// fast pacing). Returns the stored horizontal samples; the deadline only ends a stalled stream.
 inline std::vector<std::int16_t> RecordSamples(
-    SimulatedEyeHost& host, int n, int maxFrames,
-    const std::function<void(int frame)>& perFrame = {}) {
-    auto frameEvent = platform::CreateNamedEvent("ONEMOREFRAME");
-    video::RecordingStream& s = video::Stream();
-    video::StartAcquisition(host, video::kRightEyeBit, video::kGoggles, core::kCmdCalibStop, n, "");
-    while (s.frameCounter.load() < 2) frameEvent->Wait(50);
-    s.recording.store(1);
-    int lastFrame = -1;
-    while (!host.posted.load() && s.sampleIndex.load() < n && s.frameCounter.load() < maxFrames) {
-        frameEvent->Wait(50);
-        const int frame = s.frameCounter.load();
-        if (frame == lastFrame) continue;
-        lastFrame = frame;
-        if (perFrame) perFrame(frame);
-    }
-    video::StopAcquisition(video::kGoggles);
-    return std::vector<std::int16_t>(s.horizontal.begin(),
-                                     s.horizontal.begin() + s.sampleIndex.load());
+    SimulatedEyeHost& host, int n, const std::function<void(int frame)>& perFrame = {}) {
+    video::SessionConfig config;
+    config.samples = n;
+    config.stopCommand = core::kCmdCalibStop;
+    config.storeAfterFrame = 2;
+    video::RecordingSession session(host, config);
+    if (perFrame) session.SetStep([&](const video::SessionFrame& f) { perFrame(f.frame); });
+    EXPECT_TRUE(session.Start());
+    EXPECT_TRUE(session.WaitSamples(std::chrono::steady_clock::now() + std::chrono::minutes(5)));
+    session.Stop();
+    return session.Horizontal();
 }
 
 }  // namespace zel::testing

@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{8, "Jan"}, MessageCase{19, "Dec"}, MessageCase{20, "Dim"},
         MessageCase{26, "Sam"}, MessageCase{39, ""}, MessageCase{47, ""},
+        // Identifiers without an entry of their own: the severity captions are not entries.
+        MessageCase{1, ""}, MessageCase{2, ""}, MessageCase{4, ""}, MessageCase{55, ""},
+        MessageCase{100, ""},
         MessageCase{42,
                     "La charge mémoire est de %d%%. Si d'autres applications sont ouvertes,\r"
                     "il est conseillé de les fermer."},

@@ -160,6 +160,45 @@ TEST(DeviceContext, FontFollowsTheMappingAndMetricsComeBackLogical) {
     EXPECT_EQ(surface.Primitives().back().deviceFont.pixelHeight, 50);
 }
 
+struct PointSizeCase {
+    const char* name;
+    int dpi;
+    Font font;
+    int pixels;  // on the device, in every mapping
+};
+
+class PointSizedText : public ::testing::TestWithParam<PointSizeCase> {};
+
+TEST_P(PointSizedText, KeepsItsSizeWhateverTheMapping) {
+    const PointSizeCase& c = GetParam();
+    RecordingSurface surface(DeviceCaps{5000, 7000, c.dpi, c.dpi});
+    DeviceContext dc(&surface);
+    dc.SelectFont(c.font);
+    dc.TextOut(0, 0, "x");
+    // The live trace's mapping, and a strip of a print-out.
+    dc.SetMapMode(MapMode::Anisotropic);
+    dc.SetWindowExt(800, 8480);
+    dc.SetViewportExt(800, 400);
+    dc.TextOut(0, 0, "y");
+    dc.SetWindowExt(1000, 6000);
+    dc.SetViewportExt(4000, 2600);
+    dc.TextOut(0, 0, "z");
+    for (const Primitive& p : surface.OfKind(PrimitiveKind::Text))
+        EXPECT_EQ(p.deviceFont.pixelHeight, c.pixels) << p.text;
+    // Metrics still come back in logical units of the mapping in force.
+    const TextMetrics device = FixedFontMetrics().Metrics(dc.CurrentDeviceFont());
+    EXPECT_EQ(dc.GetTextMetrics().height, MulDiv(device.height, 6000, 2600));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceContext, PointSizedText,
+    ::testing::Values(
+        PointSizeCase{"SystemFontOnScreen", 96, SystemFont(), 16},
+        PointSizeCase{"SystemFontOnPaper", 600, SystemFont(), 100},
+        PointSizeCase{"Arial10OnScreen", 96, Font{"Arial", -13, kWeightNormal, false, 10}, 13},
+        PointSizeCase{"Arial9OnPaper", 600, Font{"Arial", -75, kWeightNormal, true, 9}, 75}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FixedFontMetrics, TenPointsOnAScreen) {
     DeviceFont f;
     f.pixelHeight = 13;

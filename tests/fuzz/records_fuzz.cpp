@@ -1,6 +1,6 @@
 // A patient database file as found on disk: either every operation refuses it and leaves it as
-// it is, or every operation works, compaction keeps each live patient exactly once, and no
-// file but a patient's is ever deleted.
+// it is, or every operation works, compaction keeps each live record (a patient exported twice
+// into the file keeps its two), and no file but a patient's is ever deleted.
 //
 // Input: the bytes of the .bdm file.
 
@@ -92,8 +92,12 @@ ZEL_FUZZ_TARGET(data, size) {
     }
     all.clear();
     Require(ReadAllRecords(db.path, all) == FileStatus::Ok, "still a database");
+    std::map<std::string, int> before;
     for (const Patient& p : all)
-        if (!p.record.IsDeleted()) live[Identity(p.record)] = 0;
+        if (!p.record.IsDeleted()) {
+            live[Identity(p.record)] = 0;
+            ++before[Identity(p.record)];
+        }
 
     Quiet quiet;
     CompactionResult c = CompactDatabase(db, quiet, 3000);
@@ -106,8 +110,9 @@ ZEL_FUZZ_TARGET(data, size) {
         Require(it != live.end(), "compaction invents no patient");
         ++it->second;
     }
+    // A patient exported twice into one file has two records: both stay.
     for (const auto& [identity, copies] : live)
-        Require(copies == 1, "compaction keeps every live patient exactly once");
+        Require(copies == before[identity], "compaction keeps every live record");
     for (const char* keep : {"zelmora.cfg", "notes.txt", "fuzz.bdt", "ZELMORA.cfg"})
         Require(fs::exists(dir + "/" + keep), "compaction deletes only patients' files");
 

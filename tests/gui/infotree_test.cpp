@@ -1,5 +1,7 @@
 #include "workstation_fixture.h"
 
+#include "platform/sync.h"
+
 #include "core/errors.h"
 #include "shell/infotree.h"
 #include "shell/mainwindow.h"
@@ -99,6 +101,19 @@ TEST_F(WorkstationTest, MettreAJourShowsAnEditedKey) {
     EXPECT_EQ(Children(Find(TreeRoot(), "System")),
               (QStringList{"Calibration", "Configuration", "Device", "IO Map", "Memoire",
                            "Nystagmus tolerance (default)"}));
+}
+
+TEST_F(WorkstationTest, RefusedPriorityIsShownUnderSystem) {
+    platform::ResetPriorityNotice();
+    Start("");
+    EXPECT_FALSE(Children(Find(TreeRoot(), "System")).join("|").contains("Priorité"));
+    platform::NotePriorityRefused("the time-critical priority of the acquisition thread");
+    Window().OnCommand(kCmdInfoRefresh);
+    EXPECT_TRUE(
+        Children(Find(TreeRoot(), "System"))
+            .contains("<Priorité>  refusée : acquisition en priorité normale (voir README)"))
+        << Children(Find(TreeRoot(), "System")).join("|").toStdString();
+    platform::ResetPriorityNotice();
 }
 
 TEST_F(WorkstationTest, PluginsWithAndWithoutInfoEntries) {

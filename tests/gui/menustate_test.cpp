@@ -100,6 +100,17 @@ TEST_F(MenuState, ResultCounterGreysCreationWhileAResultIsOpen) {
     EXPECT_EQ(Window().ResultCounter('*'), 0);
 }
 
+TEST_F(MenuState, ResultCounterAskedForItsCountHidesTheInfoWindowOnly) {
+    Start("[SYSTEM]\ntest=sac,cac\n");
+    OpenPatient();
+    Window().OnCommand(kCmdInfoDockBottom);
+    ASSERT_TRUE(TheInfoTree()->Visible());
+    EXPECT_EQ(Window().ResultCounter('*'), 0);
+    EXPECT_FALSE(TheInfoTree()->Visible());
+    EXPECT_FALSE(TheInfoTree()->Window()->isVisible());
+    EXPECT_TRUE(Window().Menu()->IsItemEnabled(kCmdCreatePatient));
+}
+
 TEST_F(MenuState, ResultCounterBelowZeroIsReportedAndCountsFromZeroAgain) {
     Start("");
     RecordingPresenter rec;
@@ -131,6 +142,55 @@ TEST_F(MenuState, IdleUpdateFollowsTheFlagsOnlyWhenAsked) {
     EXPECT_TRUE(m.Trigger(kCmdCalibHelmet));
     EXPECT_TRUE(m.IsItemChecked(kCmdCalibHelmet));
 }
+
+struct ChoiceCase {
+    const char* item;  // picked in the Calibrage menu
+    std::vector<int> checked, unchecked;
+    std::uint64_t set, cleared;
+};
+
+class MenuChoices : public MenuState, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(MenuChoices, MoveTheirMarksAndState) {
+    Start(
+        "[SYSTEM]\nglasses=on\nfreefield=on\nhelmet=on\n[CALIBRATION]\ndevice_title_0=A\n"
+        "device_title_1=B\ndevice_title_2=C\ndevice_title_3=D\n");
+    OpenPatient();
+    ASSERT_TRUE(Run({std::string("menu ") + GetParam().item})) << m_failure;
+    Window().IdleMenuUpdate();
+    ui::MenuBar& m = *Window().Menu();
+    for (int id : GetParam().checked) EXPECT_TRUE(m.IsItemChecked(id)) << id;
+    for (int id : GetParam().unchecked) EXPECT_FALSE(m.IsItemChecked(id)) << id;
+    EXPECT_TRUE(TestFlag(GetParam().set));
+    EXPECT_FALSE(AnyFlag(GetParam().cleared));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calibrage, MenuChoices,
+    ::testing::Values(
+        ChoiceCase{"CalibHelmet",
+                   {kCmdCalibHelmet, kCmdVideoHelmet},
+                   {kCmdCalibGoggles, kCmdVideoGoggles, kCmdCalibFreeField},
+                   HelmetSelected,
+                   GogglesSelected | FreeFieldSelected},
+        ChoiceCase{"CalibFreeField",
+                   {kCmdCalibFreeField, kCmdVideoFreeField},
+                   {kCmdCalibGoggles, kCmdCalibHelmet},
+                   FreeFieldSelected,
+                   GogglesSelected | HelmetSelected},
+        ChoiceCase{"CalibLeft",
+                   {kCmdCalibLeft, kCmdVideoLeft},
+                   {kCmdCalibRight, kCmdVideoRight},
+                   LeftEyeSelected,
+                   RightEyeSelected},
+        ChoiceCase{
+            "Vertical", {kCmdVertical}, {kCmdHorizontal}, VerticalSelected, HorizontalSelected},
+        ChoiceCase{"Device2",
+                   {kCmdDevice2},
+                   {kCmdDevice0, kCmdDevice1, kCmdDevice3},
+                   CalibDevice2Selected,
+                   CalibDevice0Selected | CalibDevice1Selected | CalibDevice3Selected}),
+    [](const auto& info) { return std::string(info.param.item); });
 
 TEST_F(MenuState, AcceleratorsOfGreyItemsDoNothing) {
     Start("[SYSTEM]\ntest=sac\n");
@@ -225,6 +285,19 @@ TEST_F(Tiling, InfoWindowTogglesAndDocks) {
     EXPECT_EQ(info->geometry(), QRect(0, 0, 125, 600));
     Window().OnCommand(kCmdInfoDockBottom);
     EXPECT_EQ(info->geometry(), QRect(0, 500, 1000, 100));
+}
+
+TEST_F(Tiling, InfoWindowClosedByItsButtonOpensAgainWithOneToggle) {
+    Prepare(0, 1000, 600);
+    Window().OnCommand(kCmdInfoDockBottom);
+    QMdiSubWindow* info = TheInfoTree()->Window();
+    ASSERT_TRUE(info->isVisible());
+    info->close();  // the window's own close button
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_FALSE(TheInfoTree()->Visible());
+    Window().OnCommand(kCmdInfoToggle);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(TheInfoTree()->Visible());
 }
 
 TEST_F(Tiling, BackgroundIsCentredAndCut) {

@@ -92,6 +92,52 @@ TEST_F(DetectCli, MeasuresAWindow) {
         << lines[6];
 }
 
+// A recording's sample CSV: the eye position is taken by its header, never the counter.
+TEST_F(DetectCli, TakesTheEyePositionOfASampleCsvByItsHeader) {
+    std::string csv = "sample,vertical,horizontal\n";
+    int i = 0;
+    for (std::int16_t v :
+         zel::nystagmus::testing::SawTooth(zel::nystagmus::testing::RiseByTwo(), 6, 20)) {
+        csv += std::to_string(i) + ",0," + std::to_string(v) + "\n";
+        ++i;
+    }
+    m_dir.Write("rec.csv", csv);
+    const std::string beats = Run("--input " + File("saw.csv")).out;
+    ASSERT_FALSE(beats.empty());
+    EXPECT_EQ(Run("--input " + File("rec.csv")).out, beats);
+    EXPECT_EQ(Run("--input " + File("rec.csv") + " --column 2").out, beats);
+    EXPECT_EQ(Run("--input " + File("rec.csv") + " --column HORIZONTAL").out, beats);
+}
+
+struct ColumnCase {
+    const char* text;
+    const char* column;
+    int status;
+};
+
+class DetectColumn : public DetectCli, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(DetectColumn, IsRefusedOutsideTheFile) {
+    m_dir.Write("c.csv", GetParam().text);
+    const std::string column = GetParam().column;
+    const ProgramResult r =
+        Run("--input " + File("c.csv") + (column.empty() ? "" : " --column " + column), true);
+    EXPECT_EQ(r.status, GetParam().status) << r.out;
+    if (GetParam().status == 2) {
+        EXPECT_NE(r.out.find("--column"), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DetectColumn,
+    ::testing::Values(ColumnCase{"sample,horizontal,vertical\n0,1,2\n", "3", 2},
+                      ColumnCase{"sample,horizontal,vertical\n0,1,2\n", "chair", 2},
+                      ColumnCase{"sample,horizontal,vertical\n0,1,2\n", "-1", 2},
+                      ColumnCase{"1\n2\n", "1", 2},
+                      ColumnCase{"0,1\n1,2\n", "", 1},  // no header: which column?
+                      ColumnCase{"a,b\n1,2\n", "", 1},  // no eye position named
+                      ColumnCase{"0,1\n1,2\n", "1", 0}));
+
 TEST_F(DetectCli, RejectsBadInput) {
     m_dir.Write("bad.csv", "1\n2\nabc\n");
     m_dir.Write("big.csv", "1\n40000\n");

@@ -120,4 +120,37 @@ TEST(TolNystOpen, ControlsShowTheSettings) {
     EXPECT_EQ(d.Run(), 1);
 }
 
+struct SliderCase {
+    int tolerancePos, linearityPos;
+    const char* toleranceText;
+    const char* linearityText;
+};
+
+class TolNystValues : public ::testing::TestWithParam<SliderCase> {};
+
+TEST_P(TolNystValues, ShowBesideTheirSliders) {
+    zel::testing::TestApp();
+    ToleranceSettings s{1, 0, 1, 0, 0, 4, 0.97f};
+    ToleranceDialog d(s);
+    const SliderCase c = GetParam();
+    QMetaObject::invokeMethod(
+        &d,
+        [&d, c] {
+            EXPECT_EQ(d.ItemText(kIdToleranceValue), "4");
+            EXPECT_EQ(d.ItemText(kIdLinearityValue), "0.97");
+            d.UserSlider(kIdTolerance, c.tolerancePos);
+            d.ItemAs<QSlider>(kIdLinearity)->setValue(c.linearityPos);
+            EXPECT_EQ(d.ItemText(kIdToleranceValue), c.toleranceText);
+            EXPECT_EQ(d.ItemText(kIdLinearityValue), c.linearityText);
+            d.UserPress(kIdAbandon);
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(d.Run(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, TolNystValues,
+                         ::testing::Values(SliderCase{0, 75, "0", "0.75"},
+                                           SliderCase{20, 100, "20", "1.00"},
+                                           SliderCase{13, 88, "13", "0.88"}));
+
 }  // namespace

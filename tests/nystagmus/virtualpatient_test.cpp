@@ -44,7 +44,7 @@ TEST_P(VirtualNystagmus, MeanSlowPhaseVelocityWithinTenPercent) {
     pp.spontaneousSpv = spv;  // in darkness: no target, no fixation light
     sim::SeatPatient(pp);
     const int n = 400;  // 8 seconds: 18 to 40 beats
-    const std::vector<std::int16_t> x = zel::testing::RecordSamples(m_host, n, 4 * n);
+    const std::vector<std::int16_t> x = zel::testing::RecordSamples(m_host, n);
     ASSERT_GE(static_cast<int>(x.size()), n - 1);
 
     nystagmus::NystagmusList list;

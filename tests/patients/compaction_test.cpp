@@ -151,17 +151,34 @@ TEST_F(PatientCompaction, UndeletableFileIsReportedFirstThenOthers) {
     EXPECT_EQ(Letters(), "A");
 }
 
-TEST_F(PatientCompaction, DuplicateLeftByAnInterruptedRunIsRemovedWithoutItsFiles) {
+TEST_F(PatientCompaction, PatientExportedTwiceIntoOneFileKeepsBothRecords) {
     Build({1, 1});
-    // A, B, and a second copy of B written as a move would leave it.
+    // A, B, and a second record of B, as a second export of B into this file leaves it.
     std::string f = Bytes("patients.bdm");
     m_dir.Write("patients.bdm", f + f.substr(256));
+    const std::string before = Bytes("patients.bdm");
     Recorder rec;
-    CompactionResult r = CompactDatabase(m_db, rec, kNow);
-    EXPECT_EQ(r.removed, 1);
-    EXPECT_EQ(Letters(), "AB");
+    CompactionResult r = CompactDatabase(m_db, rec, kNow + 100);
+    EXPECT_EQ(r.status, FileStatus::Ok);
+    EXPECT_EQ(r.removed, 0);
+    EXPECT_EQ(Bytes("patients.bdm"), before);
     EXPECT_TRUE(HasFiles('B'));
     EXPECT_TRUE(rec.deleting.empty());
+}
+
+// A, C; then B deleted with C moved into its place and killed before C's original was marked.
+TEST_F(PatientCompaction, MoveInterruptedBeforeTheMarkIsFinishedByTheRerun) {
+    Build({1, 1, 1});
+    std::string f = Bytes("patients.bdm");
+    const std::string a = f.substr(0, 256), c = f.substr(512, 256);
+    m_dir.Write("patients.bdm", a + c + c);
+    m_dir.Write("patients.cpk", "1 2\n");
+    Recorder rec;
+    CompactionResult r = CompactDatabase(m_db, rec, kNow + 100);
+    EXPECT_EQ(r.removed, 1);
+    EXPECT_EQ(Letters(), "AC");
+    EXPECT_TRUE(HasFiles('C'));
+    EXPECT_FALSE(zel::platform::FileExists(m_dir.File("patients.cpk")));
 }
 
 TEST_F(PatientCompaction, BusyDatabaseIsLeftAlone) {
@@ -219,8 +236,9 @@ TEST_F(PatientCompaction, KilledAtAnyPointLosesNoLivePatient) {
         for (char c : deleted) EXPECT_TRUE(HasNoFiles(c)) << c << " at " << n;
         for (char c : live) EXPECT_TRUE(HasFiles(c)) << c << " at " << n;
     }
-    // 15 deletions, 3 moves, the cut: the child was stopped at every one of them.
-    EXPECT_EQ(completedAt, 15 + 3 + 1 + 1);
+    // 15 deletions, 3 moves of three steps (journal, copy, mark), the cut: the child was
+    // stopped at every one of them.
+    EXPECT_EQ(completedAt, 15 + 3 * 3 + 1 + 1);
 }
 
 }  // namespace

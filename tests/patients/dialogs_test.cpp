@@ -8,19 +8,29 @@
 #include "patients/comments.h"
 #include "patients/database.h"
 #include "patients/tags.h"
+#include "patients/ui/commenteditor.h"
 #include "patients/ui/filedialog.h"
 #include "patients/ui/patientmanagement.h"
+#include "ui/application.h"
 #include "ui/automation.h"
 #include "ui/dialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTreeView>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 using namespace zel::patients;
@@ -55,7 +65,7 @@ protected:
         };
         host.startEditor = [this](const std::string& path) {
             m_editorPaths.push_back(path);
-            return true;
+            return m_editorStarts;
         };
         m_mgr = std::make_unique<PatientManagement>(host);
     }
@@ -95,12 +105,63 @@ protected:
             m_grabbed = {d->ItemText(w.value(1).toInt())};
             return true;
         });
+        a.AddVerb("selected", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            m_grabbed.clear();
+            for (int i : d->ListSelections(w.value(1).toInt()))
+                m_grabbed.push_back(std::to_string(i));
+            return true;
+        });
+        // grab-path NAME ID: the tip of a read-only field, and whether its caret (which the
+        // field keeps in view) stands at the end.
+        a.AddVerb("grab-path", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            auto* e = d ? d->ItemAs<QLineEdit>(w.value(1).toInt()) : nullptr;
+            if (!e) return false;
+            m_grabbed = {e->toolTip().toStdString(),
+                         e->cursorPosition() == e->text().size() ? "end shown" : "end hidden"};
+            return true;
+        });
+        a.AddVerb("grab-also", [this](const QStringList& w, std::string*) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            m_grabbed.push_back(d->ItemText(w.value(1).toInt()));
+            return true;
+        });
         // set-lines NAME ID a|b: types a text of several lines.
         a.AddVerb("set-lines", [](const QStringList& w, std::string*) {
             zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
             if (!d) return false;
             QString text = w.mid(2).join(' ').replace('|', '\n');
             return d->UserSetText(w.value(1).toInt(), text.toStdString());
+        });
+        // key NAME ID [Shift+]Down|Up|End|Home: the key pressed in a control, as a user does.
+        a.AddVerb("key", [](const QStringList& w, std::string* error) {
+            zel::ui::Dialog* d = zel::ui::Automation::FindDialog(w.value(0));
+            if (!d) return false;
+            QWidget* c = d->Item(w.value(1).toInt());
+            QString name = w.value(2);
+            Qt::KeyboardModifiers mods = Qt::NoModifier;
+            if (name.startsWith("Shift+")) {
+                mods = Qt::ShiftModifier;
+                name = name.mid(6);
+            }
+            static const std::map<QString, int> kKeys = {{"Down", Qt::Key_Down},
+                                                         {"Up", Qt::Key_Up},
+                                                         {"End", Qt::Key_End},
+                                                         {"Home", Qt::Key_Home}};
+            auto k = kKeys.find(name);
+            if (!c || k == kKeys.end()) {
+                *error = "no such control or key";
+                return false;
+            }
+            c->setFocus();
+            QKeyEvent press(QEvent::KeyPress, k->second, mods);
+            QKeyEvent release(QEvent::KeyRelease, k->second, mods);
+            QApplication::sendEvent(c, &press);
+            QApplication::sendEvent(c, &release);
+            return true;
         });
         // pick NAME ID TEXT: selects the list line that reads TEXT once its trailing blanks
         // are cut (the lines end with two blanks the script cannot carry).
@@ -157,6 +218,7 @@ protected:
     std::string m_failure, m_selected;
     std::vector<std::string> m_shown, m_editorPaths, m_grabbed;
     int m_resets = 0, m_menuStates = 0, m_intros = 0;
+    bool m_editorStarts = true;
 };
 
 std::vector<std::string> NewPatient(const std::string& name, const std::string& first) {
@@ -226,6 +288,43 @@ TEST_F(PatientDialogs, EmptyDatabaseSaysSoAndOpensNoDialog) {
     EXPECT_THAT(Log(), ::testing::Not(HasSubstr("dialog DLGLOADPAT")));
 }
 
+// The database path of the delete and compact dialogs: its end in view, the whole as a tip.
+class PatientDialogPaths : public PatientDialogs,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PatientDialogPaths, ShowTheFileNameAndTheWholePathAsATip) {
+    SetCurrentDatabase(m_dir.File("un/chemin/assez/long/pour/ne/pas/tenir/dans/le/champ.bdm"));
+    std::filesystem::create_directories(CurrentDatabase().directory);
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    const std::string name = GetParam();
+    ASSERT_TRUE(
+        Run({"command " + std::string(name == "DLGDELPAT" ? "DeletePatient" : "CompactDatabase"),
+             "dialog " + name, "grab-path " + name + " 1010", "press 2"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre(CurrentDatabase().path, "end shown"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PatientDialogPaths,
+                         ::testing::Values("DLGDELPAT", "DLGDBCOMPACT"));
+
+// Shift with an arrow or End extends the selection from the line chosen, in both lists.
+class PatientListRanges : public PatientDialogs,
+                          public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PatientListRanges, ShiftEndSelectsToTheLastLine) {
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
+    Make("DURAND", "Luc", "LLLLLLLLLLLLLLL");
+    const std::string name = GetParam();
+    ASSERT_TRUE(Run({"command " + std::string(name == "DLGDELPAT" ? "DeletePatient" : "Export"),
+                     "dialog " + name, "select 1011 DURAND, Luc  ",
+                     "key " + name + " 1011 Shift+End", "selected " + name + " 1011", "press 2"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1", "2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PatientListRanges, ::testing::Values("DLGDELPAT", "DLGEXPORT"));
+
 TEST_F(PatientDialogs, DeleteAsksAndMarksOnlyAfterYes) {
     Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
     Make("MARTIN", "Paul", "MMMMMMMMMMMMMMM");
@@ -252,6 +351,32 @@ TEST_F(PatientDialogs, ModifyKeepsCapitalsAndRetitles) {
     EXPECT_EQ(Records()[0].record.Name(), "DURAND");
     EXPECT_EQ(CurrentPatient().record.Name(), "DURAND");
     EXPECT_EQ(Records()[0].record.Unique(), "AAAAAAAAAAAAAAA");
+}
+
+class PatientDialogSex : public PatientDialogs,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PatientDialogSex, OkWithNothingTouchedKeepsTheStoredText) {
+    Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    p.record.SetSex(GetParam());
+    ASSERT_EQ(RewriteRecord(CurrentDatabase().path, p, 1000), FileStatus::Ok);
+    m_mgr->OpenPatient(p.position);
+    ASSERT_TRUE(Run({"command ModifyPatient", "dialog DLGMODPAT", "grab-text DLGMODPAT 1002",
+                     "press 1", "wait-title Zelmora - DUPONT Jean"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre(GetParam()));
+    EXPECT_EQ(Records()[0].record.Sex(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, PatientDialogSex,
+                         ::testing::Values("", "-", "Féminin", "Inconnu"));
+
+TEST_F(PatientDialogs, NewPatientOffersTheDash) {
+    ASSERT_TRUE(Run({"command CreatePatient", "dialog DLGNEWPAT", "grab-text DLGNEWPAT 1002",
+                     "set 1000 x", "press 1"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("-"));
+    EXPECT_EQ(Records()[0].record.Sex(), "-");
 }
 
 TEST_F(PatientDialogs, CloseResetsTitleAndFlag) {
@@ -358,6 +483,50 @@ TEST_F(PatientDialogs, ExportListsEveryoneButTheCurrentPatient) {
     EXPECT_EQ(Codes(), (std::vector<std::string>{"PAT.EXP.EMT.000"}));
 }
 
+// The file dialog in the interface's language, its columns wide enough for what they show.
+TEST_F(PatientDialogs, FileDialogSpeaksFrenchAndShowsItsColumnsWhole) {
+    ASSERT_TRUE(zel::ui::InstallInterfaceTranslations(*qApp));
+    zel::core::WriteStringKey("DATABASE", "defaultdir", m_dir.Path(),
+                              zel::core::ConfigPath(zel::core::kMainConfigFile));
+    Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");  // patients.bdm exists in the directory
+    std::vector<std::string> seen;
+    zel::ui::AutomationHost ah;
+    ah.mainWindow = [this] { return &m_main; };
+    ah.sendCommand = [this](std::uint32_t word) { m_mgr->PatientCommand(word); };
+    zel::ui::Automation a(ah, m_log);
+    AddFileDialogVerb(a);
+    // Waits until the listing holds the database, then reads the label and the columns.
+    a.AddVerb("look", [&seen](const QStringList&, std::string*) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* fd = qobject_cast<QFileDialog*>(w);
+            auto* view = fd ? fd->findChild<QTreeView*>("treeView") : nullptr;
+            if (!view || !fd->isVisible()) continue;
+            QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                if (model->index(row, 0, root).data().toString() != "patients.bdm") continue;
+                seen = {fd->findChild<QLabel*>("lookInLabel")->text().toStdString()};
+                bool all = true;
+                for (int column = 1; column < model->columnCount(root); ++column) {
+                    const QString text = model->index(row, column, root).data().toString();
+                    const bool whole = view->fontMetrics().horizontalAdvance(text) <=
+                                       view->header()->sectionSize(column);
+                    seen.push_back(whole ? "whole" : "cut: " + text.toStdString());
+                    all = all && whole;
+                }
+                return all;  // the columns follow the listing once it is laid out
+            }
+        }
+        return false;
+    });
+    a.SetTimeLimit(5000);
+    a.SetScript({"command SelectDatabase", "look", "file-dialog CANCEL", "sleep 20"});
+    a.Start();
+    a.RunUntilFinished();
+    EXPECT_FALSE(a.Failed()) << a.Failure();
+    EXPECT_THAT(seen, ::testing::ElementsAre("Voir dans :", "whole", "whole", "whole"));
+}
+
 TEST_F(PatientDialogs, CancelledDatabaseSelectionChangesNothing) {
     const std::string before = CurrentDatabase().path;
     ASSERT_TRUE(Run({"command SelectDatabase", "file-dialog CANCEL", "sleep 20"})) << m_failure;
@@ -386,6 +555,28 @@ TEST_F(PatientDialogs, CommentWritesHeaderOnceAndAStampEachTime) {
                           "#Commentaire g\xE9n\xE9ral\r\n){2}"));
 }
 
+// Without any editor to start, the comment opens in our own window, which writes it back.
+TEST_F(PatientDialogs, CommentWithoutAnyEditorOpensOurOwnWindow) {
+    m_editorStarts = false;
+    Patient p = Make("DUPONT", "Jean", "AAAAAAAAAAAAAAA");
+    m_mgr->OpenPatient(p.position);
+    ASSERT_TRUE(Run({"command Comment", "wait-window Editeur de Commentaires Zelmora"}))
+        << m_failure;
+    auto* editor = m_main.findChild<CommentEditorWindow*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    const QString shown = editor->Text()->toPlainText();
+    EXPECT_TRUE(shown.startsWith("Zelmora - Fichier de Commentaires\nDUPONT\nJean\n"));
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8("#Commentaire général\n")));
+    editor->Text()->moveCursor(QTextCursor::End);
+    editor->Text()->insertPlainText(QString::fromUtf8("Vertige rotatoire, côté droit.\nRevu."));
+    ASSERT_TRUE(editor->Save());
+    EXPECT_THAT(m_dir.Read("AAAAAAAAAAAAAAA.cmt"),
+                ::testing::EndsWith("#Commentaire g\xE9n\xE9ral\r\nVertige rotatoire, c\xF4t\xE9 "
+                                    "droit.\r\nRevu."));
+    editor->close();
+}
+
 class PatientDialogTags : public PatientDialogs {
 protected:
     void SetUp() override {
@@ -396,6 +587,12 @@ protected:
         m_p = Make("DUPONT", "Jean", "TTTTTTTTTTTTTTT");
         m_mgr->OpenPatient(m_p.position);
         m_tag = TagPath(CurrentDatabase(), m_p.record);
+    }
+    void StoreTag(const char* key, const char* value) {
+        TagEntry e;
+        e.SetKey(key);
+        e.SetValue(value);
+        ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
     }
     std::vector<std::string> Stored() {
         std::string f = m_dir.Read("TTTTTTTTTTTTTTT.TAG");
@@ -426,11 +623,21 @@ TEST_F(PatientDialogTags, ValuesStoredInTheOrderGivenWithTheirLineBreaks) {
     EXPECT_THAT(m_grabbed, ::testing::ElementsAre("1 rue Haute\nParis"));
 }
 
+// Moving through the fields with the keyboard shows each field's value and label, and what is
+// typed then goes to the field shown.
+TEST_F(PatientDialogTags, KeyboardMovesRefreshTheValueAndTheLabel) {
+    StoreTag("medecin", "Dr Who");
+    ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "key DLGDATACOMP 1100 Down",
+                     "grab-text DLGDATACOMP 1101", "grab-also DLGDATACOMP 1001",
+                     "set 1001 1 rue Haute", "key DLGDATACOMP 1100 Up",
+                     "grab-also DLGDATACOMP 1101", "grab-also DLGDATACOMP 1001", "press 1"}))
+        << m_failure;
+    EXPECT_THAT(m_grabbed, ::testing::ElementsAre("Adresse", "", "Médecin traitant", "Dr Who"));
+    EXPECT_THAT(Stored(), ::testing::ElementsAre("medecin=Dr Who", "adresse=1 rue Haute"));
+}
+
 TEST_F(PatientDialogTags, KeyInCapitalsFoundAndEmptiedValueKept) {
-    TagEntry e;
-    e.SetKey("MEDECIN");
-    e.SetValue("Dr Who");
-    ASSERT_EQ(SaveTag(m_tag, e), FileStatus::Ok);
+    StoreTag("MEDECIN", "Dr Who");
     ASSERT_TRUE(Run({"command MoreInfo", "dialog DLGDATACOMP", "grab-text DLGDATACOMP 1001",
                      "set 1001 ", "press 1"}))
         << m_failure;

@@ -12,10 +12,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +117,43 @@ TEST(ThreadPriority, NeverFails) {
         std::thread([p] { SetCurrentThreadPriority(p); }).join();
 }
 
+// Without CAP_SYS_NICE and with RLIMIT_NICE at 0, as for an ordinary user: the time-critical
+// priority is refused, the idle one granted, and the refusal is said once.
+TEST(ThreadPriority, RefusedWithoutTheRightAndSaidOnce) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2] = {};
+        if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(10);
+        const unsigned bit = 1u << CAP_SYS_NICE;
+        caps[0].effective &= ~bit;
+        caps[0].permitted &= ~bit;
+        caps[0].inheritable &= ~bit;
+        if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(11);
+        rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_NICE, &none) != 0) ::_exit(12);
+        ResetPriorityNotice();
+        if (PriorityAllowed(ThreadPriority::TimeCritical)) ::_exit(20);
+        if (!PriorityAllowed(ThreadPriority::Idle)) ::_exit(21);
+        bool critical = true, idle = false;
+        std::thread([&] {
+            critical = SetCurrentThreadPriority(ThreadPriority::TimeCritical);
+        }).join();
+        std::thread([&] { idle = SetCurrentThreadPriority(ThreadPriority::Idle); }).join();
+        if (critical) ::_exit(22);
+        if (!idle) ::_exit(23);
+        if (PriorityRefused()) ::_exit(24);
+        if (!NotePriorityRefused("the test priority")) ::_exit(25);
+        if (NotePriorityRefused("the test priority")) ::_exit(26);
+        ::_exit(PriorityRefused() ? 0 : 27);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(DynamicLibrary, DefaultExtensionAndMissingFile) {
     EXPECT_EQ(DynamicLibrary::WithDefaultExtension("/opt/dev/VIRTUAL"), "/opt/dev/VIRTUAL.so");
     EXPECT_EQ(DynamicLibrary::WithDefaultExtension("/opt/dev/x.so"), "/opt/dev/x.so");
@@ -156,15 +198,84 @@ TEST(Ports, SimulatedByDefaultAndLogged) {
     ResetPorts();
 }
 
-TEST(Process, EditorCommandOrder) {
-    setenv("VISUAL", "vis --wait", 1);
-    setenv("EDITOR", "ed", 1);
-    EXPECT_EQ(EditorCommand("gedit -s"), (std::vector<std::string>{"gedit", "-s"}));
-    EXPECT_EQ(EditorCommand(""), (std::vector<std::string>{"vis", "--wait"}));
+struct EditorCase {
+    const char* name;
+    const char* setting;
+    bool desktop;            // DISPLAY set
+    const char* mimeAnswer;  // what xdg-mime says, null: no xdg-mime
+    bool terminal;           // x-terminal-emulator in PATH
+    const char* visual;
+    const char* editor;
+    std::vector<std::vector<std::string>> want;
+};
+
+class EditorOrder : public ::testing::TestWithParam<EditorCase> {
+protected:
+    void SetUp() override {
+        for (const char* v : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "VISUAL", "EDITOR"})
+            if (const char* old = std::getenv(v)) m_saved.emplace_back(v, old);
+        const EditorCase& c = GetParam();
+        if (c.mimeAnswer) Script("xdg-mime", std::string("echo '") + c.mimeAnswer + "'");
+        if (c.terminal) Script("x-terminal-emulator", "exit 0");
+        // The shell the scripts need, and nothing else of the system's.
+        ::symlink("/bin/sh", m_dir.File("sh").c_str());
+        setenv("PATH", m_dir.Path().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        c.desktop ? (void)setenv("DISPLAY", ":77", 1) : (void)unsetenv("DISPLAY");
+        c.visual ? (void)setenv("VISUAL", c.visual, 1) : (void)unsetenv("VISUAL");
+        c.editor ? (void)setenv("EDITOR", c.editor, 1) : (void)unsetenv("EDITOR");
+    }
+    void TearDown() override {
+        for (const char* v : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "VISUAL", "EDITOR"})
+            unsetenv(v);
+        for (const auto& [k, v] : m_saved) setenv(k.c_str(), v.c_str(), 1);
+    }
+    void Script(const std::string& name, const std::string& body) {
+        m_dir.Write(name, "#!/bin/sh\n" + body + "\n");
+        ::chmod(m_dir.File(name).c_str(), 0755);
+    }
+    zel::testing::TempDir m_dir;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_P(EditorOrder, SettingDesktopThenVariables) {
+    EXPECT_EQ(EditorCommands(GetParam().setting), GetParam().want);
+}
+
+using Cmds = std::vector<std::vector<std::string>>;
+INSTANTIATE_TEST_SUITE_P(
+    Process, EditorOrder,
+    ::testing::Values(EditorCase{"Everything", "gedit -s", true, "org.gnome.gedit.desktop", true,
+                                 "vis --wait", "ed",
+                                 Cmds{{"gedit", "-s"},
+                                      {"xdg-open"},
+                                      {"x-terminal-emulator", "-e", "vis", "--wait"},
+                                      {"x-terminal-emulator", "-e", "ed"}}},
+                      EditorCase{"NoDesktop", "", false, "x.desktop", true, "vis --wait", "ed",
+                                 Cmds{{"vis", "--wait"}, {"ed"}}},
+                      EditorCase{"DesktopWithoutDefault", "", true, "", false, nullptr, "ed",
+                                 Cmds{{"ed"}}},
+                      EditorCase{"DesktopDefaultOnly", "", true, "mousepad.desktop", false, nullptr,
+                                 nullptr, Cmds{{"xdg-open"}}},
+                      EditorCase{"Nothing", "", true, nullptr, false, nullptr, nullptr, Cmds{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Process, NoEditorAtAllStartsNothing) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* v : {"PATH", "VISUAL", "EDITOR"})
+        if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+    zel::testing::TempDir empty;
+    setenv("PATH", empty.Path().c_str(), 1);
     unsetenv("VISUAL");
-    EXPECT_EQ(EditorCommand(""), (std::vector<std::string>{"ed"}));
     unsetenv("EDITOR");
-    EXPECT_EQ(EditorCommand(""), (std::vector<std::string>{"xdg-open"}));
+    EXPECT_FALSE(StartTextEditor(empty.File("c.cmt"), ""));
+    for (const auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+}
+
+TEST(Process, RunForOutputGivesTheOutputOfASuccess) {
+    EXPECT_EQ(RunForOutput({"echo", "a b"}), std::optional<std::string>("a b\n"));
+    EXPECT_EQ(RunForOutput({"false"}), std::nullopt);
+    EXPECT_EQ(RunForOutput({"/nonexistent/program"}), std::nullopt);
 }
 
 TEST(Process, StartDetachedRunsWithoutShell) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -297,6 +300,54 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"Short", 300, {{299}}},
                       StripCase{"ThreeHalfPages", 5000, {{999, 999}, {999, 999}, {999}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A printed trace can be read: one tick a second along each strip, a bar of degrees.
+TEST_F(PrintJob, StripsCarryATimeRulerAndADegreeScale) {
+    std::vector<std::int16_t> signal(2500, 1500);
+    StartPrintJob(m_page);
+    PrintTraceStrips(m_page, signal, 2500, 3000, "T", "a", "b", 30.0f / 1600.0f);
+    EndPrintJob(m_page);
+    // Ticks: the grey pen, as thick as a screen pixel is on paper; 0 to 20 s on a strip of 1000
+    // samples, 0 to 10 s on one of 500.
+    std::map<int, int> ticks;
+    std::vector<std::string> labels;
+    for (const Primitive& p : Job().surface.Primitives()) {
+        if (p.kind == PrimitiveKind::Line && p.pen.color == display::SharedPens().gray.color) {
+            EXPECT_EQ(p.device[0].x, p.device[1].x);
+            EXPECT_EQ(p.penPixels, display::MulDiv(1, 600, 96));
+            ++ticks[p.device[0].y];
+        }
+        if (p.kind == PrimitiveKind::Text && p.textColor == display::Rgb(255, 0, 0))
+            labels.push_back(p.text);
+    }
+    std::vector<int> counts;
+    for (const auto& [y, n] : ticks) counts.push_back(n);
+    EXPECT_EQ(counts, (std::vector<int>{21, 21, 11}));
+    // Zone 2 and 4 are 2970 pixels high: 1485 a strip, 40 % of it is 594; 20 degrees are 1067
+    // units, 528 pixels.
+    EXPECT_EQ(labels, (std::vector<std::string>{"20", "°", "20", "°"}));
+    EXPECT_EQ(ChooseStripScale(30.0f / 1600.0f, 3000, 1485).pixels, 528);
+}
+
+struct ScaleCase {
+    const char* name;
+    float factor;
+    int degrees;
+};
+
+class StripScales : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(StripScales, RoundDegreesThatFit) {
+    EXPECT_EQ(ChooseStripScale(GetParam().factor, 3000, 1485).degrees, GetParam().degrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintJob, StripScales,
+                         ::testing::Values(ScaleCase{"Uncalibrated", 0.0f, 0},
+                                           ScaleCase{"Usual", 30.0f / 1600.0f, 20},
+                                           ScaleCase{"FineFactor", 0.0001f, 0},
+                                           ScaleCase{"CoarseFactor", 1.0f, 100},
+                                           ScaleCase{"NotANumber", std::nanf(""), 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintJob, StripMappingFillsTheGraphZone) {
     std::vector<std::int16_t> signal(2500, 0);

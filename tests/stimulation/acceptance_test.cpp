@@ -43,8 +43,7 @@ protected:
     // Runs an acquisition of n samples; `perFrame` is the recording thread's work on each
     // field (stepping the stimulator), given the frame count.
     void Record(int n, const std::function<void(int frame)>& perFrame) {
-        const std::vector<std::int16_t> x =
-            zel::testing::RecordSamples(m_host, n, 2 * n + 100, perFrame);
+        const std::vector<std::int16_t> x = zel::testing::RecordSamples(m_host, n, perFrame);
         m_x.assign(x.begin(), x.end());
     }
 

@@ -16,6 +16,7 @@
 #include "ui/automation.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -23,6 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -155,6 +159,19 @@ TEST_F(ChairDialog, AbandonAfterReadLeavesTheKeys) {
     EXPECT_FALSE(TestPluginMapped("RECORDER"));
 }
 
+TEST_F(ChairDialog, StoredNegativeReadingsSurviveOkUnchanged) {
+    Config("RECORDER",
+           "calib_chair_l_valdevice=-4\ncalib_chair_l_valdegre=-30\n"
+           "calib_chair_r_valdevice=-2147483648\ncalib_chair_r_valdegre=30\n");
+    ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 -4",
+                     "expect 1074 -2147483648", "press 1"}))
+        << m_failure;
+    EXPECT_EQ(Key("calib_chair_l_valdevice"), "-4");
+    EXPECT_EQ(Key("calib_chair_r_valdevice"), "-2147483648");
+    EXPECT_EQ(Key("calib_chair_l_valdegre"), "-30");
+    EXPECT_EQ(Key("calib_chair_r_valdegre"), "30");
+}
+
 TEST_F(ChairDialog, MissingPluginIsReportedAndTheDialogStillWorks) {
     Config("NOSUCHCHAIR", "calib_chair_l_valdevice=5\n");
     ASSERT_TRUE(Run({"command ChairCalibration", "dialog DLGCALCHAIR", "expect 1073 5",
@@ -207,6 +224,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChairFields,
                                            FieldCase{"2147483648", true, 0},
                                            FieldCase{"-2147483648", true, -2147483647 - 1},
                                            FieldCase{"2348", false, 2348}));
+
+struct ReadingCase {
+    const char* text;
+    std::int32_t stored;
+};
+
+class ChairReadings : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ChairReadings, KeepTheirThirtyTwoBits) {
+    EXPECT_EQ(ReadingFieldValue(GetParam().text), GetParam().stored);
+}
+
+// "Lire" shows unsigned bits, a reopened dialog the stored signed number: both read back.
+INSTANTIATE_TEST_SUITE_P(Cases, ChairReadings,
+                         ::testing::Values(ReadingCase{"4294967292", -4}, ReadingCase{"-4", -4},
+                                           ReadingCase{"-2147483648", -2147483647 - 1},
+                                           ReadingCase{"2348", 2348}, ReadingCase{"", 0},
+                                           ReadingCase{"-2147483649", 0},
+                                           ReadingCase{"4294967296", 0}, ReadingCase{"--1", 0}));
 
 }  // namespace
 
@@ -268,6 +304,50 @@ TEST_P(VirtualLabInstall, DocksOnlyWithASimulatedSource) {
     zel::stimulation::InstallVirtualLabDock([&window] { return &window; });
     QApplication::processEvents();
     EXPECT_EQ(window.findChild<zel::stimulation::VirtualLabDock*>() != nullptr, GetParam().docked);
+}
+
+// A closed panel comes back from the window menu.
+TEST_F(ChairDialog, ClosedVirtualLabReopensFromTheWindowMenu) {
+    m_dir.Write("zelmora.cfg", "");
+    QMainWindow window;
+    QMenu* menu = window.menuBar()->addMenu(QString::fromUtf8("Fe&nêtre"));
+    window.show();
+    zel::stimulation::InstallVirtualLabDock([&window] { return &window; }, [menu] { return menu; });
+    QApplication::processEvents();
+    auto* dock = window.findChild<zel::stimulation::VirtualLabDock*>();
+    ASSERT_NE(dock, nullptr);
+    QAction* toggle = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == "VirtualLabToggle") toggle = a;
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text().toStdString(), "Laboratoire virtuel");
+    dock->close();
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_TRUE(dock->isVisible());
+}
+
+// The shipped virtual patients are offered by name; choosing one seats it.
+TEST_F(ChairDialog, VirtualLabOffersTheBundledPatientsByName) {
+    zel::stimulation::VirtualLabDock dock;
+    QComboBox* choice = dock.PatientChoice();
+    QStringList names;
+    for (int i = 0; i < choice->count(); ++i) names << choice->itemText(i);
+    EXPECT_TRUE(names.contains("Patient virtuel normal")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("Patient virtuel parésie droite")));
+    const int i = choice->findText(QString::fromUtf8("Patient virtuel prépondérance"));
+    ASSERT_GE(i, 0);
+    choice->setCurrentIndex(i);
+    emit choice->activated(i);
+    EXPECT_EQ(dock.PatientName()->text(), QString::fromUtf8("Patient virtuel prépondérance"));
+    // A path typed in the box is seated too.
+    m_dir.Write("patient.cfg", "[PATIENT]\nname=Tapé\n");
+    choice->setEditText(QString::fromStdString(m_dir.File("patient.cfg")));
+    for (QPushButton* b : dock.findChildren<QPushButton*>())
+        if (b->text() == "Installer") b->click();
+    EXPECT_EQ(dock.PatientName()->text(), QString::fromUtf8("Tapé"));
+    zel::sim::Lab().Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, VirtualLabInstall,

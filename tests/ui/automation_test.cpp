@@ -54,6 +54,8 @@ protected:
                 d.SetInitHandler([](Dialog& dd) {
                     dd.AddListString(1002, "Alpha");
                     dd.AddListString(1002, "Beta");
+                    dd.AddListString(1002, "DUPONT, Jean  ");
+                    dd.AddListString(1002, "DUPONT, Jean");
                 });
                 m_formResult = d.Exec();
                 m_name = d.ItemText(1000);
@@ -95,6 +97,25 @@ TEST_F(AutomationFixture, FillsAModalDialog) {
     EXPECT_TRUE(m_default);
     EXPECT_EQ(m_choice, "Beta");
     EXPECT_NE(m_log.str().find("dialog DLGFORM \"Formulaire\""), std::string::npos) << m_log.str();
+}
+
+// The line chosen is the one that reads exactly the text, its trailing blanks included.
+class AutomationSelect : public AutomationFixture,
+                         public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AutomationSelect, MatchesTheLineExactly) {
+    ASSERT_TRUE(Run({"command 1", "dialog DLGFORM", std::string("select 1002 ") + GetParam(),
+                     "press 1", "sleep 1"}))
+        << m_failure;
+    EXPECT_EQ(m_choice, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, AutomationSelect,
+                         ::testing::Values("DUPONT, Jean  ", "DUPONT, Jean", "Beta"));
+
+TEST_F(AutomationFixture, SelectOfALineThatIsNotThereFails) {
+    EXPECT_FALSE(Run({"command 1", "dialog DLGFORM", "select 1002 DUPONT, Jean ", "press 2"}));
+    EXPECT_NE(m_failure.find("refused"), std::string::npos) << m_failure;
 }
 
 TEST_F(AutomationFixture, AnswersAMessageBoxAndLogsIt) {

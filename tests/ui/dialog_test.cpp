@@ -1,4 +1,6 @@
 #include "ui/dialog.h"
+#include "ui/application.h"
+#include "ui/childwindow.h"
 #include "ui/dialogrules.h"
 #include "ui/keyincontrol.h"
 
@@ -7,6 +9,8 @@
 #include "core/appstate.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,17 @@ TEST_F(DialogFixture, ControlsReachedByIdentifier) {
     d.SetItemInt(1000, -42);
     EXPECT_EQ(d.ItemInt(1000), -42);
     EXPECT_EQ(d.ItemText(IdOk), "OK");
+}
+
+// Dialogs and child windows carry the application's icon, not the toolkit's.
+TEST_F(DialogFixture, WindowsCarryTheApplicationIcon) {
+    const QImage app = ApplicationIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(app.isNull());
+    Dialog d(kSample);
+    EXPECT_EQ(d.windowIcon().pixmap(16, 16).toImage(), app);
+    ClientArea area;
+    QMdiSubWindow* child = area.CreateChild({"TEST", "Fenêtre", 0, 0, 100, 80}, new QWidget);
+    EXPECT_EQ(child->windowIcon().pixmap(16, 16).toImage(), app);
 }
 
 TEST_F(DialogFixture, SortedComboAndMultiList) {

@@ -2,6 +2,8 @@
 
 #include "core/commandids.h"
 #include "sim/scriptedgaze.h"
+#include "sim/simulatedsource.h"
+#include "stimulation/digitalline.h"
 #include "video/sources.h"
 
 #include <algorithm>
@@ -23,9 +25,12 @@ constexpr std::uint32_t kStopCommand = core::kCmdCalibStop;
 class TestHost : public AcquisitionHost {
 public:
     bool LoadVideoSettings(VideoSettings& s) override {
-        SetSimulatedEyeBox(s);
+        sim::SetSimulatedEyeBox(s);
         ++loads;
         return true;
+    }
+    void SwitchSpotLamp(bool on) override {
+        stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
     }
     void PostCommand(std::uint32_t command) override {
         std::lock_guard lock(m_mutex);
@@ -142,6 +147,21 @@ TEST_F(Acquire, NothingIsStoredBeforeTheRecordCommand) {
     EXPECT_EQ(DominoStatus(Grabber().boards[0]).registeredBuffers, 0);
 }
 
+// The menus' flag mirrors the acquisition; only StopAcquisition ends its threads.
+TEST_F(Acquire, ClearingTheRunningFlagLeavesTheThreadsRunning) {
+    UseDisc();
+    StartAcquisition(m_host, kRightEyeBit, kGoggles, kStopCommand, 0, "");
+    EXPECT_TRUE(core::TestFlag(core::AcquisitionRunning));
+    WaitFrames(2);
+    core::ClearMenuFlags(core::AcquisitionRunning);
+    const std::int32_t frames = Stream().frameCounter.load();
+    WaitFrames(frames + 20);
+    EXPECT_TRUE(AcquisitionActive());
+    StopAcquisition(kGoggles);
+    EXPECT_FALSE(AcquisitionActive());
+    EXPECT_EQ(DominoStatus(Grabber().boards[0]).registeredBuffers, 0);
+}
+
 TEST_F(Acquire, SpotLampOnAtStartOffAtStop) {
     UseDisc();
     StartAcquisition(m_host, kRightEyeBit, kGoggles, kStopCommand, 0, "");
@@ -160,7 +180,7 @@ struct SpotCase {
 class Spot : public Acquire, public ::testing::WithParamInterface<SpotCase> {};
 
 TEST_P(Spot, ByTheSystemKey) {
-    SwitchSpot(GetParam().system, true);
+    SwitchSpot(m_host, GetParam().system, true);
     const auto log = platform::PortLog();
     const bool wrote = std::any_of(log.begin(), log.end(), [](const platform::PortAccess& a) {
         return a.write && a.address == 0x30d && a.value == 255;
@@ -174,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, Spot,
                                            SpotCase{3, false}));
 
 TEST_F(Acquire, UnknownSystemSpotIsAWarning) {
-    SwitchSpot(3, true);
+    SwitchSpot(m_host, 3, true);
     EXPECT_EQ(Codes(), std::vector<std::string>{"SYS.SMG.CAM.000"});
 }
 
@@ -236,7 +256,7 @@ TEST_P(GazePath, StoredSamplesFollowTheVirtualGaze) {
     Config(
         "[SYSTEM]\nsizebufferinpoint=2000\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=fast\n"
         "fastsleep=0\n[SPOT]\nglasses=off\n");
-    const sim::CameraParams cam = ConfiguredCameraParams();
+    const sim::CameraParams cam = sim::ConfiguredCameraParams();
     // Up to 18 units a field horizontally: below the smoothing's 40, so that the stored
     // positions are a smoothed copy of the tracked ones.
     auto gaze = [](double t) {

@@ -69,4 +69,26 @@ TEST(CliVideo, SimulateThenRecordFromTheReplay) {
     EXPECT_NEAR(x, 2312, 8) << last;
 }
 
+// Fast pacing gives the same samples every time: the recording does not hang on the machine's
+// load.
+TEST(CliVideo, RecordAtFastPacingIsRepeatable) {
+    TempDir dir;
+    dir.Write("zelmora.cfg",
+              "[SYSTEM]\nsizebufferinpoint=1000\nglasses=on\n[GRABBER]\nfastsleep=0\n"
+              "[SPOT]\nglasses=off\n");
+    dir.Write("zelvirtual.cfg", "[CAMERA]\nlashes=0\n");
+    dir.Write("gaze.txt", "0 0 0\n0.3 8 2\n0.6 -6 -3\n1 0 0\n");
+    const std::string cfg = "--config-dir " + dir.Path() + " ";
+    for (const char* out : {"a.csv", "b.csv"}) {
+        ProgramResult r = RunCli(cfg + "record --seconds 1 --pacing fast --gaze-script " +
+                                 dir.File("gaze.txt") + " --out " + dir.File(out));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("\"samples\":50"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(dir.Read("a.csv").rfind("sample,horizontal,vertical\n", 0), 0u);
+    EXPECT_EQ(dir.Read("a.csv"), dir.Read("b.csv"));
+    EXPECT_EQ(RunCli(cfg + "record --seconds 1 --pacing quick --out " + dir.File("c.csv")).status,
+              2);
+}
+
 }  // namespace

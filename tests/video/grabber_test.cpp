@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "platform/sync.h"
+#include "sim/simulatedsource.h"
 #include "video/imagefile.h"
 #include "video/sources.h"
 
@@ -233,15 +234,66 @@ TEST_F(Sources, ConfiguredChoice) {
     EXPECT_NE(CreateConfiguredSource(0), nullptr);  // the default is the virtual camera
 }
 
-TEST_F(Sources, SimulatedSourceAppliesGainAndOffset) {
+TEST_F(Sources, RegisteredKindGetsItsArgumentPacingAndDirectory) {
+    SourceRequest asked;
+    RegisterFrameSource("probe", [&](const SourceRequest& q) -> std::unique_ptr<FrameSource> {
+        asked = q;
+        return std::make_unique<DiscSource>();
+    });
+    Config("[GRABBER]\nboard1=PROBE:eyes/one.zvr\npacing=fast\n");
+    ASSERT_NE(CreateConfiguredSource(1), nullptr);
+    EXPECT_EQ(asked.board, 1);
+    EXPECT_EQ(asked.argument, "eyes/one.zvr");
+    EXPECT_TRUE(asked.fast);
+    EXPECT_EQ(asked.baseDirectory, m_dir.Path());
+    // Given directly, as zelmora-cli record --source does: no directory.
+    ASSERT_NE(CreateFrameSource("probe", 0, false), nullptr);
+    EXPECT_EQ(asked.argument, "");
+    EXPECT_EQ(asked.baseDirectory, "");
+    EXPECT_FALSE(asked.fast);
+}
+
+TEST_F(Sources, AKindNobodyRegisteredIsAMissingBoard) {
+    ResetFrameSources();
+    Config("");
+    EXPECT_EQ(CreateConfiguredSource(0), nullptr);  // "simulated" is the applications'
+    sim::RegisterSimulatedSource();
+    EXPECT_NE(CreateConfiguredSource(0), nullptr);
+    EXPECT_EQ(CreateFrameSource("simulated:extra", 0, true), nullptr);
+    EXPECT_EQ(CreateFrameSource("", 0, true), nullptr);
+}
+
+TEST_F(Sources, ReplayPathRelativeToTheConfigurationDirectory) {
+    ReplayWriter w;
+    ASSERT_TRUE(w.Open(m_dir.File("eye.zvr"), 288));
+    ASSERT_TRUE(w.Append(std::vector<std::uint8_t>(768 * 288, 9).data()));
+    ASSERT_TRUE(w.Close());
+    Config("[GRABBER]\nboard0=Replay:eye.zvr\n");
+    auto src = CreateConfiguredSource(0);
+    ASSERT_NE(src, nullptr);
+    EXPECT_EQ(src->Describe(), "replay:" + m_dir.File("eye.zvr"));
+}
+
+// The video calibration's gain and offset reach the picture through the board.
+TEST_F(Sources, BoardGainAndOffsetReachTheSimulatedPicture) {
     sim::CameraParams p;
     p.noiseSigma = 0;
-    SimulatedSource src(p, true);
-    std::vector<std::uint8_t> a(768 * 288), b(768 * 288);
-    src.Render(0, 288, a.data());
-    src.SetGainOffset(1.0f, 0.2f);
-    src.Render(0, 288, b.data());
-    EXPECT_EQ(b[144 * 768 + 384], a[144 * 768 + 384] + 51);
+    SetFrameSourceFactory([p](int) { return std::make_unique<sim::SimulatedSource>(p, true); });
+    StartGrabberBoards();
+    const std::int32_t h = Grabber().boards[0];
+    SetupGrabberBuffers(kFieldTimingSelector, 2, 0, 0, 0);
+    auto grab = [&] {
+        DominoAcquire(h, 25, 1);
+        EXPECT_EQ(DominoWaitTransferEnd(h), 0);
+        DominoAcquire(h, 0, 0);
+        std::int32_t current = 0;
+        DominoGetCurrentBuffer(h, &current);
+        return Grabber().buffers[current == 1 ? 0 : 1].image[144 * 768 + 384];
+    };
+    const int plain = grab();
+    WriteGainOffset(0, 1.0f, 0.2f);
+    EXPECT_EQ(grab(), plain + 51);
+    ReleaseGrabberBuffers(2, 0);
 }
 
 // Images whose every pixel tells its image and line.

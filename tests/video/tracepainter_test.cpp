@@ -95,6 +95,23 @@ TEST_F(Trace, SweepRestartsPastThePlotWidth) {
     EXPECT_EQ(LinesAfter(from)[0].logical.front().x, 0);
 }
 
+// The plot's mapping squeezes 8480 logical units into 400 pixels: the texts keep the size of
+// the system font all the same, and sit where their logical height says.
+TEST_F(Trace, TextsKeepTheirSizeUnderThePlotMapping) {
+    m_painter.Paint(m_dc, Stream());
+    int texts = 0;
+    for (const display::Primitive& p : m_surface.Primitives()) {
+        if (p.kind != PrimitiveKind::Text) continue;
+        ++texts;
+        EXPECT_EQ(p.deviceFont.pixelHeight, 16) << p.text;
+        EXPECT_GE(p.box.Height(), 16) << p.text;
+    }
+    EXPECT_EQ(texts, 3);
+    // The duration line ends on the plot's top edge, above it.
+    const display::Primitive duration = m_surface.OfKind(PrimitiveKind::Text).back();
+    EXPECT_EQ(duration.box.bottom, 50);
+}
+
 TEST_F(Trace, DurationText) {
     Stream().sampleIndex = 0;
     m_painter.Paint(m_dc, Stream());

@@ -1,5 +1,9 @@
 #include "nystagmus/ui/tolerancedialog.h"
 
+#include <QSlider>
+
+#include <cstdio>
+
 namespace zel::nystagmus {
 
 using ui::ControlKind;
@@ -16,9 +20,11 @@ const ui::DialogTemplate kDlgTolNyst{
         {ControlKind::CheckBox, kIdPointedTops, "Sommet pointu", 196, 40, 170, 22},
         {ControlKind::CheckBox, kIdDistinct, "Pentes distinctes", 16, 68, 170, 22},
         {ControlKind::Label, ui::IdStatic, "Tolérance", 16, 102, 348, 20},
-        {ControlKind::Slider, kIdTolerance, "", 16, 124, 348, 26},
+        {ControlKind::Slider, kIdTolerance, "", 16, 124, 294, 26},
+        {ControlKind::Label, kIdToleranceValue, "", 318, 124, 46, 26, ui::RightAlign},
         {ControlKind::Label, ui::IdStatic, "Linéarité vitesse phase lente", 16, 160, 348, 20},
-        {ControlKind::Slider, kIdLinearity, "", 16, 182, 348, 26},
+        {ControlKind::Slider, kIdLinearity, "", 16, 182, 294, 26},
+        {ControlKind::Label, kIdLinearityValue, "", 318, 182, 46, 26, ui::RightAlign},
         {ControlKind::DefaultButton, kIdOk, "OK", 16, 228, 100, 28},
         {ControlKind::Button, kIdDefault, "Défaut", 140, 228, 100, 28},
         {ControlKind::Button, kIdAbandon, "Abandonner", 264, 228, 100, 28},
@@ -39,6 +45,18 @@ void ToleranceDialog::OnInit() {
     SetSliderPos(kIdTolerance, st.tolerancePos);
     SetSliderRange(kIdLinearity, kLinearityMin, kLinearityMax);
     SetSliderPos(kIdLinearity, st.linearityPos);
+    // Each value shows beside its track bar as it moves, by mouse or keyboard.
+    for (int id : {kIdTolerance, kIdLinearity})
+        if (auto* slider = ItemAs<QSlider>(id))
+            connect(slider, &QSlider::valueChanged, this, [this] { ShowSliderValues(); });
+    ShowSliderValues();
+}
+
+void ToleranceDialog::ShowSliderValues() {
+    SetItemText(kIdToleranceValue, std::to_string(SliderPos(kIdTolerance)));
+    char linearity[16];
+    std::snprintf(linearity, sizeof linearity, "%.2f", SliderPos(kIdLinearity) / 100.0);
+    SetItemText(kIdLinearityValue, linearity);
 }
 
 void ToleranceDialog::OnCommand(int id, ui::Notify what) {

@@ -29,6 +29,7 @@ protected:
     void OnCommand(int id, ui::Notify what) override;
 
 private:
+    void ShowSliderValues();
     ToleranceSettings& m_settings;
     std::string m_configPath;
 };

@@ -62,7 +62,7 @@ const DialogTemplate kDlgDelPat{
         {ControlKind::Label, IdStatic, "Classeur utilisé", 12, 12, 130, 20},
         {ControlKind::Edit, IdDatabase, "", 150, 10, 258, 22, st::ReadOnly},
         {ControlKind::Label, IdStatic, "Liste des patients", 12, 42, 200, 20},
-        {ControlKind::ListBox, IdPatientList, "", 12, 64, 396, 246, st::MultiSelect},
+        {ControlKind::ListBox, IdPatientList, "", 12, 64, 396, 246, st::ExtendedSelect},
         {ControlKind::Button, IdDeleteButton, "Supression", 90, 324, 110, 28},
         {ControlKind::DefaultButton, IdCancel, "Abandonner", 220, 324, 110, 28},
     }};
@@ -89,7 +89,7 @@ const DialogTemplate kDlgExport{
         {ControlKind::Label, IdStatic, "Classeur utilisé", 12, 12, 130, 20},
         {ControlKind::Edit, IdDatabase, "", 150, 10, 298, 22, st::ReadOnly},
         {ControlKind::Label, IdStatic, "Liste des patients", 12, 42, 200, 20},
-        {ControlKind::ListBox, IdPatientList, "", 12, 64, 436, 226, st::MultiSelect},
+        {ControlKind::ListBox, IdPatientList, "", 12, 64, 436, 226, st::ExtendedSelect},
         {ControlKind::Edit, IdStatus1, "", 12, 300, 436, 22, st::ReadOnly},
         {ControlKind::Edit, IdStatus2, "", 12, 328, 436, 22, st::ReadOnly},
         {ControlKind::Edit, IdStatus3, "", 12, 356, 436, 22, st::ReadOnly},

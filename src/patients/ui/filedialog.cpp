@@ -8,13 +8,30 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace zel::patients::ui {
 namespace {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// The size, type and date columns as wide as what they show (the type of a database file is a
+// long text), the name taking the rest; the dialog wide enough for all four.
+void FitColumns(QFileDialog& fd) {
+    fd.resize(std::max(fd.width(), 820), std::max(fd.height(), 460));
+    auto* view = fd.findChild<QTreeView*>("treeView");
+    if (!view || !view->header()) return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 }  // namespace
@@ -31,6 +48,7 @@ std::optional<std::string> RunFileDialog(QWidget* owner, const FileRequest& r) {
         fd.setNameFilter(Q(r.filterName + " (" + r.pattern + ")"));
         fd.setDefaultSuffix(Q(r.defaultExtension));
         fd.selectFile(Q(r.initialName));
+        FitColumns(fd);
         if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;
         const std::string path = fd.selectedFiles().first().toStdString();
         if (!platform::IsDirectory(platform::DirectoryOf(path))) {

@@ -46,8 +46,8 @@ void ShowEmptyDatabaseBox(QWidget* owner) {
 }
 
 PatientFormDialog::PatientFormDialog(const zel::ui::DialogTemplate& tmpl, QWidget* owner,
-                                     PatientTexts initial)
-    : Dialog(tmpl, owner), m_texts(std::move(initial)) {}
+                                     std::optional<PatientTexts> stored)
+    : Dialog(tmpl, owner), m_texts(stored.value_or(PatientTexts{})), m_fromRecord(stored) {}
 
 void PatientFormDialog::OnInit() {
     LimitEdit(*this, IdName, static_cast<int>(kNameMax));
@@ -58,7 +58,8 @@ void PatientFormDialog::OnInit() {
     SetListSelection(IdSex, 0);
     SetItemText(IdName, m_texts.name);
     SetItemText(IdFirstName, m_texts.firstName);
-    if (!m_texts.sex.empty()) SetItemText(IdSex, m_texts.sex);
+    // A record's text stays as stored, an empty one too: OK must not turn it into "-".
+    if (m_fromRecord) SetItemText(IdSex, m_texts.sex);
     SetItemText(IdBirth, m_texts.birth);
     FocusItem(IdName);
 }
@@ -80,10 +81,12 @@ void PatientFormDialog::OnCommand(int id, Notify what) {
     Dialog::OnCommand(id, what);
 }
 
-NewPatientDialog::NewPatientDialog(QWidget* owner) : PatientFormDialog(kDlgNewPat, owner, {}) {}
+NewPatientDialog::NewPatientDialog(QWidget* owner)
+    : PatientFormDialog(kDlgNewPat, owner, std::nullopt) {}
 
 ModifyPatientDialog::ModifyPatientDialog(QWidget* owner, const PatientRecord& r)
-    : PatientFormDialog(kDlgModPat, owner, {r.Name(), r.FirstName(), r.Sex(), r.Birth()}) {}
+    : PatientFormDialog(kDlgModPat, owner,
+                        PatientTexts{r.Name(), r.FirstName(), r.Sex(), r.Birth()}) {}
 
 LoadPatientDialog::LoadPatientDialog(QWidget* owner, std::string databaseName,
                                      std::vector<ListEntry> sorted)

@@ -5,6 +5,7 @@
 #include "ui/dialog.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,15 @@ public:
     const PatientTexts& Texts() const { return m_texts; }
 
 protected:
-    PatientFormDialog(const zel::ui::DialogTemplate& tmpl, QWidget* owner, PatientTexts initial);
+    // stored: the record's texts, shown as they are; none: empty fields with "-" chosen.
+    PatientFormDialog(const zel::ui::DialogTemplate& tmpl, QWidget* owner,
+                      std::optional<PatientTexts> stored);
     void OnInit() override;
     void OnCommand(int id, zel::ui::Notify what) override;
 
 private:
     PatientTexts m_texts;
+    bool m_fromRecord;
 };
 
 // "Nouveau Patient": empty fields, "-" chosen.

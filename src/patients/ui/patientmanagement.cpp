@@ -8,6 +8,7 @@
 #include "patients/compaction.h"
 #include "patients/export.h"
 #include "patients/tags.h"
+#include "patients/ui/commenteditor.h"
 #include "patients/ui/datacompdialog.h"
 #include "patients/ui/dialogs_rc.h"
 #include "patients/ui/filedialog.h"
@@ -337,8 +338,12 @@ void PatientManagement::ExportPatients() {
 
 void PatientManagement::CommentPatient() {
     if (!core::TestFlag(core::PatientOpen)) return;
+    // Never silence: without an editor of the desktop's or the user's, our own window.
     auto start = [this](const std::string& path) {
-        return m_host.startEditor ? m_host.startEditor(path) : platform::StartTextEditor(path, "");
+        if (m_host.startEditor ? m_host.startEditor(path) : platform::StartTextEditor(path, ""))
+            return true;
+        OpenOwnCommentEditor(Main(), path);
+        return true;
     };
     const DatabaseLocation& db = CurrentDatabase();
     const PatientRecord& rec = CurrentPatient().record;

@@ -80,11 +80,11 @@ void ChairCalibrationDialog::Read(int field) {
 
 void ChairCalibrationDialog::Store() {
     core::WriteIntKey(kChairSection, "calib_chair_l_valdevice",
-                      FieldValue(ItemText(kValueLeft), false), m_configFile);
+                      ReadingFieldValue(ItemText(kValueLeft)), m_configFile);
     core::WriteIntKey(kChairSection, "calib_chair_l_valdegre",
                       FieldValue(ItemText(kAngleLeft), true), m_configFile);
     core::WriteIntKey(kChairSection, "calib_chair_r_valdevice",
-                      FieldValue(ItemText(kValueRight), false), m_configFile);
+                      ReadingFieldValue(ItemText(kValueRight)), m_configFile);
     core::WriteIntKey(kChairSection, "calib_chair_r_valdegre",
                       FieldValue(ItemText(kAngleRight), true), m_configFile);
 }

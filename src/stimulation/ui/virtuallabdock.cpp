@@ -5,20 +5,29 @@
 #include "sim/lab.h"
 #include "sim/patient.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace zel::stimulation {
 
@@ -48,9 +57,18 @@ VirtualLabDock::VirtualLabDock(QWidget* parent)
     auto* patient = new QGroupBox("Patient");
     auto* pl = new QVBoxLayout(patient);
     auto* row = new QHBoxLayout;
-    m_patientPath = new QLineEdit;
+    m_patient = new QComboBox;
+    m_patient->setEditable(true);
+    m_patient->setInsertPolicy(QComboBox::NoInsert);
+    m_patient->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_patient->setMinimumContentsLength(16);
+    for (const auto& [name, path] : BundledVirtualPatients()) m_patient->addItem(Q(name), Q(path));
+    m_patient->setCurrentIndex(-1);
+    m_patient->lineEdit()->setPlaceholderText(QString::fromUtf8("Patient virtuel…"));
+    auto* browse = new QPushButton(QString::fromUtf8("Parcourir…"));
     auto* seat = new QPushButton("Installer");
-    row->addWidget(m_patientPath);
+    row->addWidget(m_patient, 1);
+    row->addWidget(browse);
     row->addWidget(seat);
     pl->addLayout(row);
     m_patientName = new QLabel;
@@ -98,8 +116,9 @@ VirtualLabDock::VirtualLabDock(QWidget* parent)
     v->addStretch(1);
     setWidget(body);
 
-    connect(seat, &QPushButton::clicked, this,
-            [this] { SeatPatientFile(m_patientPath->text().toStdString()); });
+    connect(seat, &QPushButton::clicked, this, &VirtualLabDock::SeatChosenPatient);
+    connect(browse, &QPushButton::clicked, this, &VirtualLabDock::BrowsePatient);
+    connect(m_patient, &QComboBox::activated, this, [this](int) { SeatChosenPatient(); });
     connect(m_ear, &QButtonGroup::idClicked, this, [this](int) { ApplyIrrigator(); });
     connect(m_temperature, &QSpinBox::valueChanged, this, [this](int) { ApplyIrrigator(); });
     connect(m_position, &QComboBox::currentTextChanged, this,
@@ -119,6 +138,27 @@ bool VirtualLabDock::SeatPatientFile(const std::string& path) {
     sim::SeatPatient(*p);
     m_patientName->setText(Q(p->name));
     return true;
+}
+
+void VirtualLabDock::SeatChosenPatient() {
+    // A name of the list seats its file; any other text is taken as a path.
+    const int i = m_patient->findText(m_patient->currentText());
+    const QString path = i >= 0 ? m_patient->itemData(i).toString() : m_patient->currentText();
+    SeatPatientFile(path.toStdString());
+}
+
+void VirtualLabDock::BrowsePatient() {
+    const auto bundled = BundledVirtualPatients();
+    const QString dir = bundled.empty() ? QString() : QFileInfo(Q(bundled.front().second)).path();
+    QFileDialog fd(this, "Patient virtuel", dir, "Patient virtuel (*.cfg)");
+    fd.setObjectName("VirtualPatientDialog");
+    fd.setOption(QFileDialog::DontUseNativeDialog);
+    fd.setFileMode(QFileDialog::ExistingFile);
+    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return;
+    const QString path = fd.selectedFiles().first();
+    if (!SeatPatientFile(path.toStdString())) return;
+    if (m_patient->findData(path) < 0) m_patient->addItem(m_patientName->text(), path);
+    m_patient->setCurrentIndex(m_patient->findData(path));
 }
 
 void VirtualLabDock::LoadPositions() {
@@ -157,11 +197,39 @@ bool SimulatedSourceConfigured() {
                               "simulated");
 }
 
-void InstallVirtualLabDock(std::function<QWidget*()> mainWindow) {
-    QTimer::singleShot(0, [mainWindow = std::move(mainWindow)] {
+std::vector<std::pair<std::string, std::string>> BundledVirtualPatients() {
+    QStringList roots;
+    if (const char* env = std::getenv("ZELMORA_RESOURCE_DIR"); env && *env)
+        roots << QString(env) + "/patients";
+    if (QCoreApplication::instance())
+        roots << QCoreApplication::applicationDirPath() + "/../share/zelmora/patients";
+    roots << QStringLiteral(ZEL_VIRTUAL_PATIENT_DIR);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const QString& root : roots) {
+        const QFileInfoList files = QDir(root).entryInfoList({"*.cfg"}, QDir::Files, QDir::Name);
+        for (const QFileInfo& f : files) {
+            auto p = sim::LoadPatientFile(f.absoluteFilePath().toStdString(), nullptr);
+            if (p) out.emplace_back(p->name, f.absoluteFilePath().toStdString());
+        }
+        if (!out.empty()) break;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void InstallVirtualLabDock(std::function<QWidget*()> mainWindow,
+                           std::function<QMenu*()> windowMenu) {
+    QTimer::singleShot(0, [mainWindow = std::move(mainWindow), windowMenu = std::move(windowMenu)] {
         auto* window = qobject_cast<QMainWindow*>(mainWindow ? mainWindow() : nullptr);
         if (!window || !SimulatedSourceConfigured() || window->findChild<VirtualLabDock*>()) return;
-        window->addDockWidget(Qt::RightDockWidgetArea, new VirtualLabDock(window));
+        auto* dock = new VirtualLabDock(window);
+        window->addDockWidget(Qt::RightDockWidgetArea, dock);
+        if (QMenu* menu = windowMenu ? windowMenu() : nullptr) {
+            menu->addSeparator();
+            QAction* toggle = dock->toggleViewAction();
+            toggle->setObjectName("VirtualLabToggle");
+            menu->addAction(toggle);
+        }
     });
 }
 

@@ -7,12 +7,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
-class QLineEdit;
+class QMenu;
 class QSpinBox;
 
 #include <functional>
@@ -29,7 +31,10 @@ public:
     // The positions offered: [POSITION] list of zelposition.cfg in the configuration directory.
     void LoadPositions();
 
-    QLineEdit* PatientPath() const { return m_patientPath; }
+    // The bundled virtual patients by name (the item's data is the file), or a path typed.
+    QComboBox* PatientChoice() const { return m_patient; }
+    // Opens a file dialog on the virtual patients; seats the one chosen.
+    void BrowsePatient();
     QLabel* PatientName() const { return m_patientName; }
     QComboBox* HeadPosition() const { return m_position; }
     QButtonGroup* Ear() const { return m_ear; }
@@ -46,7 +51,8 @@ public slots:
     void ApplyChair();
 
 private:
-    QLineEdit* m_patientPath = nullptr;
+    void SeatChosenPatient();
+    QComboBox* m_patient = nullptr;
     QLabel* m_patientName = nullptr;
     QComboBox* m_position = nullptr;
     QButtonGroup* m_ear = nullptr;
@@ -61,8 +67,13 @@ private:
 // True when board 0 renders the virtual camera ([GRABBER] board0, default "simulated").
 bool SimulatedSourceConfigured();
 
+// The virtual patient files shipped with the VIRTUAL plug-in: (name, path), by name.
+std::vector<std::pair<std::string, std::string>> BundledVirtualPatients();
+
 // Once the event loop runs, docks the panel in the main window (a QMainWindow) when a simulated
-// source is configured. mainWindow is asked then, so it may be called before the window exists.
-void InstallVirtualLabDock(std::function<QWidget*()> mainWindow);
+// source is configured, and puts its show/hide item in windowMenu (the "Fe&nêtre" menu), so
+// that a closed panel comes back. Both are asked then, so it may be called before they exist.
+void InstallVirtualLabDock(std::function<QWidget*()> mainWindow,
+                           std::function<QMenu*()> windowMenu = {});
 
 }  // namespace zel::stimulation

@@ -56,6 +56,10 @@ void WorkstationHost::DestroyViews() {
     zel::ui::WindowClasses().Unregister("TRACE");
 }
 
+void WorkstationHost::SwitchSpotLamp(bool on) {
+    if (m_spotLamp) m_spotLamp(on);
+}
+
 void WorkstationHost::PostCommand(std::uint32_t command) {
     shell::PostCommand(command);
 }
@@ -75,7 +79,7 @@ void WorkstationHost::DrawLiveImage(const std::uint8_t* field, const VideoSettin
 void InstallGrabberHooks(core::ShellHooks& hooks) {
     hooks.startGrabbers = [] {
         StartGrabberBoards();
-        if (!Grabber().started[0])
+        if (VideoBoardMissing())
             if (zel::ui::MenuBar* menu = shell::MainMenu())
                 for (unsigned id : kCommandsNeedingVideo)
                     menu->EnableItem(static_cast<int>(id), false);

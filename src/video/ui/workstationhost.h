@@ -5,6 +5,7 @@
 #include "video/acquisition.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QMdiSubWindow;
@@ -27,10 +28,14 @@ public:
     void RestoreMenus() override;
     void CreateViews(const std::string& traceTitle, const VideoSettings& box) override;
     void DestroyViews() override;
+    void SwitchSpotLamp(bool on) override;
     void PostCommand(std::uint32_t command) override;
     void InvalidateTrace() override;
     OverlaySink* Overlay() override;
     void DrawLiveImage(const std::uint8_t* field, const VideoSettings& box) override;
+
+    // The composition root gives the lamp's line (the stimulation hardware); none: no lamp.
+    void SetSpotLamp(std::function<void(bool on)> lamp) { m_spotLamp = std::move(lamp); }
 
     TraceWindow* Trace() const { return m_trace; }
     ControlWindow* Control() const { return m_control; }
@@ -40,6 +45,7 @@ private:
     QMdiSubWindow* m_controlSub = nullptr;
     TraceWindow* m_trace = nullptr;
     ControlWindow* m_control = nullptr;
+    std::function<void(bool)> m_spotLamp;
 };
 
 // Start-up and shutdown of the boards as the shell's hooks; a missing board 0 greys the

@@ -1,0 +1,110 @@
+#include "video/session.h"
+
+#include "platform/files.h"
+#include "platform/sync.h"
+
+#include <algorithm>
+
+namespace zel::video {
+
+namespace {
+
+// The recording thread also wakes this often without a field: to see a stop, a stalled
+// stream, or a field whose signal another waiter took.
+constexpr int kWakeMs = 50;
+
+}  // namespace
+
+RecordingSession::RecordingSession(AcquisitionHost& host, SessionConfig config)
+    : m_host(host), m_config(std::move(config)) {}
+
+RecordingSession::~RecordingSession() {
+    Stop();
+}
+
+bool RecordingSession::Start() {
+    if (m_running || AcquisitionActive() || !Grabber().started[0]) return false;
+    m_full = false;
+    m_horizontal.clear();
+    m_vertical.clear();
+    AttachFrameFollower();
+    StartAcquisition(m_host, m_config.eyes, m_config.system, m_config.stopCommand, m_config.samples,
+                     m_config.titleSuffix);
+    m_running = true;
+    m_thread = std::jthread([this](const std::stop_token& stop) { Run(stop); });
+    return true;
+}
+
+void RecordingSession::StartStoring() {
+    Stream().recording.store(1);
+}
+
+void RecordingSession::Run(const std::stop_token& stop) {
+    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    RecordingStream& s = Stream();
+    const std::shared_ptr<platform::AutoResetEvent> frameEvent =
+        platform::CreateNamedEvent("ONEMOREFRAME");
+    std::int32_t last = 0;
+    while (!stop.stop_requested()) {
+        frameEvent->Wait(kWakeMs);
+        if (stop.stop_requested()) break;
+        const std::int32_t frame = PublishedFrame();
+        if (frame != last) {
+            last = frame;
+            if (m_config.storeAfterFrame > 0 && frame >= m_config.storeAfterFrame &&
+                !s.recording.load())
+                StartStoring();
+            if (m_step) m_step(SessionFrame{frame, s.sampleIndex.load()});
+            ReleaseFrame(frame);
+        }
+        if (s.sampleIndex.load() >= s.sampleLimit.load()) {
+            std::lock_guard lock(m_mutex);
+            m_full = true;
+            m_cv.notify_all();
+        }
+    }
+}
+
+bool RecordingSession::WaitSamples(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    return m_cv.wait_until(lock, deadline, [this] { return m_full; });
+}
+
+void RecordingSession::Stop() {
+    if (!m_running) return;
+    // As an examination stops: the recording thread first, woken so that it ends at once.
+    m_thread.request_stop();
+    DetachFrameFollower();
+    if (auto frameEvent = platform::CreateNamedEvent("ONEMOREFRAME")) frameEvent->Set();
+    m_thread.join();
+    m_board = DominoStatus(BoardHandle(0));
+    StopAcquisition(m_config.system);
+    const RecordingStream& s = Stream();
+    const std::size_t n = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(s.sampleIndex.load(), 0, s.capacity.load()));
+    m_horizontal.assign(s.horizontal.begin(), s.horizontal.begin() + static_cast<long>(n));
+    m_vertical.assign(s.vertical.begin(), s.vertical.begin() + static_cast<long>(n));
+    m_running = false;
+}
+
+bool RecordingSession::WriteCsv(const std::string& path,
+                                const std::vector<SampleColumn>& more) const {
+    return platform::WriteFileAtomic(path, FormatSampleCsv(m_horizontal, m_vertical, more));
+}
+
+bool HeadlessHost::LoadVideoSettings(VideoSettings& s) {
+    const std::uint32_t eye = s.eye, system = s.system;
+    const std::int32_t board = s.board, input = s.input;
+    s = m_settings;
+    s.eye = eye;
+    s.system = system;
+    s.board = board;
+    s.input = input;
+    return true;
+}
+
+void HeadlessHost::PostCommand(std::uint32_t) {
+    m_posted.fetch_add(1);
+}
+
+}  // namespace zel::video
