@@ -56,6 +56,14 @@ void RegisterCommandEntries(Services& s) {
     video::ui::InstallGrabberHooks(s.hooks);
 }
 
+examination::ui::ExaminationEntry& RegisterExamination(
+    Services& s, CommandOwner owner, std::unique_ptr<examination::ui::ExaminationUi> ui) {
+    auto& entry = *s.examinations.emplace_back(
+        std::make_unique<examination::ui::ExaminationEntry>(std::move(ui), s.acquisition));
+    s.entries.Set(owner, [&entry](std::uint32_t w) { entry.Command(w); });
+    return entry;
+}
+
 void InstallWorkstationServices(Services& s, QWidget* mainWindow) {
     s.printSystem.InstallMessageBoxNotifier(mainWindow);
     s.printing.system = &s.printSystem;
