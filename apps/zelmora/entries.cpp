@@ -10,9 +10,11 @@
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "results/ui/automationverbs.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "sim/simulatedsource.h"
+#include "spontaneous/ui/spontaneous.h"
 #include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
@@ -38,6 +40,9 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
+    s.entries.Set(CommandOwner::Spontaneous, &spontaneous::ui::SpontaneousCommand);
+    s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
+    spontaneous::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock(
         [] { return shell::MainWindowWidget(); },
         [] {
@@ -49,6 +54,14 @@ void RegisterCommandEntries(Services& s) {
     s.acquisition.SetSpotLamp(
         [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
     video::ui::InstallGrabberHooks(s.hooks);
+}
+
+examination::ui::ExaminationEntry& RegisterExamination(
+    Services& s, CommandOwner owner, std::unique_ptr<examination::ui::ExaminationUi> ui) {
+    auto& entry = *s.examinations.emplace_back(
+        std::make_unique<examination::ui::ExaminationEntry>(std::move(ui), s.acquisition));
+    s.entries.Set(owner, [&entry](std::uint32_t w) { entry.Command(w); });
+    return entry;
 }
 
 void InstallWorkstationServices(Services& s, QWidget* mainWindow) {
@@ -70,6 +83,7 @@ shell::InfoTree::TestLister RecordedTestLister() {
 void RegisterAutomationVerbs(ui::Automation& automation) {
     patients::ui::AddFileDialogVerb(automation);
     console::ui::AddConsoleVerbs(automation);
+    results::ui::AddDataMouseVerbs(automation);
 }
 
 }  // namespace zel::app

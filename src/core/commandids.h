@@ -116,6 +116,31 @@
     X(CaloricSlot0, 101)                                                      \
     X(CaloricRejectUp, 106)                                                   \
     X(CaloricStop, 115)                                                       \
+    /* Result windows: their own menus, handled by the window itself. */      \
+    X(TimeZoom25, 40102)                                                      \
+    X(TimeZoom50, 40103)                                                      \
+    X(TimeZoom100, 40104)                                                     \
+    X(TimeZoom200, 40105)                                                     \
+    X(TimeZoomFit, 40116)                                                     \
+    X(PositionZoom1, 40107)                                                   \
+    X(PositionZoom2, 40117)                                                   \
+    X(PositionZoom4, 40108)                                                   \
+    X(PositionZoom8, 40118)                                                   \
+    X(PositionZoom10, 40109)                                                  \
+    X(PositionZoom20, 40110)                                                  \
+    X(PositionZoom50, 40111)                                                  \
+    X(PositionZoomFit, 40115)                                                 \
+    X(ZoomFit, 40119)                                                         \
+    X(Zoom25, 40122)                                                          \
+    X(Zoom50, 40123)                                                          \
+    X(Zoom100, 40125)                                                         \
+    X(Zoom150, 40126)                                                         \
+    X(Zoom200, 40127)                                                         \
+    X(ResultTolerance, 40129)                                                 \
+    X(ResultParameters, 40160)                                                \
+    X(ResultPrint, 40163)                                                     \
+    X(ResultRemoveZones, 40166)                                               \
+    X(ResultHelp, 40171)                                                      \
     /* Outils. */                                                             \
     X(ChairCalibration, 40246)                                                \
     X(Console, 40340)                                                         \
