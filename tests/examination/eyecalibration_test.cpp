@@ -43,10 +43,14 @@ protected:
         platform::ResetNamedEvents();
         sim::Lab().Reset();
         sim::Control().Reset();
+        // The virtual camera is the "simulated" source the applications register.
+        video::ResetFrameSources();
+        sim::RegisterSimulatedSource();
         video::StartGrabberBoards();
     }
     void TearDown() override {
         video::StopGrabberBoards();
+        video::ResetFrameSources();
         video::ResetDominoLibrary();
         video::ResetGrabber();
         sim::Lab().Reset();

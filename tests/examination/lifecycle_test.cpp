@@ -28,6 +28,7 @@ public:
         return true;
     }
     void PostCommand(std::uint32_t) override {}
+    void SwitchSpotLamp(bool) override {}
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> saved;
 };
 

@@ -8,6 +8,7 @@
 #include "core/commandids.h"
 #include "examination/lifecycle.h"
 #include "examination/zonefile.h"
+#include "sim/simulatedsource.h"
 #include "video/acquisition.h"
 #include "video/grabber.h"
 #include "video/sources.h"
@@ -29,10 +30,14 @@ protected:
         video::ResetGrabber();
         video::ResetStream();
         platform::ResetNamedEvents();
+        // The virtual camera is the "simulated" source the applications register.
+        video::ResetFrameSources();
+        sim::RegisterSimulatedSource();
         video::StartGrabberBoards();
     }
     void TearDown() override {
         video::StopGrabberBoards();
+        video::ResetFrameSources();
         video::ResetDominoLibrary();
         video::ResetGrabber();
         core::ResetAppState();
