@@ -1,11 +1,13 @@
-// analyse spontaneous: the result set of a stored spontaneous test as the result windows show
-// it, from the same analysis.
+// analyse spontaneous|saccades: the result set of a stored test as the result windows show it,
+// from the same analysis.
+#include "common_options.h"
 #include "storedtest.h"
 
 #include "core/config.h"
 #include "examination/testtypes.h"
 #include "nystagmus/tolerance.h"
 #include "results/resultset.h"
+#include "saccade/results.h"
 #include "spontaneous/analysis.h"
 #include "spontaneous/positions.h"
 
@@ -16,6 +18,7 @@ using zel::cli::Fail;
 using zel::cli::JsonObject;
 namespace ex = zel::examination;
 namespace spo = zel::spontaneous;
+namespace sac = zel::saccade;
 
 std::string Direction(const spo::DirectionResult& d) {
     return JsonObject()
@@ -30,6 +33,19 @@ std::uint32_t FlagsOf(ex::Signal s) {
     const bool right = s == ex::Signal::RightH || s == ex::Signal::RightV;
     const bool horizontal = s == ex::Signal::RightH || s == ex::Signal::LeftH;
     return (right ? ex::kRightEye : ex::kLeftEye) | (horizontal ? ex::kHorizontal : ex::kVertical);
+}
+
+// --zones FILE in place of the stored zones.
+int ZonesOption(const Args& args, ex::ZoneList& zones) {
+    const auto file = args.Get("zones");
+    if (!file) return zel::cli::kExitOk;
+    std::string error;
+    const std::optional<zel::cli::ZoneSet> z = zel::cli::ReadZones(*file, error);
+    if (!z) return Fail(error);
+    zones = {};
+    for (std::size_t i = 0; i < z->starts.size() && i < ex::kMaxZones; ++i)
+        ex::AddZone(zones, z->starts[i], z->ends[i]);
+    return zel::cli::kExitOk;
 }
 
 int Spontaneous(const Args& args) {
@@ -48,14 +64,7 @@ int Spontaneous(const Args& args) {
     r.signalFlags = FlagsOf(signal);
     r.test = std::move(test);
     if (!zel::results::LoadResultSet(r)) return Fail("cannot read the trace of spo test " + suffix);
-    if (const auto file = args.Get("zones")) {
-        std::string error;
-        const std::optional<zel::cli::ZoneSet> z = zel::cli::ReadZones(*file, error);
-        if (!z) return Fail(error);
-        r.zones = {};
-        for (std::size_t i = 0; i < z->starts.size() && i < ex::kMaxZones; ++i)
-            ex::AddZone(r.zones, z->starts[i], z->ends[i]);
-    }
+    if (int rc = ZonesOption(args, r.zones)) return rc;
     zel::nystagmus::ToleranceSettings settings;
     zel::nystagmus::LoadToleranceSettings(settings);
     spo::AnalyseSpontaneous(r, settings);
@@ -80,16 +89,127 @@ int Spontaneous(const Args& args) {
     return zel::cli::kExitOk;
 }
 
+std::string Averages(const sac::SaccadeAverages& a, int d) {
+    return JsonObject()
+        .Add("count", a.count[d])
+        .Add("precision", static_cast<double>(a.precision[d]))
+        .Add("latency", static_cast<double>(a.latency[d]))
+        .Add("mean_velocity", static_cast<double>(a.meanVelocity[d]))
+        .Add("peak_velocity", static_cast<double>(a.peakVelocity[d]))
+        .Str();
+}
+
+std::string Set(const sac::SaccadeAverages& a) {
+    return JsonObject()
+        .AddRaw("gauche", Averages(a, sac::kGauche))
+        .AddRaw("droite", Averages(a, sac::kDroite))
+        .Str();
+}
+
+const char* JudgementName(sac::MainSequence m) {
+    switch (m) {
+        case sac::MainSequence::Normal:
+            return "normal";
+        case sac::MainSequence::Slow:
+            return "slow";
+        case sac::MainSequence::Fast:
+            return "fast";
+        case sac::MainSequence::NotJudged:
+            break;
+    }
+    return "not_judged";
+}
+
+int Saccades(const Args& args) {
+    ex::TestLocation where;
+    if (int rc = zel::cli::PatientOption(args, where)) return rc;
+    const std::string suffix = args.Get("suffix", "");
+    if (suffix.size() != 1 || ex::SuffixIndex(suffix[0]) < 0)
+        return Fail("--suffix wants one character 0 to 9 or A to Z", {}, zel::cli::kExitUsage);
+    using zel::cli::IntOption;
+    sac::SaccadeTolerances tol;
+    tol.plateau = static_cast<int>(IntOption(args, "plateau", 2, 12, tol.plateau));
+    tol.fastDivisor = static_cast<int>(IntOption(args, "fast-divisor", 2, 12, tol.fastDivisor));
+    tol.slowDivisor = static_cast<int>(IntOption(args, "slow-divisor", 6, 25, tol.slowDivisor));
+    tol.microWindow = static_cast<int>(IntOption(args, "micro-window", 8, 30, tol.microWindow));
+    const bool literal =
+        zel::cli::ChoiceOption(args, "reading", {"sound", "literal"}, "sound") == "literal";
+    auto test = std::make_unique<ex::SaccadeTest>(where);
+    const ex::TestFileStatus st = ex::FindTestBySuffix(*test, suffix[0]);
+    if (st != ex::TestFileStatus::Ok) return zel::cli::TestFileFail(st, "sac test " + suffix);
+    ex::Signal signal{};
+    if (int rc = zel::cli::SignalOption(args, test->header, signal)) return rc;
+
+    sac::SaccadeResults r;
+    r.signalFlags = FlagsOf(signal);
+    r.test = std::move(test);
+    if (!zel::results::LoadResultSet(r)) return Fail("cannot read the trace of sac test " + suffix);
+    sac::LoadSaccadeJumps(r);
+    if (int rc = ZonesOption(args, r.zones)) return rc;
+    sac::AnalyseWithZones(r.Input(), tol, r.zones, r.analysis,
+                          literal ? sac::LiteralReading() : sac::SoundReading());
+
+    const sac::SaccadeAnalysis& an = r.analysis;
+    for (int i = 0; i < an.count; ++i) {
+        const sac::SaccadeRecord& s = an.records[static_cast<std::size_t>(i)];
+        JsonObject()
+            .Add("saccade", i)
+            .Add("step_time", s.stepTime)
+            .Add("target_amplitude", s.targetAmplitude)
+            .Add("position_at_step", s.positionAtStep)
+            .Add("eye_amplitude", static_cast<double>(s.EyeAmplitude(r.factor)))
+            .Add("precision", static_cast<double>(s.precision))
+            .Add("peak_velocity", static_cast<double>(s.peakVelocity))
+            .Add("mean_velocity", static_cast<double>(s.meanVelocity))
+            .Add("latency", s.latency)
+            .Add("start", s.start)
+            .Add("end", s.end)
+            .Add("start_level", s.startLevel)
+            .Add("end_level", s.endLevel)
+            .Add("second_peak", s.secondPeak)
+            .Add("flags", s.flags)
+            .Add("valid", s.Valid())
+            .Add("taken", s.Taken())
+            .Add("towards_centre", s.TowardsCentre())
+            .Add("main_sequence",
+                 JudgementName(sac::JudgeMainSequence(s.EyeAmplitude(r.factor), s.peakVelocity)))
+            .Print();
+    }
+    std::string zones = "[";
+    for (int i = 0; i < r.zones.count; ++i)
+        zones += (i ? "," : "") + std::string("[") + std::to_string(r.zones.start[i]) + "," +
+                 std::to_string(r.zones.end[i]) + "]";
+    zones += "]";
+    JsonObject()
+        .Add("suffix", suffix)
+        .Add("signal", zel::cli::SignalName(signal))
+        .Add("samples", r.sampleCount)
+        .Add("factor", static_cast<double>(r.factor))
+        .Add("reading", literal ? "literal" : "sound")
+        .Add("reference", an.reference)
+        .AddRaw("zones", zones)
+        .Add("saccades", an.count)
+        .AddRaw("toutes", Set(an.all))
+        .AddRaw("par_le_centre", Set(an.centre))
+        .Add("summary", r.Test()->Summary())
+        .Print();
+    return zel::cli::kExitOk;
+}
+
 int Analyse(const Args& args) {
     const auto& words = args.Positional();
-    if (words.size() != 1 || words[0] != "spontaneous")
-        return Fail("analyse wants an examination: spontaneous", {}, zel::cli::kExitUsage);
-    return Spontaneous(args);
+    if (words.size() == 1 && words[0] == "spontaneous") return Spontaneous(args);
+    if (words.size() == 1 && (words[0] == "saccades" || words[0] == "saccade"))
+        return Saccades(args);
+    return Fail("analyse wants an examination: spontaneous or saccades", {}, zel::cli::kExitUsage);
 }
 
 const zel::cli::Registration reg(
     "analyse",
-    "analyse spontaneous --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--zones FILE]",
+    "analyse spontaneous --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--zones FILE]\n"
+    "  analyse saccades --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--zones FILE] "
+    "[--plateau 2-12] [--fast-divisor 2-12] [--slow-divisor 6-25] [--micro-window 8-30] "
+    "[--reading sound|literal]: one object a saccade, then the averages",
     Analyse);
 
 }  // namespace

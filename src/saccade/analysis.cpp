@@ -79,6 +79,7 @@ Reading LiteralReading() {
     r.referenceWithoutArtefacts = false;
     r.zeroStepNotValid = false;
     r.secondPeakAsSample = false;
+    r.meanOverTimedSamples = false;
     return r;
 }
 
@@ -217,7 +218,10 @@ void DetectSaccade(const SaccadeInput& in, std::int32_t reference, const Saccade
 
     const std::int32_t delta = r.endLevel - r.startLevel;
     const float eye = static_cast<float>(std::abs(delta)) * f;
-    r.meanVelocity = static_cast<float>((50.0 / std::abs(r.end - r.start)) * std::abs(delta) * f);
+    // Over the samples it times: the levels also hold the slow ends below R / Df, and a small
+    // saccade timed over one fast sample would read faster than its own peak.
+    const std::int32_t moved = rd.meanOverTimedSamples ? s[r.end] - s[r.start] : delta;
+    r.meanVelocity = static_cast<float>((50.0 / std::abs(r.end - r.start)) * std::abs(moved) * f);
     const std::int64_t from = rd.jumpBeforeStamp ? t - 1 : t;
     r.latency = static_cast<std::int32_t>(static_cast<double>(r.start - from) * 20.0);
     r.precision = static_cast<float>(static_cast<float>(delta) * f * 100.0 / amplitude);

@@ -93,6 +93,9 @@ struct Reading {
     // Without any velocity after the saccade the second peak is the saccade's own peak
     // sample, not its index in the search window.
     bool secondPeakAsSample = true;
+    // The mean velocity is the distance covered from start to end over that time, so that it
+    // never exceeds the peak; the levels hold the slow ends outside that time too.
+    bool meanOverTimedSamples = true;
 };
 Reading LiteralReading();
 Reading SoundReading();

@@ -24,7 +24,6 @@ struct VirtualSaccadeOptions {
     std::int32_t settleFrames = 50;  // the live phase before the record command
     bool vertical = false;
     float factor = kVirtualCameraFactor;  // the header's factor of the recorded signal
-    std::string device = "VIRTUAL";
 };
 
 struct VirtualSaccadeOutcome {
@@ -37,8 +36,9 @@ struct VirtualSaccadeOutcome {
     std::string error;
 };
 
-// Needs [SYSTEM] sizebufferinpoint above the samples, the stimulator's plug-in directory
-// ([DEVICEDLL] dir) and the simulated camera on board 0 (it is set up here at fast pacing).
+// Needs [SYSTEM] sizebufferinpoint above the samples, the stimulator of [SACCADE] device and its
+// plug-in directory ([DEVICEDLL] dir) and the simulated camera on board 0 (it is set up here at
+// fast pacing).
 VirtualSaccadeOutcome RecordVirtualSaccades(const VirtualSaccadeOptions& o);
 
 }  // namespace zel::saccade

@@ -121,6 +121,27 @@ TEST(Detection, AStepToTheSameTargetHasNoSaccade) {
     EXPECT_EQ(an.all.count[kGauche], 0);
 }
 
+TEST(Detection, TheMeanVelocityOfASmallSaccadeNeverExceedsItsPeak) {
+    // A 30-degree saccade sets R to 360 (onset at 60 a sample); a 10-degree one then moves
+    // 280 units in its one fast sample and 200 more in slow ends below that.
+    SignalBuilder b;
+    b.Jump(0).Hold(100).Jump(30).Hold(11).Move(30 * kDegree).Hold(90);
+    b.Jump(20).Hold(11).Steps({-50, -50, -280, -50, -50}).Hold(90);
+    const SaccadeAnalysis sound = AnalyseAll(b.Input());
+    ASSERT_EQ(sound.reference, 360);
+    const SaccadeRecord& r = sound.records[1];
+    ASSERT_TRUE(r.Valid());
+    EXPECT_EQ(r.end - r.start, 1);
+    EXPECT_FLOAT_EQ(r.precision, 100.0f);
+    EXPECT_FLOAT_EQ(r.peakVelocity, 280.0f * 50.0f * kFactor);
+    EXPECT_FLOAT_EQ(r.meanVelocity, r.peakVelocity);
+    // From the levels, over the one sample: 500 degrees a second against a peak of 292.
+    Reading levels;
+    levels.meanOverTimedSamples = false;
+    EXPECT_FLOAT_EQ(AnalyseAll(b.Input(), {}, levels).records[1].meanVelocity,
+                    480.0f * 50.0f * kFactor);
+}
+
 TEST(Detection, DamagedJumpsStayInsideTheSignal) {
     SignalBuilder b;
     b.Hold(50);

@@ -36,6 +36,14 @@ public:
         }
         return *this;
     }
+    // One sample per change, in units.
+    SignalBuilder& Steps(std::initializer_list<int> changes) {
+        for (int c : changes) {
+            m_level += c;
+            m_s.push_back(static_cast<std::int16_t>(m_level));
+        }
+        return *this;
+    }
     // The jump of the target to `degrees` at the current sample.
     SignalBuilder& Jump(int degrees) {
         m_events.push_back(
