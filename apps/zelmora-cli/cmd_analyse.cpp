@@ -29,12 +29,6 @@ std::string Direction(const spo::DirectionResult& d) {
         .Str();
 }
 
-std::uint32_t FlagsOf(ex::Signal s) {
-    const bool right = s == ex::Signal::RightH || s == ex::Signal::RightV;
-    const bool horizontal = s == ex::Signal::RightH || s == ex::Signal::LeftH;
-    return (right ? ex::kRightEye : ex::kLeftEye) | (horizontal ? ex::kHorizontal : ex::kVertical);
-}
-
 // --zones FILE in place of the stored zones.
 int ZonesOption(const Args& args, ex::ZoneList& zones) {
     const auto file = args.Get("zones");
@@ -61,7 +55,7 @@ int Spontaneous(const Args& args) {
     if (int rc = zel::cli::SignalOption(args, test->header, signal)) return rc;
 
     spo::SpontaneousResults r;
-    r.signalFlags = FlagsOf(signal);
+    r.signalFlags = zel::cli::SignalFlags(signal);
     r.test = std::move(test);
     if (!zel::results::LoadResultSet(r)) return Fail("cannot read the trace of spo test " + suffix);
     if (int rc = ZonesOption(args, r.zones)) return rc;
@@ -141,7 +135,7 @@ int Saccades(const Args& args) {
     if (int rc = zel::cli::SignalOption(args, test->header, signal)) return rc;
 
     sac::SaccadeResults r;
-    r.signalFlags = FlagsOf(signal);
+    r.signalFlags = zel::cli::SignalFlags(signal);
     r.test = std::move(test);
     if (!zel::results::LoadResultSet(r)) return Fail("cannot read the trace of sac test " + suffix);
     sac::LoadSaccadeJumps(r);
