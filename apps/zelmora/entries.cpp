@@ -13,6 +13,7 @@
 #include "results/ui/automationverbs.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
+#include "saccade/ui/saccade.h"
 #include "sim/simulatedsource.h"
 #include "spontaneous/ui/spontaneous.h"
 #include "stimulation/digitalline.h"
@@ -43,6 +44,9 @@ void RegisterCommandEntries(Services& s) {
     s.entries.Set(CommandOwner::Spontaneous, &spontaneous::ui::SpontaneousCommand);
     s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
     spontaneous::ui::SetPrintServices(&s.printing);
+    RegisterExamination(s, CommandOwner::Saccade, std::make_unique<saccade::ui::SaccadeUi>());
+    s.resultClosers.Add(&saccade::ui::CloseAllSaccades);
+    saccade::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock(
         [] { return shell::MainWindowWidget(); },
         [] {

@@ -27,6 +27,13 @@ void ApplySaccadeDefaults(examination::SaccadeTest& d) {
     examination::SetFieldText(d.block.sequence, sizeof d.block.sequence, sequence);
 }
 
+OrientationCapabilities ReadOrientationCapabilities() {
+    const std::string device =
+        examination::ExaminationDeviceName(examination::TableOf(examination::TestType::Saccade));
+    return {stimulation::ReadCapability(device, "cap_sac_orient_hor") != 0,
+            stimulation::ReadCapability(device, "cap_sac_orient_ver") != 0};
+}
+
 float RecordedFactor(const TestHeader& h) {
     using namespace examination;
     const std::uint32_t f = h.signalFlags;

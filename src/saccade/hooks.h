@@ -22,6 +22,13 @@ std::optional<std::int32_t> ParseOrientation(std::string_view word);
 // (critical error SAC.DEF.EMP.000 when it is missing; the name then stays "touf").
 void ApplySaccadeDefaults(examination::SaccadeTest& d);
 
+// The orientations the saccade device can show: cap_sac_orient_hor and cap_sac_orient_ver of
+// its section in zeldevice.cfg (0 or missing: not offered).
+struct OrientationCapabilities {
+    bool horizontal = false, vertical = false;
+};
+OrientationCapabilities ReadOrientationCapabilities();
+
 // The factor of the recorded signal: right horizontal, left horizontal, right vertical or
 // left vertical, the first whose eye and axis bits are set.
 float RecordedFactor(const examination::TestHeader& h);

@@ -73,6 +73,12 @@ SaccadeStep ParseStep(std::string_view value) {
     return s;
 }
 
+int FindSequenceEntry(const std::vector<std::string>& names, std::string_view name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (std::string_view(names[i]).substr(0, name.size()) == name) return static_cast<int>(i);
+    return -1;
+}
+
 std::string FormatStep(const SaccadeStep& step) {
     char text[80];
     std::snprintf(text, sizeof text, "[P :  %d\xC2\xB0 ]  [D: %.1f sec ]", step.position,

@@ -34,6 +34,9 @@ std::vector<SaccadeStep> ReadSequenceSteps(const std::string& name,
 // as a leading decimal integer (0 when there is none).
 SaccadeStep ParseStep(std::string_view value);
 
+// The first name that begins with `name` (-1 for none), as the parameter dialog selects it.
+int FindSequenceEntry(const std::vector<std::string>& names, std::string_view name);
+
 // "[P :  10° ]  [D: 1.5 sec ]", as the lists show a step.
 std::string FormatStep(const SaccadeStep& step);
 
