@@ -7,7 +7,9 @@
 #include "common/acquisitionrun.h"
 #include "common/plugins.h"
 #include "examination/fixture.h"
+#include "examination/headlesshost.h"
 #include "examination/testlisting.h"
+#include "saccade/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,28 @@ TEST_F(VirtualSaccades, SlowedSaccadesFallBelowTheNormalBand) {
     // The accuracy is untouched. (A slow saccade crosses the onset threshold later: its
     // latency reads some 40 ms long.)
     EXPECT_NEAR(f.precision, 90.0, 5.0);
+}
+
+TEST_F(VirtualSaccades, AStopBeforeTheRecordStoresNoTest) {
+    video::ResetFrameSources();
+    sim::RegisterSimulatedSource();
+    video::StartGrabberBoards();
+    SaccadeHooks hooks;
+    auto d = std::make_unique<examination::SaccadeTest>(m_where);
+    d->header.signalFlags = examination::kRightEye | examination::kHorizontal;
+    examination::SetFieldText(d->block.sequence, sizeof d->block.sequence, "Mixte");
+    examination::testing::HeadlessHost host;
+    examination::ExaminationRun run(hooks, std::move(d));
+    run.Start(host);
+    // The target steps from the live phase on.
+    zel::testing::WaitFrames(100);
+    EXPECT_GE(run.Events() ? run.Events()->StepCount() : 0, 5);
+    EXPECT_EQ(run.StopAndSave(host), examination::TestFileStatus::Ok);
+    EXPECT_FALSE(run.Saved());
+    EXPECT_TRUE(examination::ListTests(examination::TestType::Saccade, m_where).empty());
+    EXPECT_FALSE(Exists(".SAC"));
+    video::StopGrabberBoards();
+    video::ResetFrameSources();
 }
 
 }  // namespace
