@@ -42,17 +42,34 @@ int ZonesOption(const Args& args, ex::ZoneList& zones) {
     return zel::cli::kExitOk;
 }
 
-int Spontaneous(const Args& args) {
+// --db, --patient, --suffix and --signal: the stored test of type T and its signal.
+template <class T>
+int FindStored(const Args& args, const std::string& code, std::unique_ptr<T>& test,
+               std::string& suffix, ex::Signal& signal) {
     ex::TestLocation where;
     if (int rc = zel::cli::PatientOption(args, where)) return rc;
-    const std::string suffix = args.Get("suffix", "");
+    suffix = args.Get("suffix", "");
     if (suffix.size() != 1 || ex::SuffixIndex(suffix[0]) < 0)
         return Fail("--suffix wants one character 0 to 9 or A to Z", {}, zel::cli::kExitUsage);
-    auto test = std::make_unique<ex::SpontaneousTest>(where);
+    test = std::make_unique<T>(where);
     const ex::TestFileStatus st = ex::FindTestBySuffix(*test, suffix[0]);
-    if (st != ex::TestFileStatus::Ok) return zel::cli::TestFileFail(st, "spo test " + suffix);
+    if (st != ex::TestFileStatus::Ok) return zel::cli::TestFileFail(st, code + " test " + suffix);
+    return zel::cli::SignalOption(args, test->header, signal);
+}
+
+std::string ZonesJson(const ex::ZoneList& zones) {
+    std::string out = "[";
+    for (int i = 0; i < zones.count; ++i)
+        out += (i ? "," : "") + std::string("[") + std::to_string(zones.start[i]) + "," +
+               std::to_string(zones.end[i]) + "]";
+    return out + "]";
+}
+
+int Spontaneous(const Args& args) {
+    std::unique_ptr<ex::SpontaneousTest> test;
+    std::string suffix;
     ex::Signal signal{};
-    if (int rc = zel::cli::SignalOption(args, test->header, signal)) return rc;
+    if (int rc = FindStored(args, "spo", test, suffix, signal)) return rc;
 
     spo::SpontaneousResults r;
     r.signalFlags = zel::cli::SignalFlags(signal);
@@ -63,18 +80,13 @@ int Spontaneous(const Args& args) {
     zel::nystagmus::LoadToleranceSettings(settings);
     spo::AnalyseSpontaneous(r, settings);
 
-    std::string zones = "[";
-    for (int i = 0; i < r.zones.count; ++i)
-        zones += (i ? "," : "") + std::string("[") + std::to_string(r.zones.start[i]) + "," +
-                 std::to_string(r.zones.end[i]) + "]";
-    zones += "]";
     JsonObject()
         .Add("suffix", suffix)
         .Add("position", spo::PositionOf(r.Test()->block))
         .Add("signal", zel::cli::SignalName(signal))
         .Add("samples", r.sampleCount)
         .Add("factor", static_cast<double>(r.factor))
-        .AddRaw("zones", zones)
+        .AddRaw("zones", ZonesJson(r.zones))
         .Add("beats", r.beats.count)
         .AddRaw("right", Direction(r.right))
         .AddRaw("left", Direction(r.left))
@@ -115,24 +127,22 @@ const char* JudgementName(sac::MainSequence m) {
 }
 
 int Saccades(const Args& args) {
-    ex::TestLocation where;
-    if (int rc = zel::cli::PatientOption(args, where)) return rc;
-    const std::string suffix = args.Get("suffix", "");
-    if (suffix.size() != 1 || ex::SuffixIndex(suffix[0]) < 0)
-        return Fail("--suffix wants one character 0 to 9 or A to Z", {}, zel::cli::kExitUsage);
     using zel::cli::IntOption;
     sac::SaccadeTolerances tol;
-    tol.plateau = static_cast<int>(IntOption(args, "plateau", 2, 12, tol.plateau));
-    tol.fastDivisor = static_cast<int>(IntOption(args, "fast-divisor", 2, 12, tol.fastDivisor));
-    tol.slowDivisor = static_cast<int>(IntOption(args, "slow-divisor", 6, 25, tol.slowDivisor));
-    tol.microWindow = static_cast<int>(IntOption(args, "micro-window", 8, 30, tol.microWindow));
+    tol.plateau = static_cast<int>(
+        IntOption(args, "plateau", sac::kPlateauRange.low, sac::kPlateauRange.high, tol.plateau));
+    tol.fastDivisor = static_cast<int>(IntOption(args, "fast-divisor", sac::kFastDivisorRange.low,
+                                                 sac::kFastDivisorRange.high, tol.fastDivisor));
+    tol.slowDivisor = static_cast<int>(IntOption(args, "slow-divisor", sac::kSlowDivisorRange.low,
+                                                 sac::kSlowDivisorRange.high, tol.slowDivisor));
+    tol.microWindow = static_cast<int>(IntOption(args, "micro-window", sac::kMicroWindowRange.low,
+                                                 sac::kMicroWindowRange.high, tol.microWindow));
     const bool literal =
         zel::cli::ChoiceOption(args, "reading", {"sound", "literal"}, "sound") == "literal";
-    auto test = std::make_unique<ex::SaccadeTest>(where);
-    const ex::TestFileStatus st = ex::FindTestBySuffix(*test, suffix[0]);
-    if (st != ex::TestFileStatus::Ok) return zel::cli::TestFileFail(st, "sac test " + suffix);
+    std::unique_ptr<ex::SaccadeTest> test;
+    std::string suffix;
     ex::Signal signal{};
-    if (int rc = zel::cli::SignalOption(args, test->header, signal)) return rc;
+    if (int rc = FindStored(args, "sac", test, suffix, signal)) return rc;
 
     sac::SaccadeResults r;
     r.signalFlags = zel::cli::SignalFlags(signal);
@@ -169,11 +179,6 @@ int Saccades(const Args& args) {
                  JudgementName(sac::JudgeMainSequence(s.EyeAmplitude(r.factor), s.peakVelocity)))
             .Print();
     }
-    std::string zones = "[";
-    for (int i = 0; i < r.zones.count; ++i)
-        zones += (i ? "," : "") + std::string("[") + std::to_string(r.zones.start[i]) + "," +
-                 std::to_string(r.zones.end[i]) + "]";
-    zones += "]";
     JsonObject()
         .Add("suffix", suffix)
         .Add("signal", zel::cli::SignalName(signal))
@@ -181,7 +186,7 @@ int Saccades(const Args& args) {
         .Add("factor", static_cast<double>(r.factor))
         .Add("reading", literal ? "literal" : "sound")
         .Add("reference", an.reference)
-        .AddRaw("zones", zones)
+        .AddRaw("zones", ZonesJson(r.zones))
         .Add("saccades", an.count)
         .AddRaw("toutes", Set(an.all))
         .AddRaw("par_le_centre", Set(an.centre))

@@ -18,6 +18,8 @@ namespace zel::examination {
 namespace {
 
 constexpr unsigned kFrameWaitMessage = 47;
+// How long the thread sleeps between looks at the published field count.
+constexpr int kWakeMs = 20;
 
 }  // namespace
 
@@ -39,30 +41,38 @@ void Recording::Run(Step step, FrameWaitCodes codes) {
     const std::shared_ptr<platform::AutoResetEvent> frame =
         platform::CreateNamedEvent("ONEMOREFRAME");
     // Without the event the thread cannot follow the fields: reported as a failed wait.
-    const auto waitFailed = [&](const char* code) {
-        if (*code && core::TestFlag(core::AcquisitionRunning))
-            core::ReportError(codes.severity, kFrameWaitMessage, code);
-    };
-    if (!frame || !frame->Wait()) {
-        waitFailed(codes.first);
-        if (!frame) return;
+    if (!frame) {
+        if (*codes.first && core::TestFlag(core::AcquisitionRunning))
+            core::ReportError(codes.severity, kFrameWaitMessage, codes.first);
+        return;
     }
+    // The fields are told apart by the published count, so that a wake another waiter of the
+    // auto-reset event took is not a field lost; the event only paces the loop. The first
+    // field starts the loop without a step.
+    std::int32_t last = video::PublishedFrame();
+    while (m_running.load() && video::PublishedFrame() == last) frame->Wait(kWakeMs);
+    last = video::PublishedFrame();
+    video::ReleaseFrame(last);
     while (m_running.load()) {
-        if (!frame->Wait()) {
-            waitFailed(codes.loop);
-            continue;
-        }
+        frame->Wait(kWakeMs);
         if (!m_running.load()) break;
+        const std::int32_t field = video::PublishedFrame();
+        if (field == last) continue;
+        last = field;
         // A record command given before the acquisition thread's first field was cleared by
         // its start: storing begins at this field then.
         if (m_storeWanted.load() && !video::Stream().recording.load())
             video::Stream().recording.store(1);
         if (step) step();
+        // At fast pacing the next field waits for this step: the step's stimulator calls and
+        // stamps belong to the field it saw, whatever the load of the machine.
+        video::ReleaseFrame(field);
     }
 }
 
 void Recording::StartAcquisition(video::AcquisitionHost& host, const Config& config) {
     m_system = config.system;
+    video::AttachFrameFollower();
     video::StartAcquisition(host, config.eyes, config.system, config.stopCommand, config.maxSamples,
                             config.titleSuffix);
     m_acquiring = true;
@@ -76,6 +86,8 @@ void Recording::StartStoring() {
 void Recording::Stop() {
     if (m_running.exchange(false)) {
         core::ClearMenuFlags(core::RecordingInProgress);
+        // The acquisition no longer waits for a thread that is ending.
+        video::DetachFrameFollower();
         // The flag is cleared first, so the woken thread cannot wait again.
         if (auto frame = platform::CreateNamedEvent("ONEMOREFRAME")) frame->Set();
     }

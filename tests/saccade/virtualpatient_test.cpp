@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace zel::saccade {
 namespace {
@@ -22,30 +23,20 @@ namespace {
 constexpr const char* kSequenceFile =
     "[LIST]\n0=Mixte\n[Mixte]\n0=5, 15\n1=-5, 15\n2=15, 15\n3=-15, 15\n4=0, 15\n";
 
-class VirtualSaccades : public examination::testing::ExaminationTest {
+class VirtualSaccades : public zel::testing::AcquisitionTest {
 protected:
     void SetUp() override {
-        ExaminationTest::SetUp();
-        m_dir.Write("zelmora.cfg",
-                    "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n[SPOT]\n"
-                    "glasses=off\n[GRABBER]\nboard0=simulated\npacing=fast\n"
-                    "fastsleep=0\n[DEVICEDLL]\ndir=" +
-                        zel::testing::BinaryDir() + "/plugins\n");
+        AcquisitionTest::SetUp();
+        Config(
+            "[SYSTEM]\nsizebufferinpoint=3000\nglasses=on\n[SPOT]\nglasses=off\n[GRABBER]\n"
+            "board0=simulated\npacing=fast\nfastsleep=0\n[DEVICEDLL]\ndir=" +
+            zel::testing::BinaryDir() + "/plugins\n");
         m_dir.Write("zelsaccade.cfg", kSequenceFile);
-        core::ResetAppState();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        video::ResetStream();
-        video::ResetTrackerState();
-        platform::ResetNamedEvents();
+        m_where = {m_dir.Path() + "/", examination::testing::kUnique};
     }
-    void TearDown() override {
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        sim::Lab().Reset();
-        sim::Control().Reset();
-        core::ResetAppState();
-        ExaminationTest::TearDown();
+    bool Exists(const std::string& extension) const {
+        return std::filesystem::exists(
+            m_dir.File(std::string(examination::testing::kUnique) + extension));
     }
 
     // Records 24 s of the sequence on the patient and opens the saved test.
@@ -68,6 +59,8 @@ protected:
         EXPECT_TRUE(OpenSaccadeResults(*r));
         return r;
     }
+
+    examination::TestLocation m_where;
 };
 
 struct Figures {
@@ -142,8 +135,6 @@ TEST_F(VirtualSaccades, SlowedSaccadesFallBelowTheNormalBand) {
 }
 
 TEST_F(VirtualSaccades, AStopBeforeTheRecordStoresNoTest) {
-    video::ResetFrameSources();
-    sim::RegisterSimulatedSource();
     video::StartGrabberBoards();
     SaccadeHooks hooks;
     auto d = std::make_unique<examination::SaccadeTest>(m_where);
@@ -160,7 +151,6 @@ TEST_F(VirtualSaccades, AStopBeforeTheRecordStoresNoTest) {
     EXPECT_TRUE(examination::ListTests(examination::TestType::Saccade, m_where).empty());
     EXPECT_FALSE(Exists(".SAC"));
     video::StopGrabberBoards();
-    video::ResetFrameSources();
 }
 
 }  // namespace
