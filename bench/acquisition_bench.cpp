@@ -11,6 +11,7 @@
 #include "video/grabber.h"
 #include "video/session.h"
 
+#include "benchhost.h"
 #include "scratchdir.h"
 
 #include <benchmark/benchmark.h>
@@ -68,23 +69,9 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     sim::EyeState e;
     sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
     sim::RegisterSimulatedSource();
-    video::VideoSettings settings;
-    sim::SetSimulatedEyeBox(settings);
     for (auto _ : state) {
         const std::vector<pid_t> busy = BusyCores();
-        video::StartGrabberBoards();
-        video::HeadlessHost host(settings);
-        video::SessionConfig config;
-        config.samples = samples;
-        config.stopCommand = 1;
-        video::RecordingSession session(host, config);
-        session.Start();
-        session.WaitSamples(std::chrono::steady_clock::now() +
-                            std::chrono::seconds(static_cast<long>(seconds) * 2 + 30));
-        session.Stop();
-        const video::DominoBoardStatus st = session.BoardAtStop();
-        video::StopGrabberBoards();
-        video::FreeSampleArrays();
+        const video::DominoBoardStatus st = zel::bench::RecordAtRealTime(samples);
         EndAll(busy);
         state.counters["seconds"] = seconds;
         state.counters["fields"] = static_cast<double>(st.delivered);

@@ -14,35 +14,13 @@ namespace {
 using zel::cli::Args;
 using zel::cli::Fail;
 using zel::cli::JsonObject;
+using zel::cli::PatientFileFail;
 namespace pat = zel::patients;
 
 constexpr const char* kUsage =
     "patients list [--sorted] | create --name N --first-name F [--sex S] [--birth D] | "
     "show UNIQUE | modify UNIQUE [--name N] [--first-name F] [--sex S] [--birth D] | "
     "delete UNIQUE | compact | export UNIQUE... --to PATH.bdm   [--db PATH] [--now SECONDS]";
-
-int FileFail(pat::FileStatus st, const std::string& path) {
-    switch (st) {
-        case pat::FileStatus::Busy:
-            return Fail("database file is locked by another process: " + path, {}, 3);
-        case pat::FileStatus::NotFound:
-            return Fail("no such patient in " + path, {}, 4);
-        case pat::FileStatus::InvalidName:
-            return Fail("a unique name is 15 capital letters A to Z", {}, 2);
-        case pat::FileStatus::NotRegular:
-            return Fail(path + " is not a regular file");
-        case pat::FileStatus::NotDatabase:
-            return Fail(path + " is not a patient database; it was left unchanged");
-        case pat::FileStatus::TooLarge:
-            return Fail(path +
-                        " is full: a new record would lie beyond the 4 GiB its positions "
-                        "can address");
-        case pat::FileStatus::SameFile:
-            return Fail("the export target is the database itself: " + path, {}, 2);
-        default:
-            return Fail("cannot open or write " + path);
-    }
-}
 
 JsonObject Describe(const pat::Patient& p) {
     const pat::PatientRecord& r = p.record;
@@ -132,7 +110,7 @@ int Patients(const Args& args) {
     if (cmd == "list" && p.size() == 1) {
         std::vector<pat::Patient> all;
         pat::FileStatus st = pat::ReadAllRecords(db.path, all);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         if (args.Has("sorted")) {
             std::vector<pat::ListEntry> lines = pat::ListLines(all);
             pat::SortList(lines);
@@ -151,14 +129,14 @@ int Patients(const Args& args) {
         pt.record.SetSex("-");
         ApplyFields(args, pt.record);
         pat::FileStatus st = pat::AppendNewRecord(db, pt, now);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "show" && p.size() == 2) {
         pat::Patient pt;
         pat::FileStatus st = pat::FindPatient(db.path, p[1], pt);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
@@ -167,7 +145,7 @@ int Patients(const Args& args) {
         pat::Patient pt;
         pat::FileStatus st = pat::UpdatePatient(
             db.path, p[1], [&args](pat::PatientRecord& r) { ApplyFields(args, r); }, now, &pt);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
@@ -175,14 +153,14 @@ int Patients(const Args& args) {
         pat::Patient pt;
         pat::FileStatus st = pat::UpdatePatient(
             db.path, p[1], [](pat::PatientRecord& r) { r.state = pat::kStateDeleted; }, now, &pt);
-        if (st != pat::FileStatus::Ok) return FileFail(st, db.path);
+        if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path);
         Describe(pt).Print();
         return 0;
     }
     if (cmd == "compact" && p.size() == 1) {
         CompactPrinter printer;
         pat::CompactionResult r = pat::CompactDatabase(db, printer, now);
-        if (r.status != pat::FileStatus::Ok) return FileFail(r.status, db.path);
+        if (r.status != pat::FileStatus::Ok) return PatientFileFail(r.status, db.path);
         JsonObject().Add("removed", r.removed).Print();
         return printer.failed ? zel::cli::kExitFailed : zel::cli::kExitOk;
     }
@@ -192,9 +170,10 @@ int Patients(const Args& args) {
         ExportPrinter printer;
         for (std::size_t i = 1; i < p.size(); ++i) {
             pat::FileStatus st = pat::ExportPatient(db, p[i], to, printer, now);
-            if (st == pat::FileStatus::SameFile) return FileFail(st, to);
-            if (st == pat::FileStatus::NotFound) return FileFail(st, db.path + " (" + p[i] + ")");
-            if (st != pat::FileStatus::Ok) return FileFail(st, db.path + " or " + to);
+            if (st == pat::FileStatus::SameFile) return PatientFileFail(st, to);
+            if (st == pat::FileStatus::NotFound)
+                return PatientFileFail(st, db.path + " (" + p[i] + ")");
+            if (st != pat::FileStatus::Ok) return PatientFileFail(st, db.path + " or " + to);
         }
         return printer.failed ? zel::cli::kExitFailed : zel::cli::kExitOk;
     }

@@ -1,5 +1,6 @@
 #include "common_options.h"
 
+#include "patients/database.h"
 #include "platform/files.h"
 #include "sim/patient.h"
 #include "sim/scriptedgaze.h"
@@ -21,6 +22,29 @@ std::string Number(double v) {
 }
 
 }  // namespace
+
+int PatientFileFail(patients::FileStatus st, const std::string& path) {
+    switch (st) {
+        case patients::FileStatus::Busy:
+            return Fail("database file is locked by another process: " + path, {}, 3);
+        case patients::FileStatus::NotFound:
+            return Fail("no such patient in " + path, {}, 4);
+        case patients::FileStatus::InvalidName:
+            return Fail("a unique name is 15 capital letters A to Z", {}, 2);
+        case patients::FileStatus::NotRegular:
+            return Fail(path + " is not a regular file");
+        case patients::FileStatus::NotDatabase:
+            return Fail(path + " is not a patient database; it was left unchanged");
+        case patients::FileStatus::TooLarge:
+            return Fail(path +
+                        " is full: a new record would lie beyond the 4 GiB its positions "
+                        "can address");
+        case patients::FileStatus::SameFile:
+            return Fail("the export target is the database itself: " + path, {}, 2);
+        default:
+            return Fail("cannot open or write " + path);
+    }
+}
 
 bool ParseNumber(std::string_view text, double& out) {
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);

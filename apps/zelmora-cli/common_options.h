@@ -3,6 +3,7 @@
 
 #include "cli.h"
 
+#include "patients/lockedfile.h"
 #include "sim/lab.h"
 #include "video/samplecsv.h"
 
@@ -58,6 +59,10 @@ std::string JsonIntArray(const std::vector<std::int32_t>& values);
 // (--virtual-patient) or a scripted gaze file (--gaze-script); null with an error message when
 // a file cannot be used. A wrong value throws UsageError.
 std::shared_ptr<sim::GazeSource> GazeFromOptions(const Args& args, std::string& error);
+
+// The failure of a patient database operation: its message and exit status (3 when another
+// process holds the lock, 4 for a patient that is not there, 2 for a malformed unique name).
+int PatientFileFail(patients::FileStatus status, const std::string& path);
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);

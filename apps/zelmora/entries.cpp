@@ -55,9 +55,13 @@ void RegisterCommandEntries(Services& s) {
         });
     // The boards' sources and the camera's spot lamp, before the start-up starts the boards.
     sim::RegisterSimulatedSource();
-    s.acquisition.SetSpotLamp(
-        [](bool on) { stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on); });
+    const auto spotLamp = [](bool on) {
+        stimulation::WriteSpotLamp(core::ConfigPath(core::kMainConfigFile), on);
+    };
+    s.acquisition.SetSpotLamp(spotLamp);
+    s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
+    video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
 }
 
 examination::ui::ExaminationEntry& RegisterExamination(

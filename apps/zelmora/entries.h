@@ -11,6 +11,7 @@
 #include "printing/ui/qtprinter.h"
 #include "shell/infotree.h"
 #include "ui/audioplayer.h"
+#include "video/ui/calibrationwindow.h"
 #include "video/ui/workstationhost.h"
 
 #include <memory>
@@ -33,6 +34,7 @@ struct Services {
     patients::ui::PatientManagement patientManagement{
         patients::ui::WorkstationPatientHost(resultClosers)};
     video::ui::WorkstationHost acquisition;  // the host the examinations start it with
+    video::ui::VideoCalibrationEntry videoCalibration;
     printing::QtPrintSystem printSystem;
     printing::PrintServices printing;  // what print jobs are given
     // The caloric sequence's prompts, for the examinations that play them.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -393,6 +394,9 @@ bool Automation::Step(const QString& raw, std::string* error) {
             m_log.Line("screenshot " + Quoted(file));
         return true;
     }
+    if (verb == "mouse-press" || verb == "mouse-drag" || verb == "mouse-release")
+        return MouseStep(verb, rest, error);
+    if (verb == "report" || verb == "wait-report") return ReportStep(verb, rest, error);
     if (verb == "quit") {
         m_finished = true;
         m_timer->stop();
@@ -404,6 +408,77 @@ bool Automation::Step(const QString& raw, std::string* error) {
     if (it != m_verbs.end()) return it->second(words, error);
     *error = "unknown verb: " + verb.toStdString();
     return false;
+}
+
+// The title is everything before the two coordinates, which are in the content's own pixels.
+bool Automation::MouseStep(const QString& verb, const QString& rest, std::string* error) {
+    QString head = rest.trimmed();
+    auto takeLast = [&head](bool* ok) {
+        const int space = head.lastIndexOf(' ');
+        const int value = head.mid(space + 1).toInt(ok);
+        head = space < 0 ? QString() : head.left(space).trimmed();
+        return value;
+    };
+    bool okX = false, okY = false;
+    const int y = takeLast(&okY);
+    const int x = takeLast(&okX);
+    const QString title = head;
+    if (title.isEmpty() || !okX || !okY) {
+        *error = verb.toStdString() + " needs a window title and X Y";
+        return false;
+    }
+    QWidget* target = ContentOfWindowTitled(title);
+    if (!target) return false;
+    QPointer<QWidget> guard(target);
+    const QEvent::Type type = verb == "mouse-press"  ? QEvent::MouseButtonPress
+                              : verb == "mouse-drag" ? QEvent::MouseMove
+                                                     : QEvent::MouseButtonRelease;
+    m_log.Line(verb.toStdString() + " " + Quoted(title) + " " + std::to_string(x) + " " +
+               std::to_string(y));
+    Post([guard, type, x, y] {
+        if (!guard) return;
+        const QPointF local(x, y);
+        const QPointF global = guard->mapToGlobal(local);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(guard, &event);
+    });
+    return true;
+}
+
+bool Automation::ReportStep(const QString& verb, const QString& rest, std::string* error) {
+    QString title = rest, text;
+    if (verb == "wait-report") {
+        const int bar = rest.indexOf('|');
+        if (bar < 0) {
+            *error = "wait-report needs TITLE | TEXT";
+            return false;
+        }
+        title = rest.left(bar).trimmed();
+        text = rest.mid(bar + 1).trimmed();
+    }
+    auto* source = dynamic_cast<ReportLinesSource*>(ContentOfWindowTitled(title));
+    if (!source) return false;
+    const QStringList lines = source->ReportLines();
+    if (verb == "report") {
+        for (const QString& line : lines)
+            m_log.Line("report " + Quoted(title) + " " + Quoted(line));
+        return true;
+    }
+    for (const QString& line : lines)
+        if (line.contains(text)) {
+            m_log.Line("report " + Quoted(title) + " " + Quoted(line));
+            return true;
+        }
+    return false;
+}
+
+QWidget* Automation::ContentOfWindowTitled(const QString& title) {
+    QWidget* w = FindWindowTitled(title, true);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub->widget();
+    return w;
 }
 
 std::vector<QWidget*> Automation::VisibleWindows() {

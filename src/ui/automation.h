@@ -17,6 +17,11 @@
 //   wait-window TITLE       waits for a window, child window or dialog titled exactly TITLE
 //   sleep MS                lets MS milliseconds pass
 //   screenshot [TITLE] FILE.png   the main window with its open dialogs, or the titled window
+//   mouse-press TITLE X Y   presses the left button at (X, Y) of the window titled exactly TITLE
+//   mouse-drag TITLE X Y    moves the pointer there with the left button held
+//   mouse-release TITLE X Y releases the left button there
+//   report TITLE            logs the report lines of the window titled exactly TITLE
+//   wait-report TITLE | TEXT  waits until a report line of that window holds TEXT
 //   quit                    ends the workstation with code 0
 // Blank lines and lines starting with '#' are skipped. A line that fails or times out ends the
 // workstation with code 1.
@@ -38,6 +43,14 @@ class QWidget;
 namespace zel::ui {
 
 class Dialog;
+
+// A window whose content reads as lines of a report ("Box Width: 350") lets the automation
+// read them; the window found by its title, or the content of a child window, implements it.
+class ReportLinesSource {
+public:
+    virtual ~ReportLinesSource() = default;
+    virtual QStringList ReportLines() const = 0;
+};
 
 struct AutomationHost {
     std::function<void(std::uint32_t)> sendCommand;  // posts a command to the main window
@@ -89,6 +102,9 @@ public:
     static QWidget* FindWindowTitled(const QString& title, bool exact);
     static Dialog* FindDialog(const QString& name);
     static QWidget* FindMessageBox();
+    // The widget that takes the mouse and shows the report of the window titled exactly
+    // title: a child window's content, or the window itself.
+    static QWidget* ContentOfWindowTitled(const QString& title);
     // The main window with the open dialogs and boxes painted where they are.
     static bool SaveScreenshot(QWidget* window, const QString& file, bool withDialogs);
 
@@ -105,6 +121,8 @@ private:
     void Done();
     void Post(std::function<void()> action);
     void AnswerStandingBoxes();
+    bool MouseStep(const QString& verb, const QString& rest, std::string* error);
+    bool ReportStep(const QString& verb, const QString& rest, std::string* error);
 
     AutomationHost m_host;
     WindowLog m_log;

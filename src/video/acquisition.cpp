@@ -215,15 +215,17 @@ std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::stri
     return t + suffix;
 }
 
-void SwitchSpot(AcquisitionHost& host, std::uint32_t system, bool on) {
+bool SpotLampUsed(std::uint32_t system) {
     static const char* const kKeys[3] = {"glasses", "helmet", "freefield"};
     if (system > 2) {
         core::ReportError(core::kWarning, 99, "SYS.SMG.CAM.000");
-        return;
+        return false;
     }
-    if (!core::EqualsNoCase(core::ReadStringKey("SPOT", kKeys[system], "on", 39, Cfg()), "on"))
-        return;
-    host.SwitchSpotLamp(on);
+    return core::EqualsNoCase(core::ReadStringKey("SPOT", kKeys[system], "on", 39, Cfg()), "on");
+}
+
+void SwitchSpot(AcquisitionHost& host, std::uint32_t system, bool on) {
+    if (SpotLampUsed(system)) host.SwitchSpotLamp(on);
 }
 
 void AttachFrameFollower() {

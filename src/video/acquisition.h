@@ -90,6 +90,8 @@ void FreeSampleArrays();
 // The key of the system in [SPOT] (glasses, helmet, freefield; default "on") says whether the
 // host's lamp is switched.
 void SwitchSpot(AcquisitionHost& host, std::uint32_t system, bool on);
+// Whether [SPOT] uses the lamp for the system (a warning for an unknown system).
+bool SpotLampUsed(std::uint32_t system);
 
 // The frame follower: one recording thread in lock-step with a fast acquisition. The
 // acquisition publishes field f (the frame counter's value once f is processed and stored)

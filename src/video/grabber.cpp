@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -29,12 +30,16 @@ struct Timing {
 struct Registered {
     std::uint8_t* image = nullptr;
     std::uint32_t size = 0;
+    bool bottomUp = false;
 };
 
 // Left open: the library's inner working, its timing files and the meaning of the modes and
 // flags. Our driver serves the calls with frame sources: any mode other than (0, 0) starts a
-// continuous acquisition into the buffer list, the timing's name chooses fields or frames,
-// and the buffer format flag is not examined.
+// continuous acquisition into the buffer list and the timing's name chooses fields or frames.
+// Buffer format 1 holds the image bottom-up (the first memory line is the picture's bottom
+// line), as a bottom-up bitmap draws it: the calibration's view shows it upright and its
+// automatic tools count frame lines from the bottom. Format 0, the acquisition's, is top-down
+// like the tracker and the "Control" view read it.
 
 // One started board of our driver.
 struct Board {
@@ -53,6 +58,7 @@ struct Board {
     float gain = 1.0f;
     float offset = 0.0f;
     std::condition_variable cv;
+    std::vector<std::uint8_t> scratch;  // a bottom-up image being rendered
 };
 
 // The driver's state: as a loaded driver library, one per process.
@@ -88,10 +94,24 @@ Clock::duration Period(const Board& b) {
     return b.lines == 576 ? 2 * kFieldPeriod : kFieldPeriod;
 }
 
-std::uint8_t* TargetOf(Board& b, std::uint64_t index) {
+const Registered* TargetOf(Board& b, std::uint64_t index) {
     if (b.list.empty()) return nullptr;
     auto it = b.registered.find(b.list[index % b.list.size()]);
-    return it == b.registered.end() ? nullptr : it->second.image;
+    return it == b.registered.end() ? nullptr : &it->second;
+}
+
+// Outside the driver lock; only one thread delivers the images of a board.
+void RenderInto(FrameSource& source, std::uint64_t n, int lines, Registered target,
+                std::vector<std::uint8_t>& scratch) {
+    if (!target.bottomUp) {
+        source.Render(n, lines, target.image);
+        return;
+    }
+    constexpr std::size_t w = 768;
+    scratch.resize(w * static_cast<std::size_t>(lines));
+    source.Render(n, lines, scratch.data());
+    for (int r = 0; r < lines; ++r)
+        std::memcpy(target.image + (lines - 1 - r) * w, scratch.data() + r * w, w);
 }
 
 }  // namespace
@@ -173,7 +193,7 @@ std::int32_t DominoGetImageBufferSize(std::int32_t handle, std::uint32_t* size) 
     return 0;
 }
 
-std::int32_t DominoSetImageBuffer(std::int32_t handle, void* block, std::uint32_t size, int,
+std::int32_t DominoSetImageBuffer(std::int32_t handle, void* block, std::uint32_t size, int format,
                                   std::uint8_t** image) {
     Driver& d = TheDriver();
     std::lock_guard lock(d.mutex);
@@ -182,7 +202,7 @@ std::int32_t DominoSetImageBuffer(std::int32_t handle, void* block, std::uint32_
         size < static_cast<std::uint32_t>(768 * b->lines) || Injected(d, "DominoSetImageBuffer"))
         return -1;
     const std::int32_t id = d.nextBuffer++;
-    b->registered[id] = {static_cast<std::uint8_t*>(block), size};
+    b->registered[id] = {static_cast<std::uint8_t*>(block), size, format == 1};
     *image = static_cast<std::uint8_t*>(block);
     return id;
 }
@@ -255,16 +275,19 @@ std::int32_t DominoWaitTransferEnd(std::int32_t handle) {
             target = ended - 1;
         }
     }
-    std::uint8_t* dst = TargetOf(*b, target);
+    const Registered* dst = TargetOf(*b, target);
     if (!dst) return -1;
     // Rendering happens outside the lock; only this thread delivers images of this board.
     std::shared_ptr<FrameSource> source = b->source;
     const int lines = b->lines;
+    const Registered into = *dst;
+    std::vector<std::uint8_t> scratch = std::move(b->scratch);
     lock.unlock();
-    source->Render(target, lines, dst);
+    RenderInto(*source, target, lines, into, scratch);
     lock.lock();
     b = Find(d, handle);
     if (!b) return -1;
+    b->scratch = std::move(scratch);
     Clock::time_point end = Clock::now();
     if (!fast) {
         end = b->t0 + Period(*b) * static_cast<std::int64_t>(target + 1);
@@ -297,14 +320,18 @@ std::int32_t DominoCheckTransferStatus(std::int32_t handle) {
     const auto ended = static_cast<std::uint64_t>((Clock::now() - b->t0) / Period(*b));
     if (ended == 0 || ended - 1 < b->next) return 1;
     const std::uint64_t target = ended - 1;
-    std::uint8_t* dst = TargetOf(*b, target);
+    const Registered* dst = TargetOf(*b, target);
     if (!dst) return 1;
     b->next = target + 1;
     b->current = static_cast<std::int32_t>((target + 1) % b->list.size());
     std::shared_ptr<FrameSource> source = b->source;
     const int lines = b->lines;
+    const Registered into = *dst;
+    std::vector<std::uint8_t> scratch = std::move(b->scratch);
     lock.unlock();
-    source->Render(target, lines, dst);
+    RenderInto(*source, target, lines, into, scratch);
+    lock.lock();
+    if (Board* again = Find(d, handle)) again->scratch = std::move(scratch);
     return 0;
 }
 

@@ -212,172 +212,197 @@ Point BisectorCentre(Point a, Point p, Point b) {
     return c;
 }
 
-TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image, OverlaySink* overlay,
-                       std::uint8_t method, int upperRejection) {
-    TrackResult out;
-    if (image == nullptr || !p.Usable()) return out;
-    const Field f(p, image);
+namespace {
 
+// The chords of one field, top to bottom, with the five sums of their fit rows and midpoints.
+struct Chords {
     std::int32_t leftX[kMaxChords], rightX[kMaxChords], midX[kMaxChords], fitY[kMaxChords],
         outY[kMaxChords];
     int n = 0;
-    int lastRow = 0;
-    int startCol = p.step;
     Sums s;
 
-    // 1. Chord search.
+    // Adds (sign 1) or removes (sign -1) chord k's terms, so that dropping one costs what
+    // adding it did.
+    void Account(int k, int sign) {
+        const std::int64_t y = fitY[k], m = midX[k];
+        s.sy += sign * y;
+        s.syy += sign * (y * y);
+        s.sx += sign * m;
+        s.sxx += sign * (m * m);
+        s.sxy += sign * (y * m);
+    }
+    void Restart() {
+        n = 0;
+        s.Clear();
+    }
+};
+
+// The leftmost dark pixel of the run met by the coarse left scan of row r, or -1 for no chord
+// on this row; resets the chord list on a spot too small to be the pupil.
+int LeftEdge(const TrackerParameters& p, const Field& f, int r, Chords& ch, int& startCol) {
+    int c = startCol;
+    bool found = false;
+    while (c < p.leftScanLimit) {
+        if (f.Dark(r, c)) {
+            if (ch.n < 5 && !f.Dark(r, c + p.lookAhead)) {
+                ch.Restart();
+                startCol = 0;
+                return -1;
+            }
+            found = true;
+            break;
+        }
+        c += p.step;
+    }
+    if (!found || c == startCol) return -1;
+    while (f.Dark(r, c) && c > startCol) --c;
+    return c + 1;
+}
+
+// The rightmost dark pixel of the chord starting at column c, scanning leftwards from c + D,
+// or kReset after a reset for a spot too small.
+constexpr int kReset = -1000000;
+
+int RightEdge(const TrackerParameters& p, const Field& f, int r, int c, Chords& ch, int& startCol) {
+    // It does not examine c + 2 * step or below.
+    int start = c + p.diameter;
+    if (start > p.boxWidth - 1) start = p.boxWidth - 1;
+    const int stopBefore = c + 2 * p.step;
+    int pos = start;
+    while (pos > stopBefore) {
+        if (f.Dark(r, pos)) {
+            if (ch.n < 5 && !f.Dark(r, pos - p.lookAhead)) {
+                ch.Restart();
+                startCol = 0;
+                return kReset;
+            }
+            break;
+        }
+        pos -= p.step;
+    }
+    while (f.Dark(r, pos) && pos < start) ++pos;
+    return pos - 1;
+}
+
+void SearchChords(const TrackerParameters& p, const Field& f, Chords& ch) {
+    int lastRow = 0;
+    int startCol = p.step;
     for (int r = p.firstRow; r < p.lastRow; ++r) {
-        if (n == 0) r += 2;
+        if (ch.n == 0) r += 2;
         if (r - lastRow > 1) {
-            if (n < 18) {
-                n = 0;
-                s.Clear();
+            if (ch.n < 18) {
+                ch.Restart();
                 startCol = p.step;
-            } else if (r - lastRow > 2 || n > 70) {
+            } else if (r - lastRow > 2 || ch.n > 70) {
                 break;
             }
         }
-        // Left scan.
-        int c = startCol;
-        bool found = false;
-        bool smallSpot = false;
-        while (c < p.leftScanLimit) {
-            if (f.Dark(r, c)) {
-                if (n < 5 && !f.Dark(r, c + p.lookAhead)) smallSpot = true;
-                found = true;
-                break;
-            }
-            c += p.step;
-        }
-        if (smallSpot) {
-            n = 0;
-            s.Clear();
-            startCol = 0;
-            continue;
-        }
-        if (!found || c == startCol) continue;
-        // Left edge.
-        while (f.Dark(r, c) && c > startCol) --c;
-        ++c;
-        leftX[n] = c * 64;
-        outY[n] = r * 128;
+        const int c = LeftEdge(p, f, r, ch, startCol);
+        if (c < 0) continue;
+        const int k = ch.n;
+        ch.leftX[k] = c * 64;
+        ch.outY[k] = r * 128;
         lastRow = r;
         startCol = c - 55 < p.step ? p.step : c - 55;
-        // Right scan, from c + D leftwards; it does not examine c + 2 * step or below.
-        int start = c + p.diameter;
-        if (start > p.boxWidth - 1) start = p.boxWidth - 1;
-        const int stopBefore = c + 2 * p.step;
-        int pos = start;
-        bool reset = false;
-        while (pos > stopBefore) {
-            if (f.Dark(r, pos)) {
-                if (n < 5 && !f.Dark(r, pos - p.lookAhead)) reset = true;
-                break;
-            }
-            pos -= p.step;
-        }
-        if (reset) {
-            n = 0;
-            s.Clear();
-            startCol = 0;
-            continue;
-        }
-        // Right edge.
-        while (f.Dark(r, pos) && pos < start) ++pos;
-        const int edge = pos - 1;
-        rightX[n] = edge * 64;
-        midX[n] = (rightX[n] + leftX[n]) >> 1;
-        fitY[n] = r * 64;
-        const std::int64_t y = fitY[n], m = midX[n];
-        s.sy += y;
-        s.syy += y * y;
-        s.sx += m;
-        s.sxx += m * m;
-        s.sxy += y * m;
-        ++n;
+        const int edge = RightEdge(p, f, r, c, ch, startCol);
+        if (edge == kReset) continue;  // reset by the right scan
+        ch.rightX[k] = edge * 64;
+        ch.midX[k] = (ch.rightX[k] + ch.leftX[k]) >> 1;
+        ch.fitY[k] = r * 64;
+        ch.Account(k, 1);
+        ++ch.n;
         // Left open: an outline holds at most 300 points, so a dark area taller than 150
         // chords ends the search there, as the pupil's bottom would.
-        if (n == kMaxChords) break;
+        if (ch.n == kMaxChords) break;
     }
-    if (n == 0) return out;
+}
 
-    if (overlay) {
-        for (int k = 0; k < n; ++k) {
-            const int row = fitY[k] / 64;
-            overlay->SetPixel(leftX[k] / 128, row, kOverlayRed);
-            overlay->SetPixel(rightX[k] / 128, row, kOverlayRed);
-            overlay->SetPixel(midX[k] / 128, row, kOverlayCyan);
-        }
-    }
-
-    // 2. Axis fit and outlier removal.
-    Fit fit = AxisFit(s, n, true);
+// Drops the chords whose midpoint strays from the fitted axis; false when none is left.
+bool RejectOutliers(const TrackerParameters& p, Chords& ch, OverlaySink* overlay) {
+    Fit fit = AxisFit(ch.s, ch.n, true);
     if (overlay) DrawFit(overlay, fit, p, kOverlayMagenta);
     int dropped = 0;
-    for (int k = 0; k < n; ++k) {
-        const std::int32_t d = Deviation(fit, fitY[k], midX[k]);
+    for (int k = 0; k < ch.n; ++k) {
+        const std::int32_t d = Deviation(fit, ch.fitY[k], ch.midX[k]);
         if (std::abs(static_cast<std::int64_t>(d)) > 200) {
-            leftX[k] = rightX[k] = 0;
-            const std::int64_t y = fitY[k], m = midX[k];
-            s.sy -= y;
-            s.syy -= y * y;
-            s.sx -= m;
-            s.sxx -= m * m;
-            s.sxy -= y * m;
-            fitY[k] = midX[k] = 0;
+            ch.leftX[k] = ch.rightX[k] = 0;
+            ch.Account(k, -1);
+            ch.fitY[k] = ch.midX[k] = 0;
             ++dropped;
         }
     }
-    const int kept = n - dropped;
-    if (kept == 0) return out;
-    fit = AxisFit(s, kept, false);
+    const int kept = ch.n - dropped;
+    if (kept == 0) return false;
+    fit = AxisFit(ch.s, kept, false);
     if (overlay) DrawFit(overlay, fit, p, kOverlayGreen);
-    for (int k = 0; k < n; ++k) {
-        if (fitY[k] == 0) continue;
-        const std::int32_t d = Deviation(fit, fitY[k], midX[k]);
-        if (std::abs(static_cast<std::int64_t>(d)) > 130) leftX[k] = rightX[k] = 0;
+    for (int k = 0; k < ch.n; ++k) {
+        if (ch.fitY[k] == 0) continue;
+        const std::int32_t d = Deviation(fit, ch.fitY[k], ch.midX[k]);
+        if (std::abs(static_cast<std::int64_t>(d)) > 130) ch.leftX[k] = ch.rightX[k] = 0;
     }
+    return true;
+}
 
-    // 3. Outline.
+// Left edges top to bottom, then right edges bottom to top, without the first R chords and
+// the dropped ones; returns the number of points.
+int BuildOutline(Chords& ch, int upperRejection, Point* pts) {
+    const int n = ch.n;
     const int rejected = upperRejection < 0 ? 0 : (upperRejection > n ? n : upperRejection);
-    for (int k = 0; k < rejected; ++k) leftX[k] = rightX[k] = 0;
-    Point pts[kMaxOutline];
+    for (int k = 0; k < rejected; ++k) ch.leftX[k] = ch.rightX[k] = 0;
     int m = 0;
     for (int k = 0; k < n; ++k)
-        if (leftX[k] > 0) pts[m++] = {leftX[k], outY[k]};
+        if (ch.leftX[k] > 0) pts[m++] = {ch.leftX[k], ch.outY[k]};
     for (int k = n - 1; k >= 0; --k)
-        if (rightX[k] > 0) pts[m++] = {rightX[k], outY[k]};
-    if (overlay)
-        for (int i = 0; i < m; ++i)
-            overlay->SetPixel(pts[i].x / 128, pts[i].y / 128, kOverlayWhite);
+        if (ch.rightX[k] > 0) pts[m++] = {ch.rightX[k], ch.outY[k]};
+    return m;
+}
 
-    if (method != kCircleFitMethod) {
-        // 4a. Contour method.
-        if (m > 0) {
-            std::int64_t sum = 0;
-            for (int i = 0; i < m; ++i) sum += pts[i].x >> 3;
-            out.rawX = static_cast<std::int32_t>(sum / m);
-        }
-        // First point of each column, so that the pairing costs one pass.
-        std::int16_t firstOf[kThresholdSpan];
-        for (auto& v : firstOf) v = -1;
-        std::int64_t ysum = 0;
-        int count = 0;
-        for (int i = 0; i < m; ++i) {
-            const int col = pts[i].x >> 6;
-            if (col < 0 || col >= kThresholdSpan) continue;
-            if (firstOf[col] < 0) firstOf[col] = static_cast<std::int16_t>(i);
-            const Point& q = pts[firstOf[col]];
-            if (std::abs(q.y - pts[i].y) > 20) {
-                ysum += (q.y + pts[i].y) >> 4;
-                ++count;
-            }
-        }
-        if (count > 0) out.rawY = static_cast<std::int32_t>(ysum / count);
-        return out;
+TrackResult ContourCentre(const Point* pts, int m) {
+    TrackResult out;
+    if (m > 0) {
+        std::int64_t sum = 0;
+        for (int i = 0; i < m; ++i) sum += pts[i].x >> 3;
+        out.rawX = static_cast<std::int32_t>(sum / m);
     }
+    // First point of each column, so that the pairing costs one pass.
+    std::int16_t firstOf[kThresholdSpan];
+    for (auto& v : firstOf) v = -1;
+    std::int64_t ysum = 0;
+    int count = 0;
+    for (int i = 0; i < m; ++i) {
+        const int col = pts[i].x >> 6;
+        if (col < 0 || col >= kThresholdSpan) continue;
+        if (firstOf[col] < 0) firstOf[col] = static_cast<std::int16_t>(i);
+        const Point& q = pts[firstOf[col]];
+        if (std::abs(q.y - pts[i].y) > 20) {
+            ysum += (q.y + pts[i].y) >> 4;
+            ++count;
+        }
+    }
+    if (count > 0) out.rawY = static_cast<std::int32_t>(ysum / count);
+    return out;
+}
 
-    // 4b. Circle-fit method.
+// Mean of the centres within `limit` of (mx, my) on both axes; false when none is.
+bool TrimmedMean(const Point* centres, int nc, std::int64_t limit, std::int64_t& mx,
+                 std::int64_t& my) {
+    std::int64_t tx = 0, ty = 0;
+    int kept = 0;
+    for (int i = 0; i < nc; ++i) {
+        if (std::llabs(my - centres[i].y) < limit && std::llabs(mx - centres[i].x) < limit) {
+            tx += centres[i].x;
+            ty += centres[i].y;
+            ++kept;
+        }
+    }
+    if (kept == 0) return false;
+    mx = tx / kept;
+    my = ty / kept;
+    return true;
+}
+
+TrackResult CircleFitCentre(const Point* pts, int m, OverlaySink* overlay) {
+    TrackResult out;
     Point centres[kMaxCentres];
     int nc = 0;
     std::int64_t sumX = 0, sumY = 0;
@@ -402,34 +427,39 @@ TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image, Ov
         for (int i = 0; i < nc; ++i)
             overlay->SetPixel(centres[i].x / 128, centres[i].y / 128, kOverlayGreen);
     std::int64_t mx = sumX / nc, my = sumY / nc;
-    {
-        std::int64_t tx = 0, ty = 0;
-        int kept1 = 0;
-        for (int i = 0; i < nc; ++i) {
-            if (std::llabs(my - centres[i].y) < 192 && std::llabs(mx - centres[i].x) < 192) {
-                tx += centres[i].x;
-                ty += centres[i].y;
-                ++kept1;
-            }
-        }
-        if (kept1 > 0) {
-            mx = tx / kept1;
-            my = ty / kept1;
-        }
-    }
-    std::int64_t tx = 0, ty = 0;
-    int kept2 = 0;
-    for (int i = 0; i < nc; ++i) {
-        if (std::llabs(my - centres[i].y) < 64 && std::llabs(mx - centres[i].x) < 64) {
-            tx += centres[i].x;
-            ty += centres[i].y;
-            ++kept2;
-        }
-    }
-    if (kept2 == 0) return out;
-    out.rawX = static_cast<std::int32_t>((tx / kept2) >> 3);
-    out.rawY = static_cast<std::int32_t>((ty / kept2) >> 3);
+    TrimmedMean(centres, nc, 192, mx, my);  // when none is kept the first mean stays
+    if (!TrimmedMean(centres, nc, 64, mx, my)) return out;
+    out.rawX = static_cast<std::int32_t>(mx >> 3);
+    out.rawY = static_cast<std::int32_t>(my >> 3);
     return out;
+}
+
+void DrawChords(OverlaySink* overlay, const Chords& ch) {
+    for (int k = 0; k < ch.n; ++k) {
+        const int row = ch.fitY[k] / 64;
+        overlay->SetPixel(ch.leftX[k] / 128, row, kOverlayRed);
+        overlay->SetPixel(ch.rightX[k] / 128, row, kOverlayRed);
+        overlay->SetPixel(ch.midX[k] / 128, row, kOverlayCyan);
+    }
+}
+
+}  // namespace
+
+TrackResult TrackPupil(const TrackerParameters& p, const std::uint8_t* image, OverlaySink* overlay,
+                       std::uint8_t method, int upperRejection) {
+    if (image == nullptr || !p.Usable()) return {};
+    const Field f(p, image);
+    Chords ch;
+    SearchChords(p, f, ch);
+    if (ch.n == 0) return {};
+    if (overlay) DrawChords(overlay, ch);
+    if (!RejectOutliers(p, ch, overlay)) return {};
+    Point pts[kMaxOutline];
+    const int m = BuildOutline(ch, upperRejection, pts);
+    if (overlay)
+        for (int i = 0; i < m; ++i)
+            overlay->SetPixel(pts[i].x / 128, pts[i].y / 128, kOverlayWhite);
+    return method != kCircleFitMethod ? ContourCentre(pts, m) : CircleFitCentre(pts, m, overlay);
 }
 
 }  // namespace zel::video

@@ -67,6 +67,15 @@ std::string VideoSettingsPath(const std::string& databaseDir, const std::string&
     return path;
 }
 
+BoxCheck CheckBox(int left, int top, int right, int bottom) {
+    const std::int64_t width = std::int64_t{right} - left, height = std::int64_t{bottom} - top;
+    if (width > kMaxBoxWidth || height > kMaxBoxHeight) return BoxCheck::TooLarge;
+    if (width < kMinBoxSide || height < kMinBoxSide) return BoxCheck::TooSmall;
+    if (!BoxInImage(left, top, right, bottom, kViewWidth, kViewHeight))
+        return BoxCheck::OutsideView;
+    return BoxCheck::Ok;
+}
+
 int BoardFor(std::uint32_t eye, std::uint32_t system) {
     return TableValue("CARD", eye, system);
 }

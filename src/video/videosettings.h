@@ -29,6 +29,23 @@ struct VideoSettings {
 
 inline constexpr std::size_t kVideoSettingsFileSize = 48;
 
+// The calibration view the box is drawn in, and the sizes a saved box may have.
+inline constexpr int kViewWidth = 768;
+inline constexpr int kViewHeight = 576;
+inline constexpr int kMaxBoxWidth = 530;
+inline constexpr int kMaxBoxHeight = 380;
+inline constexpr int kMinBoxSide = 100;
+
+// What is wrong with a box as the calibration saves it (width right - left, height bottom -
+// top), in the order its save checks: wider than 530 or higher than 380, narrower or lower
+// than 100, then not inside the 768 x 576 view (BoxInImage). The check of every place a box
+// is saved (the calibration, the command line).
+enum class BoxCheck { Ok, TooLarge, TooSmall, OutsideView };
+BoxCheck CheckBox(int left, int top, int right, int bottom);
+inline BoxCheck CheckBox(const VideoSettings& s) {
+    return CheckBox(s.boxLeft, s.boxTop, s.boxRight, s.boxBottom);
+}
+
 // What the tracker can work with: a box inside the image (0 <= left < right <= width,
 // 0 <= top < bottom <= frame lines), a grey-level threshold and a search length within a line.
 inline constexpr int kMaxThreshold = 255;

@@ -92,3 +92,112 @@ TEST(CliVideo, RecordAtFastPacingIsRepeatable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame with the disc of radius 40 at column 400 and image line 275 (frame line 300 of the
+// bottom-up calibration frame).
+zel::video::GreyImage DiscFrame() {
+    zel::video::GreyImage frame{768, 576, std::vector<std::uint8_t>(768 * 576, 200)};
+    for (int y = 0; y < 576; ++y)
+        for (int x = 0; x < 768; ++x)
+            if ((x - 400) * (x - 400) + (y - 275) * (y - 275) <= 1600)
+                frame.pixels[y * 768 + x] = 20;
+    return frame;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CliVideo, AutoOnAStoredFrameAndAReplay) {
+    TempDir dir;
+    dir.Write("disc.pgm", zel::video::EncodePgm(DiscFrame()));
+    ProgramResult r = RunCli("video auto --image " + dir.File("disc.pgm"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Count(r.out, "\"estimate\":"), 40);
+    EXPECT_NE(r.out.find("\"search\":\"converged\",\"estimates\":40,\"restarts\":0"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"box\":[220,151,570,411]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"valley\":{"), std::string::npos);
+    // A box of the user's skips the search.
+    r = RunCli("video auto --image " + dir.File("disc.pgm") + " --box 225,146,575,406");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Count(r.out, "\"estimate\":"), 0);
+    EXPECT_NE(r.out.find("\"auto_threshold_diameter\":{\"measured\":true"), std::string::npos);
+    // The virtual camera's pupil 60 pixels up (10 degrees): the box follows it.
+    dir.Write("zelmora.cfg", "");
+    const std::string cfg = "--config-dir " + dir.Path() + " ";
+    ASSERT_EQ(
+        RunCli(cfg + "simulate frames --out " + dir.File("up.zvr") + " --seconds 0.2 --gaze-v 10")
+            .status,
+        0);
+    r = RunCli(cfg + "video auto --image " + dir.File("up.zvr"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"image\":4"), std::string::npos);  // every image in turn
+    const std::size_t at = r.out.find("\"search\":");
+    ASSERT_NE(at, std::string::npos);
+    int box[4] = {};
+    ASSERT_EQ(std::sscanf(r.out.c_str() + r.out.find("\"box\":[", at), "\"box\":[%d,%d,%d,%d]",
+                          &box[0], &box[1], &box[2], &box[3]),
+              4);
+    EXPECT_LT(box[1], 228);
+    EXPECT_GT(box[3], 228);
+    // Refusals.
+    EXPECT_EQ(RunCli("video auto").status, 2);
+    EXPECT_EQ(RunCli("video auto --image " + dir.File("disc.pgm") + " --limit 0").status, 2);
+    EXPECT_EQ(RunCli("video auto --image " + dir.File("disc.pgm") + " --box 0,0,900,10").status, 2);
+    EXPECT_EQ(RunCli("video auto --image " + dir.File("none.pgm")).status, 1);
+}
+
+TEST(CliVideo, ShowAndSaveAPatientsSettings) {
+    TempDir dir;
+    dir.Write("zelmora.cfg", "[SYSTEM]\nglasses=on\nhelmet=on\n[CARD]\nhl=1\n");
+    const std::string cfg = "--config-dir " + dir.Path() + " ";
+    const std::string db = " --db " + dir.File("base.bdm") + " ";
+    ProgramResult r = RunCli(cfg + "patients create --name Dupont --first-name Jean" + db);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::size_t at = r.out.find("\"unique\":\"") + 10;
+    const std::string unique = r.out.substr(at, 15);
+    const std::string who = "--patient " + unique + " --eye left --system helmet " + db;
+    EXPECT_EQ(RunCli(cfg + "video show " + who).status, 4);
+    // A new record needs a box of the view and of the sizes a calibration saves.
+    EXPECT_EQ(RunCli(cfg + "video save " + who).status, 2);
+    EXPECT_EQ(RunCli(cfg + "video save " + who + "--box 0,0,531,200").status, 2);
+    EXPECT_EQ(RunCli(cfg + "video save " + who + "--box 0,0,99,200").status, 2);
+    EXPECT_EQ(RunCli(cfg + "video save " + who + "--box -5,0,300,200").status, 2);
+    r = RunCli(cfg + "video save " + who + "--box 55,90,585,470 --threshold 77 --gain 1.25");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string file = dir.Read(unique + ".LH");
+    EXPECT_EQ(file.size(), 48u);
+    r = RunCli(cfg + "video show " + who);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\"box\":[55,90,585,470],\"threshold\":77,\"gain\":1.25"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"board\":1"), std::string::npos) << r.out;
+    // One option changes, the rest is kept.
+    ASSERT_EQ(RunCli(cfg + "video save " + who + "--diameter 130").status, 0);
+    r = RunCli(cfg + "video show " + who);
+    EXPECT_NE(r.out.find("\"threshold\":77"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"diameter\":130"), std::string::npos) << r.out;
+    // Values outside their range, unknown words, patients not in the database.
+    for (const std::string bad :
+         {"--threshold 256", "--diameter 89", "--gain 3.5", "--offset -1.5", "--gain x"})
+        EXPECT_EQ(RunCli(cfg + "video save " + who + bad).status, 2) << bad;
+    EXPECT_EQ(
+        RunCli(cfg + "video show --patient " + unique + " --eye both --system helmet" + db).status,
+        2);
+    EXPECT_EQ(
+        RunCli(cfg + "video show --patient " + unique + " --eye left --system car" + db).status, 2);
+    // A malformed unique name is refused before it makes a path; an absent one is not found.
+    const std::string box = " --eye left --system helmet --box 55,90,585,470" + db;
+    EXPECT_EQ(RunCli(cfg + "video save --patient ../../etc" + box).status, 2);
+    EXPECT_EQ(RunCli(cfg + "video save --patient AAAAAAAAAAAAAAA" + box).status, 4);
+}
+
+}  // namespace

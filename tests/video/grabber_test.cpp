@@ -193,6 +193,41 @@ TEST_F(Boards, BuffersAlternateAndTheCurrentOneIsBeingFilled) {
     ReleaseGrabberBuffers(2, 0);
 }
 
+// A source whose every line holds its own number.
+class NumberedLines : public FrameSource {
+public:
+    void Render(std::uint64_t, int lines, std::uint8_t* dst) override {
+        for (int r = 0; r < lines; ++r) std::memset(dst + r * 768, r & 0xff, 768);
+    }
+    bool FastPacing() const override { return true; }
+    std::string Describe() const override { return "numbered"; }
+};
+
+struct FormatCase {
+    int format;
+    bool bottomUp;
+};
+class BufferFormat : public Boards, public ::testing::WithParamInterface<FormatCase> {};
+
+// Format 1, the calibration's, holds the frame bottom-up; format 0 top-down.
+TEST_P(BufferFormat, LineOrder) {
+    SetFrameSourceFactory([](int) { return std::make_unique<NumberedLines>(); });
+    StartGrabberBoards();
+    const std::int32_t h = Grabber().boards[0];
+    ASSERT_TRUE(SetupGrabberBuffers(1, 1, 0, 0, GetParam().format));
+    ASSERT_EQ(DominoAcquire(h, 9, 1), 0);
+    while (DominoCheckTransferStatus(h) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::uint8_t* image = Grabber().buffers[0].image;
+    const int first = GetParam().bottomUp ? 575 : 0;
+    EXPECT_EQ(image[0], first & 0xff);
+    EXPECT_EQ(image[100 * 768 + 5], (GetParam().bottomUp ? 475 : 100) & 0xff);
+    DominoAcquire(h, 0, 0);
+    ReleaseGrabberBuffers(1, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Formats, BufferFormat,
+                         ::testing::Values(FormatCase{0, false}, FormatCase{1, true}));
+
 // A board at real-time pacing keeps grabbing: a waiter that comes back late gets the latest
 // field and the ones it missed count as lost. Only lower bounds are checked, which no delay
 // of the machine can break.

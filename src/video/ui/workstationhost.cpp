@@ -16,10 +16,13 @@
 
 namespace zel::video::ui {
 
+std::string PatientVideoSettingsPath(std::uint32_t eye, std::uint32_t system) {
+    return VideoSettingsPath(patients::CurrentDatabase().directory,
+                             patients::CurrentPatient().record.Unique(), eye, system);
+}
+
 bool WorkstationHost::LoadVideoSettings(VideoSettings& s) {
-    const std::string& dir = patients::CurrentDatabase().directory;
-    const std::string unique = patients::CurrentPatient().record.Unique();
-    return LoadVideoSettingsFile(s, VideoSettingsPath(dir, unique, s.eye, s.system));
+    return LoadVideoSettingsFile(s, PatientVideoSettingsPath(s.eye, s.system));
 }
 
 void WorkstationHost::GreyMenus() {

@@ -48,6 +48,9 @@ private:
     std::function<void(bool)> m_spotLamp;
 };
 
+// The current patient's video settings file of an eye and system.
+std::string PatientVideoSettingsPath(std::uint32_t eye, std::uint32_t system);
+
 // Start-up and shutdown of the boards as the shell's hooks; a missing board 0 greys the
 // commands that need video.
 void InstallGrabberHooks(core::ShellHooks& hooks);
