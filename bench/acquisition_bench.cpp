@@ -12,6 +12,7 @@
 #include "video/session.h"
 
 #include "benchhost.h"
+#include "busycores.h"
 #include "scratchdir.h"
 
 #include <benchmark/benchmark.h>
@@ -32,27 +33,8 @@ namespace {
 
 using namespace zel;
 
-// One busy child process per core, ended by its own id.
-std::vector<pid_t> BusyCores() {
-    std::vector<pid_t> pids;
-    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (const char* nice = std::getenv("ZEL_BENCH_BUSY_NICE"))
-                (void)!::nice(std::atoi(nice));
-            volatile unsigned long x = 0;
-            for (;;) x = x + 1;
-        }
-        if (pid > 0) pids.push_back(pid);
-    }
-    return pids;
-}
-
-void EndAll(const std::vector<pid_t>& pids) {
-    for (pid_t p : pids) kill(p, SIGKILL);
-    for (pid_t p : pids) waitpid(p, nullptr, 0);
-}
+using bench::BusyCores;
+using bench::EndAll;
 
 void BM_AcquisitionRealTime(benchmark::State& state) {
     const char* env = std::getenv("ZEL_BENCH_ACQ_SECONDS");

@@ -73,7 +73,8 @@ int Spontaneous(const Args& args) {
 
     spo::SpontaneousResults r;
     r.signalFlags = zel::cli::SignalFlags(signal);
-    r.test = std::move(test);
+    r.slot = 0;
+    r.SetTest(std::move(test));
     if (!zel::results::LoadResultSet(r)) return Fail("cannot read the trace of spo test " + suffix);
     if (int rc = ZonesOption(args, r.zones)) return rc;
     zel::nystagmus::ToleranceSettings settings;
@@ -146,7 +147,8 @@ int Saccades(const Args& args) {
 
     sac::SaccadeResults r;
     r.signalFlags = zel::cli::SignalFlags(signal);
-    r.test = std::move(test);
+    r.slot = 0;
+    r.SetTest(std::move(test));
     if (!zel::results::LoadResultSet(r)) return Fail("cannot read the trace of sac test " + suffix);
     sac::LoadSaccadeJumps(r);
     if (int rc = ZonesOption(args, r.zones)) return rc;

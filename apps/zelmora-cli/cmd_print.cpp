@@ -81,7 +81,7 @@ int LoadSaccades(const zel::cli::Args& args, std::unique_ptr<zel::saccade::Sacca
     if (int rc = zel::cli::SignalOption(args, stored.test->header, signal)) return rc;
     out = std::make_unique<zel::saccade::SaccadeResults>();
     out->signalFlags = zel::cli::SignalFlags(signal);
-    out->test = std::move(stored.test);
+    out->SetTest(std::move(stored.test));
     if (!zel::saccade::OpenSaccadeResults(*out)) return zel::cli::Fail("cannot read the trace");
     return 0;
 }

@@ -70,10 +70,13 @@ int Simulate(const Args& args) {
     const auto& pos = args.Positional();
     if (pos.size() == 1 && (pos[0] == "saccades" || pos[0] == "saccade"))
         return SimulateSaccades(args);
+    if (pos.size() == 1 && pos[0] == "calibration") return zel::cli::SimulateCalibration(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
-            "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE]",
+            "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE] | "
+            "simulate calibration --db PATH --patient U --eye right|left --axis h|v "
+            "[--system goggles|helmet|freefield] [--virtual-patient FILE]",
             {}, zel::cli::kExitUsage);
     const bool fields = args.Has("fields");
     const double seconds = zel::cli::NumberOption(args, "seconds", 0.0, 3600, 0);
@@ -114,10 +117,14 @@ int Simulate(const Args& args) {
 const zel::cli::Registration reg(
     "simulate",
     "simulate frames --out FILE --seconds S [--fields] [--gaze-h DEG --gaze-v DEG | "
-    "--virtual-patient FILE | --gaze-script FILE]\n  "
+    "--virtual-patient FILE | --gaze-script FILE]: a replay file of the virtual camera | "
+    "simulate calibration --db PATH --patient U --eye right|left --axis h|v "
+    "[--system goggles|helmet|freefield] [--virtual-patient FILE]: the patient's video "
+    "settings from the virtual camera, then an eye calibration recorded on the virtual "
+    "patient and saved as a .CAB test; prints its levels and factor | "
     "simulate saccades --db PATH --patient U [--sequence NAME] [--samples N | --seconds S] "
-    "[--virtual-patient FILE] [--vertical]: a saccade test of the virtual lab "
-    "saved under the patient",
+    "[--virtual-patient FILE] [--vertical]: a saccade test of the virtual lab saved under the "
+    "patient",
     Simulate);
 
 }  // namespace

@@ -66,5 +66,7 @@ int PatientFileFail(patients::FileStatus status, const std::string& path);
 
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
+// simulate calibration (cmd_simcalibration.cpp).
+int SimulateCalibration(const Args& args);
 
 }  // namespace zel::cli

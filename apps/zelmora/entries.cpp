@@ -41,7 +41,8 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
-    s.entries.Set(CommandOwner::Spontaneous, &spontaneous::ui::SpontaneousCommand);
+    RegisterExamination(s, CommandOwner::Spontaneous,
+                        std::make_unique<spontaneous::ui::SpontaneousUi>());
     s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
     spontaneous::ui::SetPrintServices(&s.printing);
     RegisterExamination(s, CommandOwner::Saccade, std::make_unique<saccade::ui::SaccadeUi>());
@@ -62,6 +63,22 @@ void RegisterCommandEntries(Services& s) {
     s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
     video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
+    examination::ui::EyeCalibrationEntry& calibration = s.eyeCalibration;
+    s.entries.Set(CommandOwner::EyeCalibration,
+                  [&calibration](std::uint32_t w) { calibration.Command(w); });
+    RegisterCommonExaminations(s);
+}
+
+void RegisterCommonExaminations(Services& s) {
+    static const std::pair<CommandOwner, examination::TestType> kExaminations[] = {
+        {CommandOwner::Caloric, examination::TestType::Caloric},
+        {CommandOwner::Spontaneous, examination::TestType::Spontaneous},
+        {CommandOwner::Pendular, examination::TestType::Pendular},
+        {CommandOwner::Saccade, examination::TestType::Saccade},
+        {CommandOwner::Pursuit, examination::TestType::Pursuit}};
+    for (const auto& [owner, type] : kExaminations)
+        if (!s.entries.Has(owner))
+            RegisterExamination(s, owner, std::make_unique<examination::ui::CommonUi>(type));
 }
 
 examination::ui::ExaminationEntry& RegisterExamination(
@@ -92,6 +109,7 @@ void RegisterAutomationVerbs(ui::Automation& automation) {
     patients::ui::AddFileDialogVerb(automation);
     console::ui::AddConsoleVerbs(automation);
     results::ui::AddDataMouseVerbs(automation);
+    stimulation::AddVirtualLabVerbs(automation);
 }
 
 }  // namespace zel::app

@@ -4,6 +4,7 @@
 
 #include "core/commands.h"
 #include "examination/ui/examinationentry.h"
+#include "examination/ui/eyecalibrationentry.h"
 #include "patients/ui/patientmanagement.h"
 #include "patients/ui/workstationhost.h"
 #include "platform/audio.h"
@@ -41,6 +42,8 @@ struct Services {
     std::unique_ptr<platform::AudioPlayer> prompts = ui::CreateAudioPlayer();
     // The entry of each examination registered with RegisterExamination.
     std::vector<std::unique_ptr<examination::ui::ExaminationEntry>> examinations;
+    // The Calibrage menu, its recording and its resolution window.
+    examination::ui::EyeCalibrationEntry eyeCalibration{acquisition};
 };
 
 // The entry of an examination: its life cycle with its windows, recording through the
@@ -51,6 +54,9 @@ examination::ui::ExaminationEntry& RegisterExamination(
 
 // Registers the entry operation and the hooks of every subsystem built into the workstation.
 void RegisterCommandEntries(Services& services);
+// Each examination registered by no line of its own records, saves and opens with the life
+// cycle's common behaviour. Runs last in RegisterCommandEntries.
+void RegisterCommonExaminations(Services& services);
 // Adds the automation verbs of the subsystems (file-dialog, ...).
 void RegisterAutomationVerbs(ui::Automation& automation);
 // Once the main window exists and before the start-up: the print system with its message

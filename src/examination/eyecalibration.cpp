@@ -148,9 +148,8 @@ bool EyeCalibrationRun::Stop(LifecycleHost& host) {
     const std::int32_t n = m_recording.Stored();
     if (n > 0) {
         CalibrationTest& c = *m_test;
-        const video::RecordingStream& s = video::Stream();
-        m_horizontal.assign(s.horizontal.begin(), s.horizontal.begin() + n);
-        m_vertical.assign(s.vertical.begin(), s.vertical.begin() + n);
+        m_horizontal = m_recording.Horizontal();
+        m_vertical = m_recording.Vertical();
         video::VideoSettings v;
         v.eye = c.header.signalFlags & (kRightEye | kLeftEye);
         v.system = c.header.systemType;

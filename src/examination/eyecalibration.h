@@ -2,7 +2,8 @@
 // The eye calibration: a target moved between two positions a known angle apart by a
 // calibration device, the recording of one eye and axis through the life cycle's Recording,
 // the levels of its plateaus (stimulation/calibresolution.h) and the save of the .CAB test.
-// The windows are in ui/eyecalibrationwindows.h; zelmora-cli records the same run headless.
+// The windows are in ui/ (eyecalibrationentry.h, eyecalibrationdialogs.h, resolutionwindow.h);
+// zelmora-cli simulate calibration records the same run headless.
 
 #include "examination/lifecycle.h"
 #include "stimulation/calibresolution.h"

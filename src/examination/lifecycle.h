@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 
 namespace zel::video {
 class AcquisitionHost;
+class RecordingSession;
 struct VideoSettings;
 }  // namespace zel::video
 namespace zel::stimulation {
@@ -155,9 +157,10 @@ void SetHeaderCalibration(TestHeader& h, std::uint32_t eye, std::uint32_t axis, 
 
 // ---- The recording ----
 
-// One recording through the acquisition: the recording thread waits on "ONEMOREFRAME" at
-// time-critical priority and runs the per-field step while the recording runs. The eye
-// calibration and every examination record through it.
+// One recording through the acquisition's recording session (video/session.h): its thread
+// waits on "ONEMOREFRAME" at time-critical priority and runs the per-field step while the
+// recording runs, in lock-step with a fast acquisition. The eye calibration and every
+// examination record through it.
 class Recording : public EventHost {
 public:
     struct Config {
@@ -170,25 +173,34 @@ public:
     };
     using Step = std::function<void()>;
 
-    Recording() = default;
+    Recording();
     ~Recording() override;  // stops a running recording
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 
-    // Sets RecordingInProgress and starts the recording thread; nothing is acquired yet.
+    // Sets RecordingInProgress and gives the per-field step; nothing is acquired yet.
     void StartThread(Step step, const FrameWaitCodes& codes);
-    // Starts the acquisition (after the examination's own start steps).
-    void StartAcquisition(video::AcquisitionHost& host, const Config& config);
+    // Starts the acquisition and the recording thread (after the examination's own start
+    // steps). False without a started board 0: nothing is acquired.
+    bool StartAcquisition(video::AcquisitionHost& host, const Config& config);
     // The record command: the acquisition stores from the current field on.
     void StartStoring();
+    // Headless: true once the acquisition reached its sample limit, false at the deadline.
+    bool WaitSamples(std::chrono::steady_clock::time_point deadline);
     // Clears RecordingInProgress, wakes the thread so that it ends, then stops the acquisition.
     void Stop();
 
     bool Running() const { return m_running.load(); }
-    bool Acquiring() const { return m_acquiring; }
-    // After Stop: the stored samples, in the stream's arrays until FreeSampleArrays.
+    bool Acquiring() const { return m_session != nullptr; }
+    // The stored samples: the stream's index while acquiring, the recording's after Stop.
     std::int32_t Stored() const;
+    // After Stop: the recorded first eye (the stream's arrays stay until FreeSampleArrays).
     TraceArrays Arrays(std::uint32_t eyes) const;
+    const std::vector<std::int16_t>& Horizontal() const { return m_horizontal; }
+    const std::vector<std::int16_t>& Vertical() const { return m_vertical; }
+    // Board 0 at the stop: fields delivered and lost.
+    std::uint64_t FieldsDelivered() const { return m_delivered; }
+    std::uint64_t FieldsLost() const { return m_lost; }
 
     void SetDevice(stimulation::StimulatorDevice* device) { m_device.store(device); }
 
@@ -198,14 +210,15 @@ public:
     std::int32_t ReadTop() override;
 
 private:
-    void Run(Step step, FrameWaitCodes codes);
-
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_storeWanted{false};
-    bool m_acquiring = false;
+    Step m_step;
+    FrameWaitCodes m_codes;
+    std::unique_ptr<video::RecordingSession> m_session;
     std::uint32_t m_system = kGoggles;
+    std::vector<std::int16_t> m_horizontal, m_vertical;
+    std::uint64_t m_delivered = 0, m_lost = 0;
     std::atomic<stimulation::StimulatorDevice*> m_device{nullptr};
-    std::thread m_thread;
 };
 
 // What an examination adds to the cycle. Every hook has the common behaviour as its default,

@@ -9,6 +9,7 @@
 #include "platform/sync.h"
 #include "stimulation/device.h"
 #include "video/acquisition.h"
+#include "video/session.h"
 
 #include <algorithm>
 #include <ctime>
@@ -18,12 +19,12 @@ namespace zel::examination {
 namespace {
 
 constexpr unsigned kFrameWaitMessage = 47;
-// How long the thread sleeps between looks at the published field count.
-constexpr int kWakeMs = 20;
 
 }  // namespace
 
 // ---- Recording ----
+
+Recording::Recording() = default;
 
 Recording::~Recording() {
     Stop();
@@ -31,51 +32,38 @@ Recording::~Recording() {
 
 void Recording::StartThread(Step step, const FrameWaitCodes& codes) {
     if (m_running.load()) return;
+    m_step = std::move(step);
+    m_codes = codes;
     m_running.store(true);
     core::SetMenuFlags(core::RecordingInProgress);
-    m_thread = std::thread([this, step = std::move(step), codes] { Run(step, codes); });
 }
 
-void Recording::Run(Step step, FrameWaitCodes codes) {
-    platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-    const std::shared_ptr<platform::AutoResetEvent> frame =
-        platform::CreateNamedEvent("ONEMOREFRAME");
-    // Without the event the thread cannot follow the fields: reported as a failed wait.
-    if (!frame) {
-        if (*codes.first && core::TestFlag(core::AcquisitionRunning))
-            core::ReportError(codes.severity, kFrameWaitMessage, codes.first);
-        return;
-    }
-    // The fields are told apart by the published count, so that a wake another waiter of the
-    // auto-reset event took is not a field lost; the event only paces the loop. The first
-    // field starts the loop without a step.
-    std::int32_t last = video::PublishedFrame();
-    while (m_running.load() && video::PublishedFrame() == last) frame->Wait(kWakeMs);
-    last = video::PublishedFrame();
-    video::ReleaseFrame(last);
-    while (m_running.load()) {
-        frame->Wait(kWakeMs);
-        if (!m_running.load()) break;
-        const std::int32_t field = video::PublishedFrame();
-        if (field == last) continue;
-        last = field;
+bool Recording::StartAcquisition(video::AcquisitionHost& host, const Config& config) {
+    if (!m_running.load() || m_session) return false;
+    m_system = config.system;
+    video::SessionConfig sc;
+    sc.eyes = config.eyes;
+    sc.system = config.system;
+    sc.samples = config.maxSamples;
+    sc.stopCommand = config.stopCommand;
+    sc.titleSuffix = config.titleSuffix;
+    sc.storeAfterFrame = 0;  // the record command
+    auto session = std::make_unique<video::RecordingSession>(host, sc);
+    session->SetStep([this](const video::SessionFrame&) {
         // A record command given before the acquisition thread's first field was cleared by
         // its start: storing begins at this field then.
         if (m_storeWanted.load() && !video::Stream().recording.load())
             video::Stream().recording.store(1);
-        if (step) step();
-        // At fast pacing the next field waits for this step: the step's stimulator calls and
-        // stamps belong to the field it saw, whatever the load of the machine.
-        video::ReleaseFrame(field);
+        if (m_running.load() && m_step) m_step();
+    });
+    if (!session->Start()) return false;
+    m_session = std::move(session);
+    // Without the frame event the thread cannot follow the fields.
+    if (!platform::CreateNamedEvent("ONEMOREFRAME")) {
+        const char* code = *m_codes.first ? m_codes.first : m_codes.loop;
+        if (*code) core::ReportError(m_codes.severity, kFrameWaitMessage, code);
     }
-}
-
-void Recording::StartAcquisition(video::AcquisitionHost& host, const Config& config) {
-    m_system = config.system;
-    video::AttachFrameFollower();
-    video::StartAcquisition(host, config.eyes, config.system, config.stopCommand, config.maxSamples,
-                            config.titleSuffix);
-    m_acquiring = true;
+    return true;
 }
 
 void Recording::StartStoring() {
@@ -83,34 +71,36 @@ void Recording::StartStoring() {
     video::Stream().recording.store(1);
 }
 
+bool Recording::WaitSamples(std::chrono::steady_clock::time_point deadline) {
+    return m_session && m_session->WaitSamples(deadline);
+}
+
 void Recording::Stop() {
-    if (m_running.exchange(false)) {
-        core::ClearMenuFlags(core::RecordingInProgress);
-        // The acquisition no longer waits for a thread that is ending.
-        video::DetachFrameFollower();
-        // The flag is cleared first, so the woken thread cannot wait again.
-        if (auto frame = platform::CreateNamedEvent("ONEMOREFRAME")) frame->Set();
-    }
-    if (m_thread.joinable()) m_thread.join();
-    if (m_acquiring) {
-        video::StopAcquisition(m_system);
-        m_acquiring = false;
-    }
+    // The flag is cleared first, so the woken thread cannot wait again.
+    if (m_running.exchange(false)) core::ClearMenuFlags(core::RecordingInProgress);
+    if (!m_session) return;
+    m_session->Stop();
+    m_horizontal = m_session->Horizontal();
+    m_vertical = m_session->Vertical();
+    m_delivered = m_session->BoardAtStop().delivered;
+    m_lost = m_session->BoardAtStop().lost;
+    m_session.reset();
 }
 
 std::int32_t Recording::Stored() const {
-    const video::RecordingStream& s = video::Stream();
-    return std::clamp<std::int32_t>(s.sampleIndex.load(), 0,
-                                    static_cast<std::int32_t>(s.horizontal.size()));
+    if (m_session) {
+        const video::RecordingStream& s = video::Stream();
+        return std::clamp<std::int32_t>(s.sampleIndex.load(), 0, s.capacity.load());
+    }
+    return static_cast<std::int32_t>(m_horizontal.size());
 }
 
 TraceArrays Recording::Arrays(std::uint32_t) const {
-    const video::RecordingStream& s = video::Stream();
     TraceArrays a;
-    a.firstH = s.horizontal.data();
-    a.firstV = s.vertical.data();
+    a.firstH = m_horizontal.data();
+    a.firstV = m_vertical.data();
     // The stream tracks one eye: the second eye's arrays of a two-eye test stay zero.
-    a.available = static_cast<std::size_t>(Stored());
+    a.available = m_horizontal.size();
     return a;
 }
 

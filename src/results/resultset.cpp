@@ -31,27 +31,29 @@ std::string ZoneExtension(const examination::TestDescriptor& test, Signal s) {
 }
 
 bool LoadResultSet(ResultSet& set) {
-    if (!set.test) return false;
+    examination::TestDescriptor* test = set.FirstTest();
+    if (!test) return false;
     const std::optional<Signal> s = AnalysedSignal(set.signalFlags);
     if (!s) return false;
     examination::TraceData trace;
-    if (!examination::LoadTrace(*set.test, trace)) return false;
+    if (!examination::LoadTrace(*test, trace)) return false;
     set.signal = examination::SamplesOf(trace, *s);
     set.sampleCount = static_cast<int>(set.signal.size());
     set.slotPrefix = SlotPrefix(set.slot);
-    set.label = ResultLabel(set.slot, set.test->header);
-    examination::ReadZoneFile(set.zones, set.test->location, ZoneExtension(*set.test, *s),
-                              set.test->header.SuffixChar());
-    set.factor = examination::CalibrationFactorOf(set.test->header, *s);
+    set.label = ResultLabel(set.slot, test->header);
+    examination::ReadZoneFile(set.zones, test->location, ZoneExtension(*test, *s),
+                              test->header.SuffixChar());
+    set.factor = examination::CalibrationFactorOf(test->header, *s);
     return true;
 }
 
 bool SaveResultZones(ResultSet& set) {
-    if (set.printOnly || !set.test) return false;
+    examination::TestDescriptor* test = set.FirstTest();
+    if (set.printOnly || !test) return false;
     const std::optional<Signal> s = AnalysedSignal(set.signalFlags);
     if (!s) return false;
-    return examination::WriteZoneFile(set.zones, set.test->location, ZoneExtension(*set.test, *s),
-                                      set.test->header.SuffixChar());
+    return examination::WriteZoneFile(set.zones, test->location, ZoneExtension(*test, *s),
+                                      test->header.SuffixChar());
 }
 
 }  // namespace zel::results

@@ -3,6 +3,7 @@
 // compute zones the operator drags on it. Each examination derives its own record from it.
 
 #include "examination/eventlist.h"
+#include "examination/lifecycle.h"
 #include "examination/testdescriptor.h"
 #include "examination/testfiles.h"
 #include "examination/zonelist.h"
@@ -15,16 +16,21 @@
 
 namespace zel::results {
 
-inline constexpr int kSlotCount = 5;
+inline constexpr int kSlotCount = examination::kResultSlotCount;
 
-struct ResultSet {
-    virtual ~ResultSet() = default;
+// The analysis the life cycle puts in a result slot (slot, print-only flag: no window, class,
+// menu or file; signal of interest: one eye bit and one axis bit; the opened tests).
+struct ResultSet : examination::Analysis {
+    // The opened test (the first one of the caloric tests opened together), or null.
+    examination::TestDescriptor* FirstTest() const {
+        return tests.empty() ? nullptr : tests.front().get();
+    }
+    void SetTest(std::unique_ptr<examination::TestDescriptor> t) {
+        tests.clear();
+        tests.push_back(std::move(t));
+    }
 
-    examination::ZoneList zones;  // kept at the trace window's time zoom
-    int slot = 0;
-    bool printOnly = false;         // opened for one print job: no window, class, menu or file
-    std::uint32_t signalFlags = 0;  // the signal of interest: one eye bit and one axis bit
-    std::unique_ptr<examination::TestDescriptor> test;
+    examination::ZoneList zones;       // kept at the trace window's time zoom
     std::vector<std::int16_t> signal;  // the analysed signal, tracker units
     int sampleCount = 0;
     int signalRange = 3000;

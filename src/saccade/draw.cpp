@@ -305,7 +305,7 @@ void DrawMainSequencePlot(DeviceContext& dc, const SaccadeAnalysis& an, float fa
 namespace {
 
 std::string Description(const SaccadeResults& r) {
-    return r.test ? display::DescribeTest(r.test->header) : std::string();
+    return r.FirstTest() ? display::DescribeTest(r.FirstTest()->header) : std::string();
 }
 
 std::string Summary(const SaccadeResults& r) {

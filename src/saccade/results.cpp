@@ -17,10 +17,10 @@ SaccadeTolerances& CurrentSaccadeTolerances() {
 bool LoadSaccadeJumps(SaccadeResults& r) {
     examination::EventList list;
     r.jumps.clear();
-    if (!r.test) return false;
-    const bool read = examination::ReadEventFile(list, r.test->location,
-                                                 r.test->Extension(examination::FileKind::Events),
-                                                 r.test->header.SuffixChar());
+    const examination::TestDescriptor* t = r.FirstTest();
+    if (!t) return false;
+    const bool read = examination::ReadEventFile(
+        list, t->location, t->Extension(examination::FileKind::Events), t->header.SuffixChar());
     r.jumps = TargetJumps(list.Events());
     return read;
 }

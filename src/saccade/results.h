@@ -22,7 +22,7 @@ struct SaccadeResults : results::ResultSet {
     std::int32_t velocityScale = 7000;  // the velocity plot's height, tenths of degree/s
 
     examination::SaccadeTest* Test() const {
-        return static_cast<examination::SaccadeTest*>(test.get());
+        return dynamic_cast<examination::SaccadeTest*>(FirstTest());
     }
     SaccadeInput Input() const {
         return {signal.data(), static_cast<std::int32_t>(signal.size()), factor, jumps};

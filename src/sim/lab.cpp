@@ -4,8 +4,11 @@ namespace zel::sim {
 
 EyeState VirtualLab::EyeAt(double t) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (t > m_now) m_now = t;
-    return m_gaze->EyeAt(t);
+    // Two boards' fields interleave a field apart; a restart is a jump back of seconds.
+    if (t + m_offset < m_now - 1.0) m_offset = m_now - t;
+    const double lab = t + m_offset;
+    if (lab > m_now) m_now = lab;
+    return m_gaze->EyeAt(lab);
 }
 
 double VirtualLab::Now() const {
@@ -27,6 +30,7 @@ void VirtualLab::Reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_gaze = std::make_shared<FixedGaze>();
     m_now = 0.0;
+    m_offset = 0.0;
 }
 
 VirtualLab& Lab() {

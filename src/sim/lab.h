@@ -36,7 +36,9 @@ private:
 
 class VirtualLab {
 public:
-    // The eye at time t; also advances the lab's clock to t.
+    // The eye at time t of the camera; also advances the lab's clock to it. A camera started
+    // again counts its fields from 0: a time more than a second behind the clock continues
+    // the lab's time from where it was, so that the patient goes on moving.
     EyeState EyeAt(double t);
     // Time of the last field asked for (the lab's "now" for the stimulator side).
     double Now() const;
@@ -51,6 +53,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<GazeSource> m_gaze = std::make_shared<FixedGaze>();
     double m_now = 0.0;
+    double m_offset = 0.0;  // lab time - camera time since the camera last started again
 };
 
 VirtualLab& Lab();

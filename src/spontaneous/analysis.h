@@ -31,7 +31,7 @@ struct SpontaneousResults : results::ResultSet {
     DirectionResult right, left;
 
     examination::SpontaneousTest* Test() const {
-        return static_cast<examination::SpontaneousTest*>(test.get());
+        return dynamic_cast<examination::SpontaneousTest*>(FirstTest());
     }
     const DirectionResult& Of(Direction d) const { return d == Direction::Right ? right : left; }
 };

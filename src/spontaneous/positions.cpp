@@ -2,8 +2,10 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "examination/lifecycle.h"
 
 #include <cctype>
+#include <optional>
 
 namespace zel::spontaneous {
 
@@ -74,9 +76,11 @@ void ApplySpontaneousDefaults(examination::SpontaneousTest& test, const std::str
     const std::string cfg = ConfigFile(path, "zelmora.cfg");
     const std::string device =
         core::ReadStringKey("SPONTANEOUS", "default_calibration", "device_0", 59, cfg);
-    for (int i = 0; i < 4; ++i)
-        if (core::EqualsNoCase(device, "device_" + std::to_string(i)))
-            test.calibrationDevice = i + 1;
+    // Here the device name is compared without regard to case.
+    std::string lower = device;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const std::optional<int> d = examination::ParseDefaultDevice(lower))
+        test.calibrationDevice = *d;
     std::string position = core::ReadStringKey("SPONTANEOUS", "default_position", core::kAbsent,
                                                kDefaultPositionChars, cfg);
     if (position == core::kAbsent) {

@@ -26,7 +26,7 @@ void Row(display::DeviceContext& dc, int row, const char* name, float right, flo
 }
 
 std::string Description(const SpontaneousResults& r) {
-    return r.test ? display::DescribeTest(r.test->header) : std::string();
+    return r.FirstTest() ? display::DescribeTest(r.FirstTest()->header) : std::string();
 }
 
 std::string Summary(const SpontaneousResults& r) {

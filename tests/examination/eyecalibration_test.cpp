@@ -35,27 +35,10 @@ protected:
                     "device_title_1=Autre\ndef_amp_1=20.0\ndef_per_1=4\n"
                     "[DEVICEDLL]\ndir=" +
                         zel::testing::BinaryDir() + "/plugins\n");
-        core::ResetAppState();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        video::ResetStream();
-        video::ResetTrackerState();
-        platform::ResetNamedEvents();
-        sim::Lab().Reset();
-        sim::Control().Reset();
-        // The virtual camera is the "simulated" source the applications register.
-        video::ResetFrameSources();
-        sim::RegisterSimulatedSource();
-        video::StartGrabberBoards();
+        testing::RecordingStateUp();
     }
     void TearDown() override {
-        video::StopGrabberBoards();
-        video::ResetFrameSources();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        sim::Lab().Reset();
-        sim::Control().Reset();
-        core::ResetAppState();
+        testing::RecordingStateDown();
         ExaminationTest::TearDown();
     }
     std::unique_ptr<EyeCalibrationRun> Run(std::uint32_t eye, std::uint32_t axis,

@@ -13,6 +13,31 @@
 
 namespace zel::examination::testing {
 
+// Clean grabber, stream, tracker, lab and events, the virtual camera as the simulated source and
+// the boards started; RecordingStateDown undoes it.
+inline void RecordingStateUp() {
+    core::ResetAppState();
+    video::ResetDominoLibrary();
+    video::ResetGrabber();
+    video::ResetStream();
+    video::ResetTrackerState();
+    platform::ResetNamedEvents();
+    sim::Lab().Reset();
+    sim::Control().Reset();
+    video::ResetFrameSources();
+    sim::RegisterSimulatedSource();
+    video::StartGrabberBoards();
+}
+inline void RecordingStateDown() {
+    video::StopGrabberBoards();
+    video::ResetFrameSources();
+    video::ResetDominoLibrary();
+    video::ResetGrabber();
+    sim::Lab().Reset();
+    sim::Control().Reset();
+    core::ResetAppState();
+}
+
 // The virtual camera's box for every eye; what the cycle shows and posts is kept.
 class HeadlessHost : public LifecycleHost, public zel::testing::SimulatedEyeHost {
 public:

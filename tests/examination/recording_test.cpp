@@ -8,7 +8,6 @@
 #include "core/commandids.h"
 #include "examination/lifecycle.h"
 #include "examination/zonefile.h"
-#include "sim/simulatedsource.h"
 #include "video/acquisition.h"
 #include "video/grabber.h"
 #include "video/sources.h"
@@ -25,22 +24,10 @@ protected:
         m_dir.Write("zelmora.cfg",
                     "[SYSTEM]\nsizebufferinpoint=120\nglasses=on\n[GRABBER]\npacing=fast\n"
                     "fastsleep=0\n[SPOT]\nglasses=off\n");
-        core::ResetAppState();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        video::ResetStream();
-        platform::ResetNamedEvents();
-        // The virtual camera is the "simulated" source the applications register.
-        video::ResetFrameSources();
-        sim::RegisterSimulatedSource();
-        video::StartGrabberBoards();
+        testing::RecordingStateUp();
     }
     void TearDown() override {
-        video::StopGrabberBoards();
-        video::ResetFrameSources();
-        video::ResetDominoLibrary();
-        video::ResetGrabber();
-        core::ResetAppState();
+        testing::RecordingStateDown();
         ExaminationTest::TearDown();
     }
     std::unique_ptr<ExaminationRun> Run(const ExaminationHooks& hooks, std::uint32_t flags) {

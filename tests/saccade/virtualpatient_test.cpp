@@ -55,7 +55,7 @@ protected:
         EXPECT_EQ(examination::FindTestBySuffix(*test, out.suffix),
                   examination::TestFileStatus::Ok);
         r->signalFlags = examination::kRightEye | examination::kHorizontal;
-        r->test = std::move(test);
+        r->SetTest(std::move(test));
         EXPECT_TRUE(OpenSaccadeResults(*r));
         return r;
     }

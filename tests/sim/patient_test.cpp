@@ -1,6 +1,8 @@
 // The virtual patient alone, sampled like the camera does: one sample per 20 ms field.
 #include "sim/patient.h"
 
+#include "sim/lab.h"
+
 #include "common/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,23 @@ TEST(PatientSpontaneous, SlowPhaseVelocityPerHeadPosition) {
     EXPECT_NEAR(WindowSpv(p, 12.0, 1)[0], -6.0, 0.4);
     lab.SetHeadPosition("Assis");
     EXPECT_NEAR(WindowSpv(p, 23.0, 1)[0], 3.0, 0.3);
+}
+
+// A second recording starts its camera's fields at 0 again: the lab's clock and the patient
+// go on, and so does the nystagmus.
+TEST(PatientSpontaneous, ASecondAcquisitionFromFieldZeroKeepsTheNystagmus) {
+    LabControl control;
+    PatientParameters pp = Quiet();
+    pp.spontaneousSpv = 8.0;
+    Lab().Reset();
+    Lab().SetGazeSource(std::make_shared<VirtualPatient>(pp, control));
+    for (int run = 0; run < 2; ++run) {
+        std::vector<double> x;
+        for (int k = 0; k <= 500; ++k) x.push_back(Lab().EyeAt(k * kField).horizontalDeg);
+        EXPECT_NEAR(Median(Velocity(x)), 8.0, 0.5) << "acquisition " << run;
+    }
+    EXPECT_NEAR(Lab().Now(), 2 * 500 * kField, 0.1);
+    Lab().Reset();
 }
 
 TEST(PatientVor, ChairSlowPhasesWithGainAsymmetryAndFastPhases) {

@@ -51,8 +51,9 @@ protected:
     // A result set opened on a stored test as the workstation opens it, analysed.
     std::unique_ptr<SpontaneousResults> Open(char suffix, std::uint32_t signal = 0) {
         auto r = std::make_unique<SpontaneousResults>();
-        r->test = Find(suffix);
-        r->signalFlags = signal ? signal : r->test->header.signalFlags;
+        r->slot = 0;
+        r->SetTest(Find(suffix));
+        r->signalFlags = signal ? signal : r->Test()->header.signalFlags;
         EXPECT_TRUE(results::LoadResultSet(*r));
         AnalyseSpontaneous(*r, nystagmus::ToleranceSettings{});
         return r;

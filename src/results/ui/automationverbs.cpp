@@ -1,5 +1,6 @@
 #include "results/ui/automationverbs.h"
 
+#include "core/appstate.h"
 #include "results/ui/tracewindow.h"
 #include "ui/automation.h"
 
@@ -98,6 +99,9 @@ void AddDataMouseVerbs(zel::ui::Automation& automation) {
     automation.AddVerb("data-drag", Verb("data-drag", Action::Drag));
     automation.AddVerb("data-release", Verb("data-release", Action::Release));
     automation.AddVerb("data-ctrl-click", Verb("data-ctrl-click", Action::CtrlClick));
+    automation.AddVerb("wait-recorded", [](const QStringList&, std::string*) {
+        return !core::AnyFlag(core::RecordingInProgress | core::AcquisitionRunning);
+    });
 }
 
 }  // namespace zel::results::ui

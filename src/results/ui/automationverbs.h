@@ -7,6 +7,8 @@
 //   data-ctrl-click TITLE X Y   a click with the control key held
 // TITLE is the window's exact title (everything before the two numbers); the position is
 // mapped through the window's zooms and scroll positions. A press outside the plot fails.
+// And, so that a script opens what it has just recorded:
+//   wait-recorded               waits until no recording is in progress (stopped and saved)
 
 namespace zel::ui {
 class Automation;

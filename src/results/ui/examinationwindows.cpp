@@ -19,9 +19,9 @@ void ExaminationWindows::Opened(const ResultSet& set) {
     shell::ResultCounter('+');
     if (set.printOnly) return;
     if (zel::ui::MenuBar* menu = shell::MainMenu();
-        menu && set.test && set.slot >= 0 && set.slot < kSlotCount)
+        menu && set.FirstTest() && set.slot >= 0 && set.slot < kSlotCount)
         menu->AppendItem(m_spec.menuPosition,
-                         SlotPrefix(set.slot) + display::DescribeTest(set.test->header),
+                         SlotPrefix(set.slot) + display::DescribeTest(set.FirstTest()->header),
                          static_cast<int>(m_spec.slotCommands[set.slot]));
     if (++m_open == 1)
         for (const std::string& c : m_spec.classes) zel::ui::WindowClasses().Register(c);

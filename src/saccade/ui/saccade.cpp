@@ -11,17 +11,14 @@
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
 
-#include <array>
-
 namespace zel::saccade::ui {
 
 namespace {
 
 const printing::PrintServices* g_printing = nullptr;
 
-std::array<std::unique_ptr<SaccadeResultSet>, results::kSlotCount>& Sets() {
-    static std::array<std::unique_ptr<SaccadeResultSet>, results::kSlotCount> sets;
-    return sets;
+examination::ResultSlots& TheSlots() {
+    return examination::SlotsOf(examination::TestType::Saccade);
 }
 
 const printing::PrintServices& Services() {
@@ -44,7 +41,7 @@ template <class W, class... A>
 void Create(SaccadeResultSet& r, QPointer<W>& held, const char* cls, const char* title,
             results::ui::WindowKind kind, A&&... args) {
     if (held || r.printOnly) return;
-    examination::SlotsOf(examination::TestType::Saccade).SetCurrent(r.slot);
+    TheSlots().SetCurrent(r.slot);
     auto* w = new W(r, std::forward<A>(args)...);
     held = w;
     Windows().CreateWindow(r, cls, title, kind, w);
@@ -66,7 +63,7 @@ results::ui::ExaminationWindows& Windows() {
 }
 
 SaccadeResultSet* ResultInSlot(int slot) {
-    return ValidSlot(slot) ? Sets()[static_cast<std::size_t>(slot)].get() : nullptr;
+    return ValidSlot(slot) ? TheSlots().As<SaccadeResultSet>(slot) : nullptr;
 }
 
 void CreateTraceWindow(SaccadeResultSet& r) {
@@ -104,49 +101,54 @@ void Invalidate(SaccadeResultSet& r) {
         if (w) w->update();
 }
 
-SaccadeResultSet* OpenSaccade(std::unique_ptr<examination::SaccadeTest> test, int slot,
-                              std::uint32_t signalFlags, bool printOnly) {
-    if (!test || !ValidSlot(slot) || ResultInSlot(slot)) return nullptr;
-    auto r = std::make_unique<SaccadeResultSet>();
-    r->slot = slot;
-    r->printOnly = printOnly;
-    r->signalFlags = signalFlags;
-    r->test = std::move(test);
-    Windows().Opened(*r);
-    if (!OpenSaccadeResults(*r)) {
+bool OpenSaccade(SaccadeResultSet& r) {
+    Windows().Opened(r);
+    if (!OpenSaccadeResults(r)) {
         core::ReportError(4, 76, "SAC.OPE.REA.000");
-        Windows().Closed(*r);
-        return nullptr;
+        Windows().Closed(r);
+        TheSlots().Release(r.slot);
+        return false;
     }
-    SaccadeResultSet* out = r.get();
-    Sets()[static_cast<std::size_t>(slot)] = std::move(r);
-    if (!printOnly) {
-        CreateTraceWindow(*out);
-        CreateReportWindow(*out);
-        CreateCalcWindow(*out);
-        CreatePlotWindow(*out, PlotKind::Velocity);
-        CreatePlotWindow(*out, PlotKind::Latency);
-        CreatePlotWindow(*out, PlotKind::Precision);
+    TheSlots().SetCurrent(r.slot);
+    if (!r.printOnly) {
+        CreateTraceWindow(r);
+        CreateReportWindow(r);
+        CreateCalcWindow(r);
+        CreatePlotWindow(r, PlotKind::Velocity);
+        CreatePlotWindow(r, PlotKind::Latency);
+        CreatePlotWindow(r, PlotKind::Precision);
         results::ui::ExaminationWindows::TileWindows();
     }
-    return out;
+    return true;
+}
+
+SaccadeResultSet* OpenSaccade(std::unique_ptr<examination::SaccadeTest> test,
+                              std::uint32_t signalFlags, bool printOnly) {
+    const int slot = TheSlots().FindFree();
+    if (!test || slot < 0) return nullptr;
+    auto set = std::make_unique<SaccadeResultSet>();
+    set->printOnly = printOnly;
+    set->signalFlags = signalFlags;
+    set->SetTest(std::move(test));
+    auto& r = static_cast<SaccadeResultSet&>(TheSlots().Occupy(slot, std::move(set)));
+    return OpenSaccade(r) ? &r : nullptr;
 }
 
 void CloseSaccade(int slot) {
-    if (!ValidSlot(slot) || !Sets()[static_cast<std::size_t>(slot)]) return;
-    std::unique_ptr<SaccadeResultSet> r = std::move(Sets()[static_cast<std::size_t>(slot)]);
-    Windows().Closed(*r);
-    if (!r->printOnly) {
+    if (!ResultInSlot(slot)) return;
+    std::unique_ptr<examination::Analysis> held = TheSlots().Release(slot);
+    auto& r = static_cast<SaccadeResultSet&>(*held);
+    Windows().Closed(r);
+    if (!r.printOnly) {
         // The windows refer to the record: they go before it.
         for (QWidget* w :
-             {static_cast<QWidget*>(r->trace.data()), static_cast<QWidget*>(r->calc.data()),
-              static_cast<QWidget*>(r->report.data()), static_cast<QWidget*>(r->velocity.data()),
-              static_cast<QWidget*>(r->latency.data()), static_cast<QWidget*>(r->precision.data()),
-              static_cast<QWidget*>(r->mainSequence.data())})
+             {static_cast<QWidget*>(r.trace.data()), static_cast<QWidget*>(r.calc.data()),
+              static_cast<QWidget*>(r.report.data()), static_cast<QWidget*>(r.velocity.data()),
+              static_cast<QWidget*>(r.latency.data()), static_cast<QWidget*>(r.precision.data()),
+              static_cast<QWidget*>(r.mainSequence.data())})
             results::ui::CloseChildOf(w);
-        results::SaveResultZones(*r);
+        results::SaveResultZones(r);
     }
-    examination::SlotsOf(examination::TestType::Saccade).Release(slot);
 }
 
 void CloseAllSaccades() {
@@ -156,7 +158,7 @@ void CloseAllSaccades() {
 void RunResultsDialog(int slot) {
     SaccadeResultSet* r = ResultInSlot(slot);
     if (!r) return;
-    examination::SlotsOf(examination::TestType::Saccade).SetCurrent(slot);
+    TheSlots().SetCurrent(slot);
     SaccadeResultsDialog dialog(*r, shell::MainWindowWidget());
     dialog.Exec();
 }
@@ -185,15 +187,12 @@ void SaccadeUi::ParameterDialog(examination::TestDescriptor& d, QWidget* owner) 
     }
 }
 
+std::unique_ptr<examination::Analysis> SaccadeUi::CreateAnalysis() const {
+    return std::make_unique<SaccadeResultSet>();
+}
+
 void SaccadeUi::OpenAnalysis(examination::Analysis& a) {
-    if (a.tests.empty()) return;
-    std::unique_ptr<examination::TestDescriptor> t = std::move(a.tests.front());
-    auto* raw = dynamic_cast<examination::SaccadeTest*>(t.get());
-    if (!raw) return;
-    t.release();
-    std::unique_ptr<examination::SaccadeTest> test(raw);
-    if (!OpenSaccade(std::move(test), a.slot, a.signalFlags, a.printOnly))
-        examination::SlotsOf(examination::TestType::Saccade).Release(a.slot);
+    if (auto* r = dynamic_cast<SaccadeResultSet*>(&a)) OpenSaccade(*r);
 }
 
 void SaccadeUi::ResultDialog(examination::Analysis& a, QWidget*) {

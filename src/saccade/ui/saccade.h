@@ -38,10 +38,12 @@ results::ui::ExaminationWindows& Windows();
 
 SaccadeResultSet* ResultInSlot(int slot);
 
-// Opens a stored test into a slot of the life cycle: the signal of interest, the zones, the
-// analysis and, unless print-only, the six windows in their order, then tiles. Null when the
-// trace cannot be read (reported).
-SaccadeResultSet* OpenSaccade(std::unique_ptr<examination::SaccadeTest> test, int slot,
+// A result set in its slot of the life cycle (slot, signal of interest and test set): the
+// zones, the analysis and, unless print-only, the six windows in their order, then tiles.
+// False (reported, slot freed) when the trace cannot be read.
+bool OpenSaccade(SaccadeResultSet& r);
+// A stored test into the first free slot; null when none is free or it cannot be read.
+SaccadeResultSet* OpenSaccade(std::unique_ptr<examination::SaccadeTest> test,
                               std::uint32_t signalFlags, bool printOnly = false);
 // Closes a slot's result set (windows, classes, zone file) and frees the slot.
 void CloseSaccade(int slot);
@@ -69,6 +71,7 @@ class SaccadeUi : public examination::ui::ExaminationUi {
 public:
     const examination::ExaminationHooks& Hooks() const override { return m_hooks; }
     void ParameterDialog(examination::TestDescriptor& d, QWidget* owner) override;
+    std::unique_ptr<examination::Analysis> CreateAnalysis() const override;
     void OpenAnalysis(examination::Analysis& analysis) override;
     void ResultDialog(examination::Analysis& analysis, QWidget* owner) override;
 

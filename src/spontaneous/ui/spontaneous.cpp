@@ -7,11 +7,10 @@
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "spontaneous/report.h"
+#include "spontaneous/ui/positiondialog.h"
 #include "spontaneous/ui/resources.h"
 #include "spontaneous/ui/resultsdialog.h"
 #include "spontaneous/ui/windows.h"
-
-#include <array>
 
 namespace zel::spontaneous::ui {
 
@@ -19,14 +18,8 @@ namespace {
 
 const printing::PrintServices* g_printing = nullptr;
 
-// The examination's five slots until the life cycle's table takes them over.
-struct Slots {
-    std::array<std::unique_ptr<SpontaneousResultSet>, results::kSlotCount> sets;
-    int current = 0;
-};
-Slots& TheSlots() {
-    static Slots s;
-    return s;
+examination::ResultSlots& TheSlots() {
+    return examination::SlotsOf(examination::TestType::Spontaneous);
 }
 
 void PrintJob(const std::function<void(printing::PrintPage&)>& print) {
@@ -59,26 +52,12 @@ results::ui::ExaminationWindows& Windows() {
 
 SpontaneousResultSet* ResultInSlot(int slot) {
     if (slot < 0 || slot >= results::kSlotCount) return nullptr;
-    return TheSlots().sets[static_cast<std::size_t>(slot)].get();
-}
-
-int CurrentSlot() {
-    return TheSlots().current;
-}
-
-void SetCurrentSlot(int slot) {
-    if (slot >= 0 && slot < results::kSlotCount) TheSlots().current = slot;
-}
-
-int FirstFreeSlot() {
-    for (int k = 0; k < results::kSlotCount; ++k)
-        if (!ResultInSlot(k)) return k;
-    return -1;
+    return TheSlots().As<SpontaneousResultSet>(slot);
 }
 
 void CreateTraceWindow(SpontaneousResultSet& r) {
     if (r.trace || r.printOnly) return;
-    SetCurrentSlot(r.slot);
+    TheSlots().SetCurrent(r.slot);
     auto* w = new NystSpontWindow(r);
     r.trace = w;
     Windows().CreateWindow(r, kTraceClass, kTraceTitle, results::ui::WindowKind::Trace, w);
@@ -86,7 +65,7 @@ void CreateTraceWindow(SpontaneousResultSet& r) {
 
 void CreateReportWindow(SpontaneousResultSet& r) {
     if (r.report || r.printOnly) return;
-    SetCurrentSlot(r.slot);
+    TheSlots().SetCurrent(r.slot);
     auto* w = new ReportSpontWindow(r);
     r.report = w;
     Windows().CreateWindow(r, kReportClass, kReportTitle, results::ui::WindowKind::Report, w);
@@ -102,49 +81,51 @@ void Recompute(SpontaneousResultSet& r) {
     Invalidate(r);
 }
 
-SpontaneousResultSet* OpenSpontaneous(std::unique_ptr<examination::SpontaneousTest> test, int slot,
-                                      std::uint32_t signalFlags, bool printOnly) {
-    if (!test || slot < 0 || slot >= results::kSlotCount || ResultInSlot(slot)) return nullptr;
-    auto r = std::make_unique<SpontaneousResultSet>();
-    r->slot = slot;
-    r->printOnly = printOnly;
-    r->signalFlags = signalFlags;
-    r->test = std::move(test);
-    Windows().Opened(*r);
-    if (!results::LoadResultSet(*r)) {
+bool OpenSpontaneous(SpontaneousResultSet& r) {
+    Windows().Opened(r);
+    if (!results::LoadResultSet(r)) {
         core::ReportError(4, 76, "SPO.OPE.REA.000");
-        Windows().Closed(*r);
-        return nullptr;
+        Windows().Closed(r);
+        TheSlots().Release(r.slot);
+        return false;
     }
     nystagmus::LoadToleranceSettings(nystagmus::CurrentToleranceSettings());
-    AnalyseSpontaneous(*r, nystagmus::CurrentToleranceSettings());
-    SpontaneousResultSet* out = r.get();
-    TheSlots().sets[static_cast<std::size_t>(slot)] = std::move(r);
-    SetCurrentSlot(slot);
-    if (!printOnly) {
-        CreateTraceWindow(*out);
-        CreateReportWindow(*out);
+    AnalyseSpontaneous(r, nystagmus::CurrentToleranceSettings());
+    TheSlots().SetCurrent(r.slot);
+    if (!r.printOnly) {
+        CreateTraceWindow(r);
+        CreateReportWindow(r);
         results::ui::ExaminationWindows::TileWindows();
     }
-    return out;
+    return true;
+}
+
+SpontaneousResultSet* OpenSpontaneous(std::unique_ptr<examination::SpontaneousTest> test,
+                                      std::uint32_t signalFlags, bool printOnly) {
+    const int slot = TheSlots().FindFree();
+    if (!test || slot < 0) return nullptr;
+    auto set = std::make_unique<SpontaneousResultSet>();
+    set->printOnly = printOnly;
+    set->signalFlags = signalFlags;
+    set->SetTest(std::move(test));
+    auto& r = static_cast<SpontaneousResultSet&>(TheSlots().Occupy(slot, std::move(set)));
+    return OpenSpontaneous(r) ? &r : nullptr;
 }
 
 void CloseSpontaneous(int slot) {
-    std::unique_ptr<SpontaneousResultSet>& held =
-        TheSlots()
-            .sets[static_cast<std::size_t>(slot < 0 || slot >= results::kSlotCount ? 0 : slot)];
-    if (slot < 0 || slot >= results::kSlotCount || !held) return;
-    std::unique_ptr<SpontaneousResultSet> r = std::move(held);
-    Windows().Closed(*r);
-    if (!r->printOnly) {
+    if (!ResultInSlot(slot)) return;
+    std::unique_ptr<examination::Analysis> held = TheSlots().Release(slot);
+    auto& r = static_cast<SpontaneousResultSet&>(*held);
+    Windows().Closed(r);
+    if (!r.printOnly) {
         // The windows refer to the record: they go before it, whole child windows included.
         for (QWidget* w :
-             {static_cast<QWidget*>(r->trace.data()), static_cast<QWidget*>(r->report.data())}) {
+             {static_cast<QWidget*>(r.trace.data()), static_cast<QWidget*>(r.report.data())}) {
             if (!w) continue;
             QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
             delete frame;
         }
-        results::SaveResultZones(*r);
+        results::SaveResultZones(r);
     }
 }
 
@@ -155,7 +136,7 @@ void CloseAllSpontaneous() {
 void RunResultsDialog(int slot) {
     SpontaneousResultSet* r = ResultInSlot(slot);
     if (!r) return;
-    SetCurrentSlot(slot);
+    TheSlots().SetCurrent(slot);
     SpontaneousResultsDialog dialog(*r, shell::MainWindowWidget());
     dialog.Exec();
 }
@@ -173,9 +154,21 @@ void PrintSelectionJob(const SpontaneousResultSet& r) {
     PrintJob([&r, &choice](printing::PrintPage& page) { PrintSpontaneous(page, r, choice); });
 }
 
-void SpontaneousCommand(std::uint32_t word) {
-    const int slot = Windows().SlotOfCommand(word);
-    if (slot >= 0) RunResultsDialog(slot);
+void SpontaneousUi::ParameterDialog(examination::TestDescriptor& d, QWidget* owner) {
+    if (auto* t = dynamic_cast<examination::SpontaneousTest*>(&d))
+        RunPositionDialog(owner, t->block);
+}
+
+std::unique_ptr<examination::Analysis> SpontaneousUi::CreateAnalysis() const {
+    return std::make_unique<SpontaneousResultSet>();
+}
+
+void SpontaneousUi::OpenAnalysis(examination::Analysis& analysis) {
+    if (auto* r = dynamic_cast<SpontaneousResultSet*>(&analysis)) OpenSpontaneous(*r);
+}
+
+void SpontaneousUi::ResultDialog(examination::Analysis& analysis, QWidget*) {
+    RunResultsDialog(analysis.slot);
 }
 
 }  // namespace zel::spontaneous::ui
