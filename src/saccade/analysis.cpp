@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace zel::saccade {
 
@@ -15,6 +16,8 @@ constexpr std::int64_t kWindowEnd = 56;
 constexpr int kWindowMax = static_cast<int>(kWindowEnd - kWindowDelay);
 // The onset lies within this many samples before the peak.
 constexpr int kOnsetReach = 9;
+// Fields either side of a lost pupil that a blink disturbs.
+constexpr std::int32_t kBlinkMargin = 5;
 // Quiet runs are searched this many samples beyond the plateau.
 constexpr int kQuietSlack = 12;
 
@@ -35,6 +38,15 @@ std::int32_t Level(const std::int16_t* s, std::int64_t first, int count) {
     std::int32_t sum = 0;
     for (int i = 0; i < count; ++i) sum += s[first + i];
     return sum / count;
+}
+
+// A jump of one sample with the eye still on both sides: the tracker held the last position
+// while the pupil was hidden (a blink) and caught up at once. No saccade is that short at 50
+// fields a second; limit: the velocity from which it counts (a tenth of the artefact limit).
+bool IsolatedJump(const std::int16_t* s, std::int32_t n, std::int32_t j, std::int32_t limit) {
+    const std::int32_t v = Velocity(s, n, j);
+    if (limit <= 0 || v < limit / 10) return false;
+    return Velocity(s, n, j - 1) * 8 < v && Velocity(s, n, j + 1) * 8 < v;
 }
 
 void ClearMeasures(SaccadeRecord& r) {
@@ -93,13 +105,27 @@ std::int32_t Velocity(const std::int16_t* s, std::int32_t n, std::int32_t j) {
 }
 
 std::int32_t ReferenceVelocity(const std::int16_t* s, std::int32_t n, std::int32_t artefactLimit) {
+    if (!s || n < 3) return 0;
+    // Around a lost pupil (a blink) the lid drags the tracked centre for a few fields before
+    // and after: those velocities are no eye's either.
+    std::vector<bool> blink;
+    if (artefactLimit > 0) {
+        blink.assign(static_cast<std::size_t>(n), false);
+        for (std::int32_t j = 0; j < n; ++j) {
+            if (s[j] != 0) continue;
+            const std::int32_t lo = std::max(0, j - kBlinkMargin);
+            const std::int32_t hi = std::min(n - 1, j + kBlinkMargin);
+            for (std::int32_t k = lo; k <= hi; ++k) blink[static_cast<std::size_t>(k)] = true;
+        }
+    }
     std::int32_t m = 0, q = 0;
     int settle = 0;
     for (std::int32_t j = 1; j <= n - 2; ++j) {
         const std::int32_t v = Velocity(s, n, j);
         if (artefactLimit > 0) {
             // The tracker settles over the samples after a jump it made.
-            if (v >= artefactLimit || s[j] == 0 || s[j + 1] == 0) {
+            if (v >= artefactLimit || blink[static_cast<std::size_t>(j)] ||
+                blink[static_cast<std::size_t>(j + 1)] || IsolatedJump(s, n, j, artefactLimit)) {
                 settle = 2;
                 continue;
             }
@@ -154,6 +180,9 @@ void DetectSaccade(const SaccadeInput& in, std::int32_t reference, const Saccade
     for (int i = 0; i < size; ++i)
         if (w[i] >= w[p]) p = i;
     r.peakVelocity = static_cast<float>(w[p] * 50) * f;
+    // A saccade hidden by a blink cannot be measured.
+    if (artefact > 0 && IsolatedJump(s, n, static_cast<std::int32_t>(a + p), artefact))
+        return notValid();
     r.secondPeak = static_cast<std::int32_t>(rd.secondPeakAsSample ? a + p : p);
     const std::int32_t fast = reference / k.fastDivisor;
     const std::int32_t slow = reference / k.slowDivisor;

@@ -84,9 +84,10 @@ struct Reading {
     // The target jumps as soon as the sample before the top's stamp is taken (the stamp is
     // the count of stored samples, the index of the next one): latencies count from there.
     bool jumpBeforeStamp = true;
-    // R leaves out velocities no eye reaches (blinks, lost pupils, tracker jumps), so one
-    // blink does not raise every threshold of the test; a saccade with such a velocity in its
-    // search cannot be measured and is not valid.
+    // R leaves out velocities no eye reaches (beyond 1000 degrees a second, around a lost
+    // pupil, and one-sample jumps where the tracker caught up after a blink), so one blink does
+    // not raise every threshold of the test; a saccade with such a velocity in its search
+    // cannot be measured and is not valid.
     bool referenceWithoutArtefacts = true;
     // A step to the same target (amplitude 0) has no saccade to answer it: not valid.
     bool zeroStepNotValid = true;

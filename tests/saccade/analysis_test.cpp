@@ -170,6 +170,18 @@ TEST(Detection, OneBlinkDoesNotRaiseTheThresholdsOfTheWholeTest) {
     EXPECT_GT(literal.reference, 1000);
 }
 
+TEST(Detection, AJumpHiddenByABlinkIsNeitherTheReferenceNorAValidSaccade) {
+    // The tracker held 2000 while the pupil was hidden and caught up 18 degrees in one sample.
+    SignalBuilder b;
+    b.Jump(0).Hold(100).Jump(10).Hold(11).Move(480).Hold(90);
+    b.Jump(-8).Hold(15).Steps({-864}).Hold(90);
+    const SaccadeAnalysis sound = AnalyseAll(b.Input());
+    EXPECT_EQ(sound.reference, 120);
+    EXPECT_TRUE(sound.records[0].Valid());
+    EXPECT_FALSE(sound.records[1].Valid());
+    EXPECT_EQ(AnalyseAll(b.Input(), {}, LiteralReading()).reference, (864 + 180) / 2);
+}
+
 // +10, back to 0, -10, back to 0; the eye falls short or long on the returns.
 SignalBuilder Returns() {
     SignalBuilder b;
