@@ -375,6 +375,16 @@ bool Automation::Step(const QString& raw, std::string* error) {
     if (verb == "wait-title") return FindWindowTitled(rest, false) != nullptr;
     if (verb == "wait-window") return FindWindowTitled(rest, true) != nullptr;
     if (verb == "sleep") return NowMs() - m_lineStartMs >= rest.toLongLong();
+    if (verb == "time-limit") {
+        bool ok = false;
+        const int ms = rest.toInt(&ok);
+        if (!ok || ms <= 0) {
+            *error = "time-limit needs a number of milliseconds above 0";
+            return false;
+        }
+        m_limitMs = ms;
+        return true;
+    }
     if (verb == "screenshot") {
         if (words.isEmpty()) {
             *error = "screenshot needs a file name";

@@ -16,6 +16,7 @@
 //   wait-title TEXT         waits for a window, child window or dialog whose title holds TEXT
 //   wait-window TITLE       waits for a window, child window or dialog titled exactly TITLE
 //   sleep MS                lets MS milliseconds pass
+//   time-limit MS           how long each following line may wait (a long recording)
 //   screenshot [TITLE] FILE.png   the main window with its open dialogs, or the titled window
 //   mouse-press TITLE X Y   presses the left button at (X, Y) of the window titled exactly TITLE
 //   mouse-drag TITLE X Y    moves the pointer there with the left button held

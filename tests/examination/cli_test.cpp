@@ -28,12 +28,7 @@ class StoredTestCli : public ExaminationTest {
 protected:
     void SetUp() override {
         ExaminationTest::SetUp();
-        patients::Patient p;
-        p.record.SetName("MARTIN");
-        p.record.SetFirstName("Paul");
-        const patients::DatabaseLocation db = patients::SplitDatabasePath(m_dir.File("p.bdm"));
-        ASSERT_EQ(patients::AppendNewRecord(db, p, 1000, [] { return std::string(kUnique); }),
-                  patients::FileStatus::Ok);
+        ASSERT_EQ(testing::AddTestPatient(m_dir.File("p.bdm")), patients::FileStatus::Ok);
     }
 
     zel::testing::ProgramResult Cli(const std::string& args) {

@@ -5,6 +5,7 @@
 #include "common/configured.h"
 #include "examination/testdescriptor.h"
 #include "examination/testfiles.h"
+#include "patients/database.h"
 #include "patients/lockedfile.h"
 
 #include <cstdint>
@@ -19,6 +20,15 @@ namespace zel::examination::testing {
 
 inline constexpr const char* kUnique = "KQWMRTZBALXHPEN";
 inline constexpr std::uint32_t kMonday12March2001Noon = 984398400;
+
+// Appends the patient MARTIN Paul of unique name kUnique to the database file db.
+inline patients::FileStatus AddTestPatient(const std::string& db) {
+    patients::Patient p;
+    p.record.SetName("MARTIN");
+    p.record.SetFirstName("Paul");
+    return patients::AppendNewRecord(patients::SplitDatabasePath(db), p, 1000,
+                                     [] { return std::string(kUnique); });
+}
 
 class ExaminationTest : public zel::testing::ConfiguredTest {
 protected:

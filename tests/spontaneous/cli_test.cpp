@@ -25,11 +25,7 @@ class AnalyseCli : public testing::SpontaneousTest {
 protected:
     void SetUp() override {
         SpontaneousTest::SetUp();
-        patients::Patient p;
-        p.record.SetName("MARTIN");
-        p.record.SetFirstName("Paul");
-        const patients::DatabaseLocation db = patients::SplitDatabasePath(m_dir.File("p.bdm"));
-        ASSERT_EQ(patients::AppendNewRecord(db, p, 1000, [] { return std::string(kUnique); }),
+        ASSERT_EQ(examination::testing::AddTestPatient(m_dir.File("p.bdm")),
                   patients::FileStatus::Ok);
     }
     zel::testing::ProgramResult Analyse(char suffix, const std::string& more = "") {

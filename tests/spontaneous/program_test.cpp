@@ -4,6 +4,7 @@
 // figures accepted. The stored slow-phase velocity is the patient's, and so is the summary.
 #include "common/runprogram.h"
 #include "common/tempdir.h"
+#include "examination/fixture.h"
 #include "examination/lifecycle.h"
 #include "examination/testlisting.h"
 #include "patients/database.h"
@@ -25,8 +26,8 @@ namespace {
 
 using zel::testing::TempDir;
 
-constexpr const char* kUnique = "KQWMRTZBALXHPEN";
-constexpr int kSamples = 750;  // 15 seconds, paced by the camera
+using examination::testing::kUnique;
+constexpr int kSamples = 500;  // 10 seconds, paced by the camera
 
 class SpontaneousProgram : public ::testing::TestWithParam<double> {
 protected:
@@ -57,13 +58,8 @@ protected:
             "[PATIENT]\nname=Nystagmus droit\n[SPONTANEOUS]\nspv=" + std::to_string(GetParam()) +
                 "\n[FIXATION]\nindex=0.30\n[NYSTAGMUS]\nbeat_interval=0.5\n");
 
-        patients::Patient p;
-        p.record.SetName("MARTIN");
-        p.record.SetFirstName("Paul");
         std::filesystem::create_directories(m_dir.File("lab/database"));
-        ASSERT_EQ(patients::AppendNewRecord(patients::SplitDatabasePath(Db()), p, 1000,
-                                            [] { return std::string(kUnique); }),
-                  patients::FileStatus::Ok);
+        ASSERT_EQ(examination::testing::AddTestPatient(Db()), patients::FileStatus::Ok);
         m_where = examination::LocationInDatabase(Db(), kUnique);
         // The right eye's video settings hold the virtual camera's pupil, and an eye calibration
         // of that eye and axis with them gives the camera's 48 tracker units a degree.
@@ -99,7 +95,7 @@ protected:
         const auto r = zel::testing::RunCommand(
             "TZ=UTC0 QT_QPA_PLATFORM='offscreen:configfile=" + m_dir.File("screen.json") +
             "' ZELMORA_SYSTEM_DIR='" + m_dir.Path() + "' XDG_RUNTIME_DIR='" + m_dir.File("rt") +
-            "' timeout 300 '" + zel::testing::BinaryDir() + "/bin/zelmora' -i lab --automation '" +
+            "' timeout 280 '" + zel::testing::BinaryDir() + "/bin/zelmora' -i lab --automation '" +
             m_dir.File("run.zs") + "' 2>&1");
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
@@ -119,8 +115,9 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
             {std::string("head-position ") + position, "menu 40205", "dialog DLGSPONTANENEW",
              "press 3", "dialog DLGSPONTPARAM", std::string("select 1040 ") + position, "press 1",
              "dialog DLGSPONTANENEW", "press 1", "command SpontaneousRecord",
-             // The camera paces the recording: 15 s, waited for 27 s and then up to 10 s more.
-             "sleep 9000", "sleep 9000", "sleep 9000", "wait-recorded"});
+             // The camera paces the recording; waited for as long as it takes on a loaded
+             // machine, bounded only so that a stalled one fails.
+             "time-limit 600000", "wait-recorded", "time-limit 10000"});
     }
     Workstation(record);
     const auto saved = examination::ListTests(examination::TestType::Spontaneous, m_where);
@@ -130,7 +127,7 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
     EXPECT_EQ(SpontaneousSummary(static_cast<examination::SpontaneousTest&>(*saved[1])),
               "[Couché dos *] [Pas calculé]");
 
-    // Each opened into the next slot, a zone of 9 seconds dragged in the event band of its
+    // Each opened into the next slot, a zone of 8.6 seconds dragged in the event band of its
     // trace, "Droite" retained and accepted.
     std::vector<std::string> open;
     for (std::size_t k = 0; k < saved.size(); ++k) {
@@ -139,7 +136,7 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
                     {"menu 40206", "dialog DLGSPONTANELOAD",
                      "select 1000 " + examination::OpenListLine(*saved[k]), "press 1",
                      "wait-window " + trace, "data-press " + trace + " 50 2950",
-                     "data-drag " + trace + " 300 2950", "data-release " + trace + " 500 2950",
+                     "data-drag " + trace + " 300 2950", "data-release " + trace + " 480 2950",
                      "menu " + std::to_string(40211 + k), "dialog DLGRESSPONTANE", "press 1113",
                      "press 1115",
                      "screenshot " + m_dir.File("dialog" + std::to_string(k) + ".png"), "press 2"});
