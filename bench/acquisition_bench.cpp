@@ -19,15 +19,11 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,15 +38,7 @@ void BM_AcquisitionRealTime(benchmark::State& state) {
     const int samples = static_cast<int>(seconds * 50);
     const zel::bench::ScratchDir scratch;
     const std::filesystem::path dir = scratch.Path();
-    std::ofstream(dir / "zelmora.cfg")
-        << "[SYSTEM]\nsizebufferinpoint=" << samples + 10
-        << "\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=realtime\n"
-           "[SPOT]\nglasses=off\n";
-    core::SetConfigDirectory(dir.string());
-    core::ContinueSwitch() = 1;
-    sim::EyeState e;
-    sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
-    sim::RegisterSimulatedSource();
+    zel::bench::RealTimeLab(dir, samples + 10);
     for (auto _ : state) {
         const std::vector<pid_t> busy = BusyCores();
         const video::DominoBoardStatus st = zel::bench::RecordAtRealTime(samples);

@@ -13,6 +13,7 @@
 #include "video/grabber.h"
 #include "video/session.h"
 
+#include "benchhost.h"
 #include "busycores.h"
 #include "scratchdir.h"
 
@@ -51,15 +52,7 @@ void BM_ExaminationRecordingRealTime(benchmark::State& state) {
     const zel::bench::ScratchDir scratch;
     const std::filesystem::path dir = scratch.Path();
     // The whole buffer less one: the acquisition's limit is the recording's length.
-    std::ofstream(dir / "zelmora.cfg")
-        << "[SYSTEM]\nsizebufferinpoint=" << samples + 1
-        << "\nglasses=on\n[GRABBER]\nboard0=simulated\npacing=realtime\n"
-           "[SPOT]\nglasses=off\n";
-    core::SetConfigDirectory(dir.string());
-    core::ContinueSwitch() = 1;
-    sim::EyeState e;
-    sim::Lab().SetGazeSource(std::make_shared<sim::FixedGaze>(e));
-    sim::RegisterSimulatedSource();
+    zel::bench::RealTimeLab(dir, samples + 1);
     const examination::TestLocation where{dir.string() + "/", "KQWMRTZBALXHPEN"};
     examination::CommonHooks hooks(examination::TestType::Spontaneous);
     for (auto _ : state) {

@@ -57,11 +57,7 @@ private:
 // settings of that eye and system. Empty text when all went well, else what failed.
 std::string CalibrateVideo(const ex::TestLocation& where, std::uint32_t eye, std::uint32_t system,
                            video::VideoSettings& s) {
-    s = video::VideoSettings{};
-    s.eye = eye;
-    s.system = system;
-    s.board = video::BoardFor(eye, system);
-    s.input = video::InputFor(eye, system);
+    s = ex::VideoSettingsRecord(eye, system);
     video::ResetVideoSettings(s);
     sim::VirtualCamera camera(sim::ConfiguredCameraParams());
     std::vector<std::uint8_t> image(video::kCalibrationFrameSize);

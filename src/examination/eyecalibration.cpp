@@ -96,10 +96,7 @@ EyeCalibrationRun::EyeCalibrationRun(std::unique_ptr<CalibrationTest> c) : m_tes
 
 EyeCalibrationRun::~EyeCalibrationRun() {
     m_recording.Stop();
-    if (m_device) {
-        stimulation::CurrentDevice().store(nullptr);
-        stimulation::DestroyStimulatorDevice(std::move(m_device));
-    }
+    ReleaseStimulator(m_device);
 }
 
 bool EyeCalibrationRun::Start(LifecycleHost& host) {
@@ -151,11 +148,8 @@ bool EyeCalibrationRun::Stop(LifecycleHost& host) {
         m_horizontal = m_recording.Horizontal();
         m_vertical = m_recording.Vertical();
         video::VideoSettings v;
-        v.eye = c.header.signalFlags & (kRightEye | kLeftEye);
-        v.system = c.header.systemType;
-        v.board = video::BoardFor(v.eye, v.system);
-        v.input = video::InputFor(v.eye, v.system);
-        host.Acquisition().LoadVideoSettings(v);
+        LoadEyeVideoSettings(host, c.header.signalFlags & (kRightEye | kLeftEye),
+                             c.header.systemType, v);
         c.block.videoSaveTime = v.saved;
         c.block.box[0] = v.boxLeft;
         c.block.box[1] = v.boxTop;
@@ -169,8 +163,7 @@ bool EyeCalibrationRun::Stop(LifecycleHost& host) {
         c.level2 = m_levels.level2;
     }
     m_recording.SetDevice(nullptr);
-    stimulation::CurrentDevice().store(nullptr);
-    stimulation::DestroyStimulatorDevice(std::move(m_device));
+    ReleaseStimulator(m_device);
     return n > 0;
 }
 

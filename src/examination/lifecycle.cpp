@@ -323,27 +323,27 @@ void ApplyNewTestDefaults(TestDescriptor& d, const MenuSelection& menu) {
         d.calibrationDevice = *dev;
 }
 
-namespace {
-
-// The video settings of an eye for a mounting, as the acquisition loads them.
-bool LoadSettings(LifecycleHost& host, std::uint32_t eye, std::uint32_t system,
-                  video::VideoSettings& s) {
-    s = video::VideoSettings{};
+video::VideoSettings VideoSettingsRecord(std::uint32_t eye, std::uint32_t system) {
+    video::VideoSettings s;
     s.eye = eye;
     s.system = system;
     s.board = video::BoardFor(eye, system);
     s.input = video::InputFor(eye, system);
-    return host.Acquisition().LoadVideoSettings(s);
+    return s;
 }
 
-}  // namespace
+bool LoadEyeVideoSettings(LifecycleHost& host, std::uint32_t eye, std::uint32_t system,
+                          video::VideoSettings& s) {
+    s = VideoSettingsRecord(eye, system);
+    return host.Acquisition().LoadVideoSettings(s);
+}
 
 int CheckVideoSettings(const TestDescriptor& d, LifecycleHost& host) {
     const std::uint32_t system = d.header.systemType;
     for (std::uint32_t eye : {std::uint32_t{kRightEye}, std::uint32_t{kLeftEye}}) {
         if (!(d.header.signalFlags & eye)) continue;
         video::VideoSettings s;
-        if (LoadSettings(host, eye, system, s)) continue;
+        if (LoadEyeVideoSettings(host, eye, system, s)) continue;
         if (!host.AskYesNo(kMissingVideoPrompt)) return 3;
         SelectForVideoCalibration(eye, system);
         host.PostCommand(kCmdVideoCalibration);
@@ -400,7 +400,7 @@ int FindCalibrations(TestDescriptor& d, LifecycleHost& host) {
     for (const Wanted& w : kOrder) {
         if (!(flags & w.eye) || !(flags & w.axis)) continue;
         video::VideoSettings s;
-        LoadSettings(host, w.eye, system, s);
+        LoadEyeVideoSettings(host, w.eye, system, s);
         if (std::optional<FoundCalibration> c =
                 FindCalibration(d.location, system, w.eye, w.axis, s.saved)) {
             SetHeaderCalibration(d.header, w.eye, w.axis, c->suffix, c->factor);

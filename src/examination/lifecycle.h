@@ -133,6 +133,12 @@ inline constexpr const char* kMissingVideoPrompt =
 inline constexpr const char* kMissingCalibrationPrompt =
     "Il manque un calibrage\nVoulez-vous aller calibrer ?";
 
+// A new video settings record of an eye for a mounting: its board and input from the tables.
+video::VideoSettings VideoSettingsRecord(std::uint32_t eye, std::uint32_t system);
+// That record loaded as the acquisition loads it (the patient's file in the workstation).
+bool LoadEyeVideoSettings(LifecycleHost& host, std::uint32_t eye, std::uint32_t system,
+                          video::VideoSettings& s);
+
 // 0: every flagged eye has video settings for the test's mounting; 1 or 2: the user went to
 // calibrate the left or right eye (kCmdVideoCalibration posted); 3: declined.
 int CheckVideoSettings(const TestDescriptor& d, LifecycleHost& host);
@@ -265,6 +271,9 @@ public:
 private:
     const ExaminationTable& m_table;
 };
+
+// Unloads a recording's plug-in, which is the current device no more.
+void ReleaseStimulator(std::unique_ptr<stimulation::StimulatorDevice>& device);
 
 // The key device of the examination's section, default "VIRTUAL".
 std::string ExaminationDeviceName(const ExaminationTable& table);

@@ -165,6 +165,12 @@ bool ExaminationHooks::WriteTestFiles(const TestDescriptor& d, const EventList& 
     return ok;
 }
 
+void ReleaseStimulator(std::unique_ptr<stimulation::StimulatorDevice>& device) {
+    if (!device) return;
+    stimulation::CurrentDevice().store(nullptr);
+    stimulation::DestroyStimulatorDevice(std::move(device));
+}
+
 std::string ExaminationDeviceName(const ExaminationTable& table) {
     return core::ReadStringKey(Info(table.type).section, "device", "VIRTUAL", 19,
                                core::ConfigPath(core::kMainConfigFile));
@@ -177,10 +183,7 @@ ExaminationRun::ExaminationRun(const ExaminationHooks& hooks, std::unique_ptr<Te
 
 ExaminationRun::~ExaminationRun() {
     m_recording.Stop();
-    if (m_device) {
-        stimulation::CurrentDevice().store(nullptr);
-        stimulation::DestroyStimulatorDevice(std::move(m_device));
-    }
+    ReleaseStimulator(m_device);
 }
 
 void ExaminationRun::Start(LifecycleHost& host) {
@@ -237,8 +240,7 @@ void ExaminationRun::StopRecording(LifecycleHost& host) {
     if (m_device) {
         m_hooks.StopDevice(*m_device, *m_descriptor);
         m_recording.SetDevice(nullptr);
-        stimulation::CurrentDevice().store(nullptr);
-        stimulation::DestroyStimulatorDevice(std::move(m_device));
+        ReleaseStimulator(m_device);
     }
 }
 

@@ -3,6 +3,7 @@
 // then "Calibrage", "Nouveau..." for that eye and an axis, the recording on the VIRTUAL device
 // and the virtual patient, the resolution window, "Accepter". The factor stored is the virtual
 // patient's true degrees per tracker unit, and a later test of that signal finds it.
+#include "automationscript.h"
 #include "fixture.h"
 #include "gui/workstation_fixture.h"
 
@@ -80,15 +81,8 @@ protected:
         core::ClearFlags(core::PatientOpen);
         patients::ResetPatientState();
     }
-    // Runs the lines; a recording of 500 fields may take long on a loaded machine.
     bool RunLong(const std::vector<std::string>& script) {
-        zel::ui::Automation a(m_host, m_log);
-        a.SetTimeLimit(600000);
-        a.SetScript(script);
-        a.Start();
-        a.RunUntilFinished();
-        m_failure = a.Failure();
-        return !a.Failed();
+        return testing::RunScript(m_host, m_log, script, m_failure);
     }
     // The search runs at the lowest priority beside the user-interface thread; its end is
     // awaited with the events going on, bounded only so that a stalled search fails.

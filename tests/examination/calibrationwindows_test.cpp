@@ -5,6 +5,7 @@
 // own windows through an examination of the common behaviour: the new-test dialog's rules, the
 // calibration prompt leading to the eye calibration, a recording with DLGREJECTUP, "Ouvrir"
 // into a slot, and the conflict dialog.
+#include "automationscript.h"
 #include "fixture.h"
 #include "headlesshost.h"
 
@@ -109,15 +110,8 @@ protected:
         testing::RecordingStateDown();
         ExaminationTest::TearDown();
     }
-    // Runs the lines; a recording of 500 fields may take long on a loaded machine.
     bool Run(const std::vector<std::string>& script) {
-        zel::ui::Automation a(m_host, m_log);
-        a.SetTimeLimit(300000);
-        a.SetScript(script);
-        a.Start();
-        a.RunUntilFinished();
-        m_failure = a.Failure();
-        return !a.Failed();
+        return testing::RunScript(m_host, m_log, script, m_failure);
     }
     // "Nouveau...", the eye and orientation in DLGCALIBNEW, "Commencer", record, then the
     // stop the acquisition posts at 500 samples opens the resolution window.

@@ -33,27 +33,8 @@ std::string TwoDecimals(float v) {
 }  // namespace
 
 const DialogTemplate& CalibNewTemplate() {
-    using namespace zel::ui;
-    static const DialogTemplate t{
-        "DLGCALIBNEW",
-        "Enregistrement du calibrage",
-        330,
-        212,
-        {
-            {ControlKind::GroupBox, IdStatic, "Oeil", 10, 8, 150, 84},
-            {ControlKind::CheckBox, kCheckRight, "Droite", 22, 32, 120, 22},
-            {ControlKind::CheckBox, kCheckLeft, "Gauche", 22, 60, 120, 22},
-            {ControlKind::GroupBox, IdStatic, "Orientation", 170, 8, 150, 84},
-            {ControlKind::CheckBox, kCheckHorizontal, "Horizontal", 182, 32, 120, 22},
-            {ControlKind::CheckBox, kCheckVertical, "Vertical", 182, 60, 120, 22},
-            {ControlKind::GroupBox, IdStatic, "Type", 10, 100, 310, 62},
-            {ControlKind::RadioButton, kRadioGoggles, "Lunettes", 22, 126, 90, 22, 0, 1},
-            {ControlKind::RadioButton, kRadioFreeField, "Champ libre", 116, 126, 105, 22, 0, 1},
-            {ControlKind::RadioButton, kRadioHelmet, "Casque", 228, 126, 85, 22, 0, 1},
-            {ControlKind::Button, kIdModify, "Modifier", 10, 176, 96, 26},
-            {ControlKind::DefaultButton, IdOk, "Commencer", 117, 176, 96, 26},
-            {ControlKind::Button, IdCancel, "Abandonner", 224, 176, 96, 26},
-        }};
+    static const DialogTemplate t =
+        NewTestControls("DLGCALIBNEW", "Enregistrement du calibrage", "Orientation");
     return t;
 }
 

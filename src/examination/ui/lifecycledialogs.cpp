@@ -20,26 +20,7 @@ using zel::ui::IdStatic;
 using zel::ui::Notify;
 
 DialogTemplate MakeNewTestTemplate(const ExaminationTable& t) {
-    using namespace zel::ui;
-    return {t.newDialog,
-            t.newDialogTitle,
-            330,
-            212,
-            {
-                {ControlKind::GroupBox, IdStatic, "Oeil", 10, 8, 150, 84},
-                {ControlKind::CheckBox, kCheckRight, "Droite", 22, 32, 120, 22},
-                {ControlKind::CheckBox, kCheckLeft, "Gauche", 22, 60, 120, 22},
-                {ControlKind::GroupBox, IdStatic, "Mouvement", 170, 8, 150, 84},
-                {ControlKind::CheckBox, kCheckHorizontal, "Horizontal", 182, 32, 120, 22},
-                {ControlKind::CheckBox, kCheckVertical, "Vertical", 182, 60, 120, 22},
-                {ControlKind::GroupBox, IdStatic, "Type", 10, 100, 310, 62},
-                {ControlKind::RadioButton, kRadioGoggles, "Lunettes", 22, 126, 90, 22, 0, 1},
-                {ControlKind::RadioButton, kRadioFreeField, "Champ libre", 116, 126, 105, 22, 0, 1},
-                {ControlKind::RadioButton, kRadioHelmet, "Casque", 228, 126, 85, 22, 0, 1},
-                {ControlKind::Button, kIdModify, "Modifier", 10, 176, 96, 26},
-                {ControlKind::DefaultButton, IdOk, "Commencer", 117, 176, 96, 26},
-                {ControlKind::Button, IdCancel, "Abandonner", 224, 176, 96, 26},
-            }};
+    return NewTestControls(t.newDialog, t.newDialogTitle, "Mouvement");
 }
 
 DialogTemplate MakeOpenTemplate(const ExaminationTable& t) {
@@ -61,6 +42,30 @@ std::size_t IndexOf(TestType type) {
 }
 
 }  // namespace
+
+DialogTemplate NewTestControls(const std::string& name, const std::string& caption,
+                               const std::string& axisTitle) {
+    using namespace zel::ui;
+    return {name,
+            caption,
+            330,
+            212,
+            {
+                {ControlKind::GroupBox, IdStatic, "Oeil", 10, 8, 150, 84},
+                {ControlKind::CheckBox, kCheckRight, "Droite", 22, 32, 120, 22},
+                {ControlKind::CheckBox, kCheckLeft, "Gauche", 22, 60, 120, 22},
+                {ControlKind::GroupBox, IdStatic, axisTitle, 170, 8, 150, 84},
+                {ControlKind::CheckBox, kCheckHorizontal, "Horizontal", 182, 32, 120, 22},
+                {ControlKind::CheckBox, kCheckVertical, "Vertical", 182, 60, 120, 22},
+                {ControlKind::GroupBox, IdStatic, "Type", 10, 100, 310, 62},
+                {ControlKind::RadioButton, kRadioGoggles, "Lunettes", 22, 126, 90, 22, 0, 1},
+                {ControlKind::RadioButton, kRadioFreeField, "Champ libre", 116, 126, 105, 22, 0, 1},
+                {ControlKind::RadioButton, kRadioHelmet, "Casque", 228, 126, 85, 22, 0, 1},
+                {ControlKind::Button, kIdModify, "Modifier", 10, 176, 96, 26},
+                {ControlKind::DefaultButton, IdOk, "Commencer", 117, 176, 96, 26},
+                {ControlKind::Button, IdCancel, "Abandonner", 224, 176, 96, 26},
+            }};
+}
 
 const DialogTemplate& NewTestTemplate(TestType type) {
     static const auto templates = [] {

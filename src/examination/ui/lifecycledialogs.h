@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zel::examination::ui {
@@ -38,6 +39,10 @@ private:
     std::function<void(QWidget*)> m_parameters;
 };
 const zel::ui::DialogTemplate& NewTestTemplate(TestType type);
+// The eye, axis and mounting controls with "Modifier", "Commencer" and "Abandonner", under a
+// template name and caption of its own (the eye calibration's DLGCALIBNEW too).
+zel::ui::DialogTemplate NewTestControls(const std::string& name, const std::string& caption,
+                                        const std::string& axisTitle);
 
 // DLGREJECTUP: the upper rejection level 0 to 11; "OK" stores it.
 class RejectUpDialog : public zel::ui::Dialog {
