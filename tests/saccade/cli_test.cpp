@@ -23,11 +23,7 @@ protected:
                     "glasses=off\n[SACCADE]\ndefault_sequence=Alt\n[DEVICEDLL]\ndir=" +
                         zel::testing::BinaryDir() + "/plugins\n");
         m_dir.Write("zelsaccade.cfg", "[LIST]\n0=Alt\n1=Empty\n[Alt]\n0=10, 10\n1=-10, 10\n");
-        patients::Patient p;
-        p.record.SetName("MARTIN");
-        p.record.SetFirstName("Paul");
-        const patients::DatabaseLocation db = patients::SplitDatabasePath(m_dir.File("p.bdm"));
-        ASSERT_EQ(patients::AppendNewRecord(db, p, 1000, [] { return std::string(kUnique); }),
+        ASSERT_EQ(examination::testing::AddTestPatient(m_dir.File("p.bdm")),
                   patients::FileStatus::Ok);
     }
     zel::testing::ProgramResult Cli(const std::string& command, const std::string& more = "") {

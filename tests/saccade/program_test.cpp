@@ -4,6 +4,7 @@
 #include "common/runprogram.h"
 #include "common/tempdir.h"
 #include "examination/eventfile.h"
+#include "examination/fixture.h"
 #include "examination/lifecycle.h"
 #include "examination/testfiles.h"
 #include "patients/database.h"
@@ -20,7 +21,7 @@ namespace {
 
 using zel::testing::RunCommand;
 
-constexpr const char* kUnique = "KQWMRTZBALXHPEN";
+using examination::testing::kUnique;
 
 TEST(SaccadeProgram, OpenTheWindowsAddTheMainSequenceAndClose) {
     zel::testing::TempDir dir;
@@ -35,11 +36,7 @@ TEST(SaccadeProgram, OpenTheWindowsAddTheMainSequenceAndClose) {
                   dir.File("pdf") + "\n");
     dir.Write("rt/.keep", "");
     std::filesystem::permissions(dir.File("rt"), std::filesystem::perms::owner_all);
-    patients::Patient p;
-    p.record.SetName("MARTIN");
-    p.record.SetFirstName("Paul");
-    ASSERT_EQ(patients::AppendNewRecord(patients::SplitDatabasePath(dir.File("lab/database/p.bdm")),
-                                        p, 1000, [] { return std::string(kUnique); }),
+    ASSERT_EQ(examination::testing::AddTestPatient(dir.File("lab/database/p.bdm")),
               patients::FileStatus::Ok);
 
     // Four saccades to and from the centre, saved as the recording saves them.
