@@ -1,5 +1,5 @@
 // analyse spontaneous|saccades: the result set of a stored test as the result windows show it,
-// from the same analysis.
+// from the same analysis; analyse pursuit is in cmd_pursuit.cpp.
 #include "common_options.h"
 #include "storedtest.h"
 
@@ -202,7 +202,9 @@ int Analyse(const Args& args) {
     if (words.size() == 1 && words[0] == "spontaneous") return Spontaneous(args);
     if (words.size() == 1 && (words[0] == "saccades" || words[0] == "saccade"))
         return Saccades(args);
-    return Fail("analyse wants an examination: spontaneous or saccades", {}, zel::cli::kExitUsage);
+    if (words.size() == 1 && words[0] == "pursuit") return zel::cli::AnalysePursuit(args);
+    return Fail("analyse wants an examination: spontaneous, saccades or pursuit", {},
+                zel::cli::kExitUsage);
 }
 
 const zel::cli::Registration reg(
@@ -210,7 +212,11 @@ const zel::cli::Registration reg(
     "analyse spontaneous --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--zones FILE]\n"
     "  analyse saccades --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--zones FILE] "
     "[--plateau 2-12] [--fast-divisor 2-12] [--slow-divisor 6-25] [--micro-window 8-30] "
-    "[--reading sound|literal]: one object a saccade, then the averages",
+    "[--reading sound|literal]: one object a saccade, then the averages\n"
+    "  analyse pursuit --db PATH --patient U --suffix S [--signal rh|rv|lh|lv] [--gain-factor G]: "
+    "the gains by direction of the target (left: positive target velocity, in %), mean eye "
+    "velocities, maximum target velocity, and desaccadedGain, our gain without catch-up "
+    "saccades (eye over target velocity, a ratio)",
     Analyse);
 
 }  // namespace

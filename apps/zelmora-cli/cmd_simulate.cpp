@@ -71,6 +71,7 @@ int Simulate(const Args& args) {
     if (pos.size() == 1 && (pos[0] == "saccades" || pos[0] == "saccade"))
         return SimulateSaccades(args);
     if (pos.size() == 1 && pos[0] == "calibration") return zel::cli::SimulateCalibration(args);
+    if (pos.size() == 1 && pos[0] == "pursuit") return zel::cli::SimulatePursuit(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
@@ -124,7 +125,12 @@ const zel::cli::Registration reg(
     "patient and saved as a .CAB test; prints its levels and factor | "
     "simulate saccades --db PATH --patient U [--sequence NAME] [--samples N | --seconds S] "
     "[--virtual-patient FILE] [--vertical]: a saccade test of the virtual lab saved under the "
-    "patient",
+    "patient | "
+    "simulate pursuit --db PATH --patient U [--virtual-patient FILE] [--pursuit-gain G] "
+    "[--seconds S] [--amplitude DEG] [--period S] [--movement sin|lin|saw] [--vertical] "
+    "[--eye right|left] [--pacing fast|realtime]: a pursuit test of the virtual lab recorded and "
+    "saved under the patient, "
+    "with an eye calibration first when the patient has none",
     Simulate);
 
 }  // namespace

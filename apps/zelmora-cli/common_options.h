@@ -69,4 +69,9 @@ int RecordWithStimulus(const Args& args);
 // simulate calibration (cmd_simcalibration.cpp).
 int SimulateCalibration(const Args& args);
 
+// simulate pursuit ...: a pursuit test of the virtual lab saved under a patient (cmd_pursuit.cpp).
+int SimulatePursuit(const Args& args);
+// analyse pursuit ...: the analysis of a stored pursuit test (cmd_pursuit.cpp).
+int AnalysePursuit(const Args& args);
+
 }  // namespace zel::cli

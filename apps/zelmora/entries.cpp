@@ -10,6 +10,7 @@
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "pursuit/ui/pursuit.h"
 #include "results/ui/automationverbs.h"
 #include "saccade/ui/saccade.h"
 #include "shell/menuresource.h"
@@ -48,6 +49,9 @@ void RegisterCommandEntries(Services& s) {
     RegisterExamination(s, CommandOwner::Saccade, std::make_unique<saccade::ui::SaccadeUi>());
     s.resultClosers.Add(&saccade::ui::CloseAllSaccades);
     saccade::ui::SetPrintServices(&s.printing);
+    RegisterExamination(s, CommandOwner::Pursuit, std::make_unique<pursuit::ui::PursuitUi>());
+    s.resultClosers.Add(&pursuit::ui::CloseAllPursuit);
+    pursuit::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock(
         [] { return shell::MainWindowWidget(); },
         [] {

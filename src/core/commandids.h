@@ -144,6 +144,26 @@
     X(ResultPrint, 40163)                                                     \
     X(ResultRemoveZones, 40166)                                               \
     X(ResultHelp, 40171)                                                      \
+    /* The pursuit's result windows: gain factor, cloud scale, eye velocity zoom and the */ \
+    /* fast-phase option. */                                                  \
+    X(PursuitGain075, 40460)                                                  \
+    X(PursuitGain085, 40461)                                                  \
+    X(PursuitGain100, 40462)                                                  \
+    X(PursuitGain125, 40463)                                                  \
+    X(PursuitGain150, 40464)                                                  \
+    X(PursuitScale40, 40465)                                                  \
+    X(PursuitScale50, 40466)                                                  \
+    X(PursuitScale60, 40467)                                                  \
+    X(PursuitScale70, 40468)                                                  \
+    X(PursuitScale80, 40469)                                                  \
+    X(PursuitScale100, 40470)                                                 \
+    X(PursuitScale120, 40471)                                                 \
+    X(PursuitVelocityZoom5, 40472)                                            \
+    X(PursuitVelocityZoom10, 40473)                                           \
+    X(PursuitVelocityZoom20, 40474)                                           \
+    X(PursuitVelocityZoom50, 40475)                                           \
+    X(PursuitTruncateYes, 40476)                                              \
+    X(PursuitTruncateNo, 40477)                                               \
     /* Outils. */                                                             \
     X(ChairCalibration, 40246)                                                \
     X(Console, 40340)                                                         \

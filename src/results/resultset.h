@@ -40,6 +40,21 @@ struct ResultSet : examination::Analysis {
     std::unique_ptr<examination::EventList> events;
 };
 
+// A result set of type Set on a stored test, put in the first free of the slots; null when
+// no test is given or all five are taken. The opening is the caller's.
+template <class Set>
+Set* OccupyFreeSlot(examination::ResultSlots& held,
+                    std::unique_ptr<examination::TestDescriptor> test, std::uint32_t signalFlags,
+                    bool printOnly) {
+    const int slot = held.FindFree();
+    if (!test || slot < 0) return nullptr;
+    auto set = std::make_unique<Set>();
+    set->printOnly = printOnly;
+    set->signalFlags = signalFlags;
+    set->SetTest(std::move(test));
+    return static_cast<Set*>(&held.Occupy(slot, std::move(set)));
+}
+
 // "<%d> ".
 std::string SlotPrefix(int slot);
 // "<", the slot, "> " and the test description.

@@ -2,13 +2,9 @@
 // drives it: a virtual patient with a right-beating spontaneous nystagmus is recorded in two
 // positions; each test is opened, a compute zone dragged on its trace and the "Droite"
 // figures accepted. The stored slow-phase velocity is the patient's, and so is the summary.
-#include "common/runprogram.h"
-#include "common/tempdir.h"
-#include "examination/fixture.h"
+#include "common/workstationprogram.h"
 #include "examination/lifecycle.h"
 #include "examination/testlisting.h"
-#include "patients/database.h"
-#include "sim/simulatedsource.h"
 #include "spontaneous/analysis.h"
 #include "spontaneous/positions.h"
 #include "video/videosettings.h"
@@ -26,77 +22,31 @@ namespace {
 
 using zel::testing::TempDir;
 
-using examination::testing::kUnique;
-constexpr int kSamples = 500;  // 10 seconds, paced by the camera
+constexpr int kSamples = 1500;  // 30 seconds
 
 class SpontaneousProgram : public ::testing::TestWithParam<double> {
 protected:
     void SetUp() override {
         ::setenv("TZ", "UTC0", 1);
         ::tzset();
-        m_dir.Write("zelenvironement.cfg", "[ENVIRONEMENT]\nlab=lab\n");
-        m_dir.Write(
-            "lab/zelmora.cfg",
-            "[SYSTEM]\ntest=spo\nglasses=on\nsizebufferinpoint=" + std::to_string(kSamples) +
-                "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
-                "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
-                "[DATABASE]\ncurrent=" +
-                Db() +
-                "\n[SPONTANOUS]\ndefault_y=RH\ndefault_c=G\n"
-                "[SPONTANEOUS]\ndefault_position=Assis *\n");
+        m_where = zel::testing::PrepareProgram(
+            m_dir, "[SYSTEM]\nglasses=on\ntest=spo\nsizebufferinpoint=" + std::to_string(kSamples) +
+                       "\n[DEVICEDLL]\ndir=" + zel::testing::BinaryDir() +
+                       "/plugins\n[GRABBER]\npacing=fast\nfastsleep=0\n[SPOT]\nglasses=off\n"
+                       "[DATABASE]\ncurrent=" +
+                       zel::testing::ProgramDatabase(m_dir) +
+                       "\n[SPONTANOUS]\ndefault_y=RH\ndefault_c=G\n"
+                       "[SPONTANEOUS]\ndefault_position=Assis *\n");
         m_dir.Write("lab/zelposition.cfg", "[POSITION]\nlist=Assis *, Couché dos *\n");
-        m_dir.Write("rt/.keep", "");
-        // A screen of a workstation, wide enough for the trace window beside the lab panel.
-        m_dir.Write("screen.json",
-                    R"({"screens": [{"name": "zel", "x": 0, "y": 0, "width": 1680,)"
-                    R"( "height": 1050, "logicalDpi": 96, "logicalDpiScaleFactor": 1.0}]})");
-        std::filesystem::permissions(m_dir.File("rt"), std::filesystem::perms::owner_all);
-        // Slow phases towards the positive side (the fast phases beat to the right), two beats
-        // a second, seen in darkness; a target would leave 30 % of them.
-        m_dir.Write(
-            "patient.cfg",
-            "[PATIENT]\nname=Nystagmus droit\n[SPONTANEOUS]\nspv=" + std::to_string(GetParam()) +
-                "\n[FIXATION]\nindex=0.30\n[NYSTAGMUS]\nbeat_interval=0.5\n");
-
-        std::filesystem::create_directories(m_dir.File("lab/database"));
-        ASSERT_EQ(examination::testing::AddTestPatient(Db()), patients::FileStatus::Ok);
-        m_where = examination::LocationInDatabase(Db(), kUnique);
-        // The right eye's video settings hold the virtual camera's pupil, and an eye calibration
-        // of that eye and axis with them gives the camera's 48 tracker units a degree.
-        video::VideoSettings v;
-        sim::SetSimulatedEyeBox(v);
-        ASSERT_TRUE(video::SaveVideoSettingsFile(
-            v, video::VideoSettingsPath(m_where.directory, kUnique, video::kRightEyeBit,
-                                        video::kGoggles)));
-        examination::CalibrationTest c(m_where);
-        c.header.signalFlags = examination::kRightEye | examination::kHorizontal;
-        c.header.sampleCount = 1;
-        c.block.videoSaveTime = v.saved;
-        c.block.amplitude = 30.0f;
-        c.block.amplitudeUnits = 30 * 48;
-        c.block.calibrationType = 2;
-        const std::int16_t one = 0;
-        ASSERT_EQ(examination::SaveTest(c, {&one, &one, nullptr, nullptr, 1}, {}, 984398400),
-                  examination::TestFileStatus::Ok);
+        // Slow phases towards the positive side (the fast phases beat to the right), seen in
+        // darkness; a target would leave 30 % of them.
+        m_dir.Write("patient.cfg", "[PATIENT]\nname=Nystagmus droit\n[SPONTANEOUS]\nspv=" +
+                                       std::to_string(GetParam()) + "\n[FIXATION]\nindex=0.30\n");
     }
-
-    std::string Db() const { return m_dir.File("lab/database/p.bdm"); }
 
     // Runs the workstation on the script; its automation log.
     std::string Workstation(const std::vector<std::string>& lines) {
-        std::string script =
-            "auto-msgbox Warning OK\ndialog DLGINTRO\npress 1\n"
-            "command OpenPatient\ndialog DLGLOADPAT\nset 1012 MARTIN\npress 1\n"
-            "wait-title Zelmora - MARTIN Paul\nvirtual-patient " +
-            m_dir.File("patient.cfg") + "\n";
-        for (const std::string& l : lines) script += l + "\n";
-        script += "quit\n";
-        m_dir.Write("run.zs", script);
-        const auto r = zel::testing::RunCommand(
-            "TZ=UTC0 QT_QPA_PLATFORM='offscreen:configfile=" + m_dir.File("screen.json") +
-            "' ZELMORA_SYSTEM_DIR='" + m_dir.Path() + "' XDG_RUNTIME_DIR='" + m_dir.File("rt") +
-            "' timeout 280 '" + zel::testing::BinaryDir() + "/bin/zelmora' -i lab --automation '" +
-            m_dir.File("run.zs") + "' 2>&1");
+        const auto r = zel::testing::RunWorkstation(m_dir, m_dir.File("patient.cfg"), lines);
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
     }
@@ -110,49 +60,37 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
     // Two positions recorded one after the other, each to the end of the buffer.
     std::vector<std::string> record;
     for (const char* position : {"Assis *", "Couché dos *"}) {
-        record.insert(
-            record.end(),
-            {std::string("head-position ") + position, "menu 40205", "dialog DLGSPONTANENEW",
-             "press 3", "dialog DLGSPONTPARAM", std::string("select 1040 ") + position, "press 1",
-             "dialog DLGSPONTANENEW", "press 1", "command SpontaneousRecord",
-             // The camera paces the recording; waited for as long as it takes on a loaded
-             // machine, bounded only so that a stalled one fails.
-             "time-limit 600000", "wait-recorded", "time-limit 10000"});
+        record.insert(record.end(),
+                      {std::string("head-position ") + position, "command SpontaneousNew",
+                       "dialog DLGSPONTANENEW", "press 3", "dialog DLGSPONTPARAM",
+                       std::string("select 1040 ") + position, "press 1", "dialog DLGSPONTANENEW",
+                       "press 1", "command SpontaneousRecord", "time-limit 240000", "wait-recorded",
+                       "time-limit 10000"});
     }
     Workstation(record);
     const auto saved = examination::ListTests(examination::TestType::Spontaneous, m_where);
     ASSERT_EQ(saved.size(), 2u);
-    // The buffer's last field is not stored.
-    EXPECT_EQ(saved[0]->header.sampleCount, static_cast<std::uint32_t>(kSamples - 1));
+    EXPECT_EQ(saved[0]->header.sampleCount, static_cast<std::uint32_t>(kSamples));
     EXPECT_EQ(SpontaneousSummary(static_cast<examination::SpontaneousTest&>(*saved[1])),
               "[Couché dos *] [Pas calculé]");
 
-    // Each opened into the next slot, a zone of 8.6 seconds dragged in the event band of its
+    // Each opened into the next slot, a zone of 12 seconds dragged in the event band of its
     // trace, "Droite" retained and accepted.
     std::vector<std::string> open;
     for (std::size_t k = 0; k < saved.size(); ++k) {
         const std::string trace = "<" + std::to_string(k) + "> Spontané - Nystagmus";
         open.insert(open.end(),
-                    {"menu 40206", "dialog DLGSPONTANELOAD",
+                    {"command SpontaneousOpen", "dialog DLGSPONTANELOAD",
                      "select 1000 " + examination::OpenListLine(*saved[k]), "press 1",
                      "wait-window " + trace, "data-press " + trace + " 50 2950",
-                     "data-drag " + trace + " 300 2950", "data-release " + trace + " 480 2950",
+                     "data-drag " + trace + " 300 2950", "data-release " + trace + " 650 2950",
                      "menu " + std::to_string(40211 + k), "dialog DLGRESSPONTANE", "press 1113",
                      "press 1115",
                      "screenshot " + m_dir.File("dialog" + std::to_string(k) + ".png"), "press 2"});
     }
-    open.push_back("screenshot " + m_dir.File("all.png"));
     open.push_back("screenshot <0> Spontané - Nystagmus " + m_dir.File("trace.png"));
     open.push_back("screenshot <0> Spontané - Rapport chiffré " + m_dir.File("report.png"));
     const std::string log = Workstation(open);
-    // ZEL_KEEP_SCREENSHOTS=DIR keeps the pictures to look at.
-    if (const char* keep = std::getenv("ZEL_KEEP_SCREENSHOTS"))
-        for (const char* png : {"trace.png", "report.png", "dialog0.png", "all.png"})
-            if (std::filesystem::exists(m_dir.File(png)))
-                std::filesystem::copy_file(
-                    m_dir.File(png),
-                    std::string(keep) + "/" + std::to_string(int(truth)) + "-" + png,
-                    std::filesystem::copy_options::overwrite_existing);
 
     const auto accepted = examination::ListTests(examination::TestType::Spontaneous, m_where);
     ASSERT_EQ(accepted.size(), 2u);
@@ -170,6 +108,11 @@ TEST_P(SpontaneousProgram, TheAcceptedVelocityIsThePatientsAndTheSummaryShowsIt)
         ASSERT_EQ(listed.size(), 2u);
         EXPECT_NE(listed[k].text.find(summary), std::string::npos) << listed[k].text;
     }
+    if (const char* keep = std::getenv("ZEL_KEEP_SCREENSHOTS"))
+        for (const char* png : {"trace.png", "report.png", "dialog0.png"})
+            std::filesystem::copy_file(
+                m_dir.File(png), std::string(keep) + "/" + std::to_string(int(truth)) + "-" + png,
+                std::filesystem::copy_options::overwrite_existing);
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowPhaseVelocity, SpontaneousProgram, ::testing::Values(3.0, 8.0, 15.0),

@@ -86,4 +86,14 @@ void CloseChildOf(QWidget* content) {
     content->deleteLater();
 }
 
+void CloseResultWindows(ResultSet& set, std::initializer_list<QWidget*> windows) {
+    if (set.printOnly) return;
+    for (QWidget* w : windows) {
+        if (!w) continue;
+        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+        delete frame;
+    }
+    SaveResultZones(set);
+}
+
 }  // namespace zel::results::ui

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,10 @@ private:
 
 // Closes a child window holding content, if it is still there.
 void CloseChildOf(QWidget* content);
+
+// The end of a closing, after Closed: the windows of the result set go, whole child windows
+// included, before the record they refer to; then its zones are saved. Nothing for a result
+// set opened for printing only.
+void CloseResultWindows(ResultSet& set, std::initializer_list<QWidget*> windows);
 
 }  // namespace zel::results::ui

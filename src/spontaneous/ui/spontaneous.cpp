@@ -102,14 +102,9 @@ bool OpenSpontaneous(SpontaneousResultSet& r) {
 
 SpontaneousResultSet* OpenSpontaneous(std::unique_ptr<examination::SpontaneousTest> test,
                                       std::uint32_t signalFlags, bool printOnly) {
-    const int slot = TheSlots().FindFree();
-    if (!test || slot < 0) return nullptr;
-    auto set = std::make_unique<SpontaneousResultSet>();
-    set->printOnly = printOnly;
-    set->signalFlags = signalFlags;
-    set->SetTest(std::move(test));
-    auto& r = static_cast<SpontaneousResultSet&>(TheSlots().Occupy(slot, std::move(set)));
-    return OpenSpontaneous(r) ? &r : nullptr;
+    auto* r = results::OccupyFreeSlot<SpontaneousResultSet>(TheSlots(), std::move(test),
+                                                            signalFlags, printOnly);
+    return r && OpenSpontaneous(*r) ? r : nullptr;
 }
 
 void CloseSpontaneous(int slot) {
@@ -117,16 +112,7 @@ void CloseSpontaneous(int slot) {
     std::unique_ptr<examination::Analysis> held = TheSlots().Release(slot);
     auto& r = static_cast<SpontaneousResultSet&>(*held);
     Windows().Closed(r);
-    if (!r.printOnly) {
-        // The windows refer to the record: they go before it, whole child windows included.
-        for (QWidget* w :
-             {static_cast<QWidget*>(r.trace.data()), static_cast<QWidget*>(r.report.data())}) {
-            if (!w) continue;
-            QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-            delete frame;
-        }
-        results::SaveResultZones(r);
-    }
+    results::ui::CloseResultWindows(r, {r.trace.data(), r.report.data()});
 }
 
 void CloseAllSpontaneous() {
