@@ -10,6 +10,7 @@
 #include "printing/printpage.h"
 #include "printing/tracestrips.h"
 #include "printing/ui/qtprinter.h"
+#include "saccade/draw.h"
 #include "video/samplecsv.h"
 
 #include <QGuiApplication>
@@ -77,6 +78,18 @@ int ReadTrace(const zel::cli::Args& args, Trace& t) {
     return 0;
 }
 
+int LoadSaccades(const zel::cli::Args& args, std::unique_ptr<zel::saccade::SaccadeResults>& out) {
+    zel::cli::StoredTest stored;
+    if (int rc = zel::cli::LoadStoredTest(args, stored)) return rc;
+    zel::examination::Signal signal{};
+    if (int rc = zel::cli::SignalOption(args, stored.test->header, signal)) return rc;
+    out = std::make_unique<zel::saccade::SaccadeResults>();
+    out->signalFlags = zel::cli::SignalFlags(signal);
+    out->SetTest(std::move(stored.test));
+    if (!zel::saccade::OpenSaccadeResults(*out)) return zel::cli::Fail("cannot read the trace");
+    return 0;
+}
+
 int PrintTest(const zel::cli::Args& args) {
     auto pdf = args.Get("pdf");
     if (!pdf || pdf->empty())
@@ -112,11 +125,23 @@ int PrintTest(const zel::cli::Args& args) {
     std::string line1 = args.Get("line1", zel::display::DescribeTest(trace.header));
     std::string line2 = args.Get("line2", trace.summary);
 
+    // --results: the examination's print-outs of the stored test, as "Imprimer" of its results
+    // dialog prints them.
+    std::unique_ptr<zel::saccade::SaccadeResults> results;
+    if (args.Has("results")) {
+        if (!zel::cli::NamesStoredTest(args) || args.Get("type", "") != "sac")
+            zel::cli::RefuseOption("results", "a saccade test (--type sac)", "");
+        if (int rc = LoadSaccades(args, results)) return rc;
+    }
+
     zel::printing::PrintPage page(services);
     zel::printing::StartPrintJob(page);
     if (!page.started) return zel::cli::Fail("cannot write " + *pdf, "SYS.PTR.INI.000");
-    zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
-                                    args.Get("title", trace.title), line1, line2, factor);
+    if (results)
+        zel::saccade::PrintSaccades(page, *results, zel::saccade::ReadPrintChoice());
+    else
+        zel::printing::PrintTraceStrips(page, samples, static_cast<int>(samples.size()), range,
+                                        args.Get("title", trace.title), line1, line2, factor);
     const int halfPages = zel::printing::HalfPagesUsed(page);
     zel::printing::EndPrintJob(page);
 
@@ -134,8 +159,8 @@ const zel::cli::Registration reg(
     "print-test --pdf OUT.pdf (--samples FILE.csv [--column N|NAME] | "
     "--db PATH --patient U --type T --suffix S [--signal rh|rv|lh|lv]) "
     "[--title T] [--range R] [--factor DEG] [--line1 T] [--line2 T] "
-    "[--name N --first-name F --birth B --sex S]: a sample CSV's horizontal column unless "
-    "--column names another",
+    "[--name N --first-name F --birth B --sex S] [--results]: a sample CSV's horizontal column "
+    "unless --column names another; --results prints a saccade test's result print-outs",
     PrintTest);
 
 }  // namespace

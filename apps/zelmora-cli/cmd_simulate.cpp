@@ -1,7 +1,13 @@
-// simulate frames: a replay file of the virtual camera.
+// simulate frames: a replay file of the virtual camera. simulate saccades: a saccade test of
+// the virtual lab saved under a patient, recorded through the examination's life cycle.
 #include "common_options.h"
+#include "storedtest.h"
 
+#include "core/config.h"
 #include "platform/files.h"
+#include "saccade/hooks.h"
+#include "saccade/sequences.h"
+#include "saccade/virtualrun.h"
 #include "sim/camera.h"
 #include "sim/simulatedsource.h"
 #include "video/sources.h"
@@ -18,11 +24,55 @@ using zel::cli::JsonObject;
 namespace sim = zel::sim;
 namespace video = zel::video;
 
+int SimulateSaccades(const Args& args) {
+    zel::examination::TestLocation where;
+    if (int rc = zel::cli::PatientOption(args, where)) return rc;
+    namespace sac = zel::saccade;
+    sac::VirtualSaccadeOptions o;
+    o.where = where;
+    // The sequence proposed for a new test, else the first of the list.
+    const std::vector<std::string> names = sac::ReadSequenceNames();
+    std::string sequence =
+        zel::core::ReadStringKey(sac::kSection, "default_sequence", "", 255,
+                                 zel::core::ConfigPath(zel::core::kMainConfigFile));
+    if (sequence.empty() && !names.empty()) sequence = names[0];
+    sequence = args.Get("sequence", sequence);
+    if (sac::ReadSequenceSteps(sequence).empty())
+        zel::cli::RefuseOption(
+            "sequence", "a sequence of " + sac::SequenceFilePath() + " with steps", sequence);
+    o.sequence = sequence;
+    o.samples = static_cast<std::int32_t>(zel::cli::IntOption(args, "samples", 2, 1800000, 1500));
+    if (args.Has("seconds"))
+        o.samples = static_cast<std::int32_t>(
+            std::lround(zel::cli::NumberOption(args, "seconds", 0.04, 36000.0, 0.0) * 50));
+    o.vertical = args.Has("vertical");
+    if (auto file = args.Get("virtual-patient")) {
+        std::string error;
+        auto p = sim::LoadPatientFile(*file, &error);
+        if (!p) return Fail("--virtual-patient " + *file + ": " + error, {}, zel::cli::kExitUsage);
+        o.patient = *p;
+    }
+    const sac::VirtualSaccadeOutcome out = sac::RecordVirtualSaccades(o);
+    if (!out.reachedLimit) return Fail(out.error);
+    if (!out.saved) return zel::cli::TestFileFail(out.status, "sac test");
+    JsonObject()
+        .Add("suffix", std::string(1, out.suffix))
+        .Add("sequence", sequence)
+        .Add("patient", o.patient.name)
+        .Add("samples", out.samples)
+        .Add("jumps", out.jumps)
+        .Add("factor", static_cast<double>(o.factor))
+        .Print();
+    return zel::cli::kExitOk;
+}
+
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
     if (pos.size() == 1 && pos[0] == "pursuit") return zel::cli::SimulatePursuit(args);
     if (pos.size() == 1 && pos[0] == "calibration") return zel::cli::SimulateCalibration(args);
     if (pos.size() == 1 && pos[0] == "caloric") return zel::cli::SimulateCaloricCommand(args);
+    if (pos.size() == 1 && (pos[0] == "saccades" || pos[0] == "saccade"))
+        return SimulateSaccades(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
@@ -81,7 +131,10 @@ const zel::cli::Registration reg(
     "patient and saved as a .CAB test; prints its levels and factor\n  "
     "simulate caloric --db PATH --patient U --irrigation RW|RC|LW|LC [--sequence NAME] "
     "[--virtual-patient FILE]: one irrigation recorded through the examination life cycle and "
-    "saved, with an eye calibration first when the patient has none",
+    "saved, with an eye calibration first when the patient has none\n  "
+    "simulate saccades --db PATH --patient U [--sequence NAME] [--samples N | --seconds S] "
+    "[--virtual-patient FILE] [--vertical]: a saccade test of the virtual lab saved under the "
+    "patient",
     Simulate);
 
 }  // namespace

@@ -102,6 +102,12 @@ const char* SignalName(ex::Signal s) {
     return "left_v";
 }
 
+std::uint32_t SignalFlags(ex::Signal s) {
+    const bool right = s == ex::Signal::RightH || s == ex::Signal::RightV;
+    const bool horizontal = s == ex::Signal::RightH || s == ex::Signal::LeftH;
+    return (right ? ex::kRightEye : ex::kLeftEye) | (horizontal ? ex::kHorizontal : ex::kVertical);
+}
+
 int SignalOption(const Args& args, const ex::TestHeader& header, ex::Signal& out) {
     const std::optional<std::string> v = args.Get("signal");
     if (!v) {

@@ -37,6 +37,8 @@ int LoadStoredTest(const Args& args, StoredTest& out);
 int LoadStoredSignal(const Args& args, const std::string& fileOption, StoredTest& out);
 // --signal rh|rv|lh|lv, by default the test's first recorded signal.
 int SignalOption(const Args& args, const examination::TestHeader& header, examination::Signal& out);
+// The eye bit and the axis bit of a signal.
+std::uint32_t SignalFlags(examination::Signal s);
 // "right_h", "right_v", "left_h", "left_v".
 const char* SignalName(examination::Signal s);
 

@@ -11,12 +11,13 @@
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "pursuit/ui/pursuit.h"
 #include "results/ui/automationverbs.h"
+#include "saccade/ui/saccade.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "sim/control.h"
 #include "sim/simulatedsource.h"
-#include "pursuit/ui/pursuit.h"
 #include "spontaneous/ui/spontaneous.h"
 #include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
@@ -47,6 +48,9 @@ void RegisterCommandEntries(Services& s) {
                         std::make_unique<spontaneous::ui::SpontaneousUi>());
     s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
     spontaneous::ui::SetPrintServices(&s.printing);
+    RegisterExamination(s, CommandOwner::Saccade, std::make_unique<saccade::ui::SaccadeUi>());
+    s.resultClosers.Add(&saccade::ui::CloseAllSaccades);
+    saccade::ui::SetPrintServices(&s.printing);
     RegisterExamination(s, CommandOwner::Pursuit, std::make_unique<pursuit::ui::PursuitUi>());
     s.resultClosers.Add(&pursuit::ui::CloseAllPursuit);
     pursuit::ui::SetPrintServices(&s.printing);

@@ -73,6 +73,9 @@
     X(SaccadeStop, 40291)                                                     \
     X(SaccadeRejectUp, 40292)                                                 \
     X(SaccadeWindow, 40309)                                                   \
+    X(SaccadeTextAndTrace, 40311)                                             \
+    X(SaccadeTraceOnly, 40312)                                                \
+    X(SaccadeTolerance, 40314)                                                \
     /* Pursuit. */                                                            \
     X(PursuitNew, 40026)                                                      \
     X(PursuitOpen, 40080)                                                     \

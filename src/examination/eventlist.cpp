@@ -5,6 +5,7 @@
 namespace zel::examination {
 
 void EventList::OnFrame() {
+    const std::int32_t before = m_frameCount.load();
     if (m_host) {
         m_sampleCount.store(m_host->StoredSamples());
         m_frameCount.store(m_host->FrameCount());
@@ -15,7 +16,11 @@ void EventList::OnFrame() {
         // Taken and cleared in one step: a mark pressed meanwhile waits for the next frame.
         if (const std::uint32_t mark = m_pendingMark.exchange(0)) OnMark(mark);
     }
-    if ((flags & kFrameTarget) && m_frameCount.load() == m_frameTarget.load()) OnFrameTarget();
+    if (flags & kFrameTarget) {
+        // A wake that came late sees two frames at once: a target between them is reached too.
+        const std::int32_t now = m_frameCount.load(), target = m_frameTarget.load();
+        if (now == target || (before < target && target < now)) OnFrameTarget();
+    }
     if (flags & kWatchTop) {
         const std::int32_t top = m_host ? m_host->ReadTop() : 0;
         m_lastTop.store(top);

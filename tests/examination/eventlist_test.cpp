@@ -112,6 +112,29 @@ TEST(EventList, AHeldListRecordsNothingAndRunsNoStepWhateverTheFrame) {
     EXPECT_EQ(list.steps, 1);
 }
 
+// The recording thread wakes once per "ONEMOREFRAME", an auto-reset event: a wake that came
+// late sees two frames at once, and the step of the frame it missed must still run.
+TEST(EventList, AFrameTargetSkippedByALateWakeStillRunsItsStep) {
+    FakeHost host;
+    CountingList list(&host);
+    list.SetFlags(kFrameTarget);
+    list.SetFrameTarget(5);
+    for (int f : {3, 4, 6}) {
+        host.frames = f;
+        list.OnFrame();
+    }
+    EXPECT_EQ(list.steps, 1);
+    // The step set the next target one frame on (7): reached on time, it runs once more.
+    host.frames = 7;
+    list.OnFrame();
+    EXPECT_EQ(list.steps, 2);
+    // A target already behind the count is not run again.
+    list.SetFrameTarget(2);
+    host.frames = 9;
+    list.OnFrame();
+    EXPECT_EQ(list.steps, 2);
+}
+
 TEST(EventList, TheTopOperationRunsWhenTheTopEqualsItsTarget) {
     FakeHost host;
     CountingList list(&host);

@@ -288,7 +288,7 @@ void TraceWindow::mousePressEvent(QMouseEvent* event) {
         return;
     }
     // Nystagmus windows select zones in their event band, provided there are beats.
-    if (m_options.editsBeats && !m_beats) return;
+    if ((m_options.editsBeats && !m_beats) || !m_options.dragsZones) return;
     m_selection.start = m_selection.end = logical.x;
     m_selection.top = 0;
     m_selection.bottom = std::min(m_view.displayHeight - 1,

@@ -50,6 +50,7 @@ struct TraceWindowOptions {
     int autoScrollMs = kAutoScrollMs;
     bool editsBeats = false;     // a nystagmus window: beats drawn, toggled and deleted
     bool beepOffSignal = false;  // the pendular window beeps at a beat off the trace
+    bool dragsZones = true;      // the saccade calculation window shows the zones only
     std::string unit = "°";
 };
 
