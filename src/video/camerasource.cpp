@@ -200,8 +200,7 @@ CameraSource::Control CameraSource::QueryControl(std::uint32_t id) {
     v4l2_queryctrl q{};
     q.id = id;
     if (m_device->Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) != 0 ||
-        (q.flags & (V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY)) ||
-        q.maximum <= q.minimum)
+        (q.flags & (V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY)) || q.maximum <= q.minimum)
         return {};
     return {id, q.minimum, q.maximum, std::max(1, q.step), q.default_value};
 }
@@ -223,7 +222,8 @@ void CameraSource::ApplyControls() {
         const double span = towards < 0 ? c.standard - c.minimum : c.maximum - c.standard;
         long v = std::lround(c.standard + towards * span);
         v = c.minimum + (v - c.minimum) / c.step * c.step;
-        v4l2_control ctl{c.id, static_cast<std::int32_t>(std::clamp<long>(v, c.minimum, c.maximum))};
+        v4l2_control ctl{c.id,
+                         static_cast<std::int32_t>(std::clamp<long>(v, c.minimum, c.maximum))};
         m_device->Ioctl(m_fd, VIDIOC_S_CTRL, &ctl);
     };
     if (m_gainControl.id) set(m_gainControl, g >= 1 ? (g - 1) / 2.0 : g - 1.0);
@@ -245,13 +245,14 @@ std::string CameraSource::Failure() const {
 void CameraSource::Convert(const std::uint8_t* data, std::size_t bytes) {
     const Luma* luma = LumaOf(m_format.pixelFormat);
     const int w = m_format.width, h = m_format.height, bpl = m_format.bytesPerLine;
-    if (bytes < static_cast<std::size_t>(bpl) * (h - 1) + static_cast<std::size_t>(w) * luma->step) {
+    if (bytes <
+        static_cast<std::size_t>(bpl) * (h - 1) + static_cast<std::size_t>(w) * luma->step) {
         m_lost.fetch_add(1);  // a short picture is no picture
         return;
     }
     // Scaled down to fit, never up; centred.
-    const double scale = std::min({1.0, static_cast<double>(kWidth) / w,
-                                   static_cast<double>(kFrameLines) / h});
+    const double scale =
+        std::min({1.0, static_cast<double>(kWidth) / w, static_cast<double>(kFrameLines) / h});
     const int dw = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int dh = std::max(1, static_cast<int>(std::lround(h * scale)));
     const int ox = (kWidth - dw) / 2, oy = (kFrameLines - dh) / 2;
@@ -260,8 +261,9 @@ void CameraSource::Convert(const std::uint8_t* data, std::size_t bytes) {
     if (mapped)
         for (int i = 0; i < 256; ++i) {
             const float v = static_cast<float>(i) * m_softGain + m_softOffset * 255.0f;
-            lut[i] = std::isfinite(v) ? static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L))
-                                      : 0;
+            lut[i] = std::isfinite(v)
+                         ? static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L))
+                         : 0;
         }
     std::fill(m_picture.begin(), m_picture.end(), 255);
     for (int y = 0; y < dh; ++y) {

@@ -124,7 +124,7 @@ bool EyeVideoConfigured() {
 }
 
 bool EyeVideoSpaceShort(const std::string& directory) {
-    struct statvfs v{};
+    struct statvfs v {};
     if (::statvfs(directory.c_str(), &v) != 0) return false;
     return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize < kEyeVideoDiskMargin;
 }

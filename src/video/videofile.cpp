@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -141,8 +142,8 @@ bool VideoWriter::Open(const std::string& path, std::string& why) {
     return true;
 }
 
-void VideoWriter::OnStoredField(std::int32_t sample, const std::uint8_t* field,
-                                std::int32_t priorX, std::int32_t priorY) {
+void VideoWriter::OnStoredField(std::int32_t sample, const std::uint8_t* field, std::int32_t priorX,
+                                std::int32_t priorY) {
     if (!m_open) return;
     const std::uint64_t queued = m_queued.load(std::memory_order_relaxed);
     if (queued - m_taken.load(std::memory_order_acquire) >= m_slots.size()) {
@@ -155,21 +156,25 @@ void VideoWriter::OnStoredField(std::int32_t sample, const std::uint8_t* field,
     s.priorY = priorY;
     std::memcpy(s.pixels.data(), field, s.pixels.size());
     m_queued.store(queued + 1, std::memory_order_release);
-    m_queued.notify_one();
+    Wake();
 }
 
 void VideoWriter::Run() {
     Encoder& e = *m_encoder;
     for (;;) {
-        std::uint64_t queued = m_queued.load(std::memory_order_acquire);
-        const std::uint64_t taken = m_taken.load(std::memory_order_relaxed);
-        if (m_held.load() && !m_closing.load()) {
-            m_held.wait(true);
+        // Every change the thread waits for moves m_wake after it is made, so that a change
+        // between this load and the wait below is never missed.
+        const std::uint64_t wake = m_wake.load(std::memory_order_acquire);
+        const bool closing = m_closing.load();
+        if (m_held.load() && !closing) {
+            m_wake.wait(wake);
             continue;
         }
+        const std::uint64_t queued = m_queued.load(std::memory_order_acquire);
+        const std::uint64_t taken = m_taken.load(std::memory_order_relaxed);
         if (queued == taken) {
-            if (m_closing.load()) break;
-            m_queued.wait(queued);
+            if (closing) break;
+            m_wake.wait(wake);
             continue;
         }
         const Slot& s = m_slots[taken % m_slots.size()];
@@ -203,15 +208,18 @@ void VideoWriter::HoldBack() {
 
 void VideoWriter::Release() {
     m_held.store(false);
-    m_held.notify_all();
+    Wake();
+}
+
+void VideoWriter::Wake() {
+    m_wake.fetch_add(1, std::memory_order_release);
+    m_wake.notify_one();
 }
 
 bool VideoWriter::Close() {
     if (!m_open) return false;
     m_closing.store(true);
-    m_held.notify_all();
-    m_queued.fetch_add(0);
-    m_queued.notify_all();
+    Wake();
     m_thread.join();
     m_open = false;
     Encoder& e = *m_encoder;
@@ -303,8 +311,24 @@ std::unique_ptr<VideoReader> VideoReader::Open(const std::string& path, std::str
     }
     v->m_width = st->codecpar->width;
     v->m_height = st->codecpar->height;
-    if (d.format->duration > 0)
-        v->m_frames = av_rescale_q(d.format->duration, AV_TIME_BASE_Q, kFieldTime);
+    // The count is the last frame's number + 1: read from the last key frame (every frame is
+    // one) the index finds, near the end the duration gives.
+    const std::int64_t estimate =
+        d.format->duration > 0 ? av_rescale_q(d.format->duration, AV_TIME_BASE_Q, d.timeBase) : 0;
+    if (av_seek_frame(d.format, d.stream, estimate, AVSEEK_FLAG_BACKWARD) >= 0) {
+        while (av_read_frame(d.format, d.packet) >= 0) {
+            if (d.packet->stream_index == d.stream) {
+                const std::int64_t pts =
+                    d.packet->pts == AV_NOPTS_VALUE ? d.packet->dts : d.packet->pts;
+                v->m_frames = std::max(v->m_frames, av_rescale_q(pts, d.timeBase, kFieldTime) + 1);
+            }
+            av_packet_unref(d.packet);
+        }
+    }
+    if (av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+        why = "cannot read " + path + " from its start";
+        return nullptr;
+    }
     if (const AVDictionaryEntry* t = av_dict_get(d.format->metadata, "ZELMORA_PRIOR", nullptr, 0)) {
         const std::string s = t->value;
         const std::size_t comma = s.find(',');

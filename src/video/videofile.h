@@ -28,8 +28,8 @@ public:
     virtual ~FieldRecorder() = default;
     // field: 768 x 288, valid during the call only; priorX/Y: the published position before
     // this field.
-    virtual void OnStoredField(std::int32_t sample, const std::uint8_t* field,
-                               std::int32_t priorX, std::int32_t priorY) = 0;
+    virtual void OnStoredField(std::int32_t sample, const std::uint8_t* field, std::int32_t priorX,
+                               std::int32_t priorY) = 0;
 };
 
 class VideoWriter : public FieldRecorder {
@@ -65,12 +65,14 @@ private:
         std::vector<std::uint8_t> pixels;
     };
     void Run();
+    void Wake();
 
     std::vector<Slot> m_slots;
     // Single producer (the acquisition), single consumer (the encoder): counters of fields
     // queued and taken; the slot of count c is c % size.
     std::atomic<std::uint64_t> m_queued{0};
     std::atomic<std::uint64_t> m_taken{0};
+    std::atomic<std::uint64_t> m_wake{0};  // moved by every change the encoder waits for
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_held{false};
     std::atomic<std::int64_t> m_written{0};

@@ -16,7 +16,8 @@ using zel::video::testing::VideoTest;
 
 namespace {
 
-std::unique_ptr<CameraSource> OpenOn(const std::shared_ptr<FakeCamera>& fake, std::string* why = nullptr) {
+std::unique_ptr<CameraSource> OpenOn(const std::shared_ptr<FakeCamera>& fake,
+                                     std::string* why = nullptr) {
     std::string reason;
     auto cam = CameraSource::Open(fake, "/dev/video9", reason);
     if (why) *why = reason;
@@ -73,15 +74,14 @@ TEST_P(CameraRates, AsksFiftyThenHundredThenTwentyFive) {
     EXPECT_EQ(cam->SelfPaced(), GetParam().expected != CameraRate::Other);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offered, CameraRates,
-    ::testing::Values(RateCase{{30, 25, 50, 100}, true, CameraRate::Fields50},
-                      RateCase{{30, 100, 25}, true, CameraRate::Frames100},
-                      RateCase{{30, 25}, true, CameraRate::Frames25},
-                      RateCase{{30, 15}, true, CameraRate::Other},
-                      // A camera whose rate cannot be set runs at its own.
-                      RateCase{{50}, false, CameraRate::Fields50},
-                      RateCase{{60}, false, CameraRate::Other}));
+INSTANTIATE_TEST_SUITE_P(Offered, CameraRates,
+                         ::testing::Values(RateCase{{30, 25, 50, 100}, true, CameraRate::Fields50},
+                                           RateCase{{30, 100, 25}, true, CameraRate::Frames100},
+                                           RateCase{{30, 25}, true, CameraRate::Frames25},
+                                           RateCase{{30, 15}, true, CameraRate::Other},
+                                           // A camera whose rate cannot be set runs at its own.
+                                           RateCase{{50}, false, CameraRate::Fields50},
+                                           RateCase{{60}, false, CameraRate::Other}));
 
 // Frame line of a 640 x 480 picture centred in 768 x 576: 64 columns and 48 lines of border.
 constexpr int kOx = 64, kOy = 48;

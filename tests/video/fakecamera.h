@@ -24,9 +24,9 @@ public:
     int width = 640, height = 480;
     std::vector<unsigned> rates{50};  // what S_PARM accepts; the first is the starting rate
     bool timePerFrame = true;
-    bool gain = false;                 // a gain control, 0 to 100, default 20
-    int unplugAfter = -1;              // pictures delivered before the device goes
-    bool silent = false;               // polls time out
+    bool gain = false;                   // a gain control, 0 to 100, default 20
+    int unplugAfter = -1;                // pictures delivered before the device goes
+    bool silent = false;                 // polls time out
     std::vector<std::uint32_t> skipped;  // sequence numbers the camera never delivers
     // Luma of picture p at (x, y).
     std::function<std::uint8_t(int p, int x, int y)> pixel = [](int p, int x, int y) {
