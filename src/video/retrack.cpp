@@ -17,13 +17,14 @@ bool RetrackVideo(const std::string& path, const VideoSettings& settings, std::u
         why = path + " is not an eye video of 768 x 288 fields";
         return false;
     }
+    // As the acquisition prepares the tracker: the thresholds of the settings first (the
+    // preparation reads them), no rejection.
+    FillColumnThresholds(settings.threshold);
     const TrackerParameters params = PrepareTracking(settings);
     if (!params.Usable()) {
         why = "the settings' box, threshold or diameter cannot be tracked";
         return false;
     }
-    // As the acquisition prepares the tracker: the thresholds of the settings, no rejection.
-    FillColumnThresholds(settings.threshold);
     std::int32_t x = 0, y = 0;
     if (const auto prior = reader->Prior()) x = prior->first, y = prior->second;
     std::vector<std::uint8_t> field(static_cast<std::size_t>(kVideoWidth) * kVideoLines);

@@ -9,6 +9,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -272,6 +277,14 @@ std::unique_ptr<VideoReader> VideoReader::Open(const std::string& path, std::str
     std::unique_ptr<VideoReader> v(new VideoReader());
     v->m_decoder = std::make_unique<Decoder>();
     Decoder& d = *v->m_decoder;
+    // A FIFO or a device would block, or never end: regular files only.
+    platform::FileResult opened = platform::FileResult::Ok;
+    const int fd = platform::OpenRegularFile(path, O_RDONLY, opened);
+    if (fd < 0) {
+        why = path + " " + platform::DescribeFileResult(opened);
+        return nullptr;
+    }
+    ::close(fd);
     // Only Matroska: never a format FFmpeg guesses from outside bytes.
     const AVInputFormat* mkv = av_find_input_format("matroska");
     int r = avformat_open_input(&d.format, path.c_str(), mkv, nullptr);

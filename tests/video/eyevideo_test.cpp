@@ -78,6 +78,8 @@ TEST_F(EyeVideo, HasAFramePerSampleAndTracksAgainToTheSameSamples) {
     EXPECT_EQ(reader->Frames(), 120);
     ASSERT_TRUE(reader->Prior().has_value());
 
+    // Nothing of the recording's tracker state helps.
+    ResetTrackerState();
     RetrackResult again;
     ASSERT_TRUE(RetrackVideo(config.videoPath, zel::testing::SimulatedEyeSettings(), kContourMethod,
                              again, why))
