@@ -150,3 +150,15 @@ void HeadlessHost::PostCommand(std::uint32_t) {
 }
 
 }  // namespace zel::video
+
+namespace zel::video {
+
+std::string PrepareEyeVideo(const std::string& path) {
+    if (path.empty() || !EyeVideoConfigured()) return {};
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (EyeVideoSpaceShort(directory)) core::ReportError(core::kWarning, 105, "SYS.VID.DSK.000");
+    return path;
+}
+
+}  // namespace zel::video

@@ -122,6 +122,10 @@ bool EyeVideoConfigured();
 inline constexpr std::uint64_t kEyeVideoDiskMargin = 8ull << 30;
 // Whether the file system of directory has less than the margin free (false when unknown).
 bool EyeVideoSpaceShort(const std::string& directory);
+// Before a recording: the session's videoPath for a video at path, empty when eye video is
+// off. The operator is warned (SYS.VID.DSK.000) when the disk holding it is short of space;
+// the recording goes on, its samples first.
+std::string PrepareEyeVideo(const std::string& path);
 
 // A host without windows: fixed video settings (the eye, system, board and input asked for
 // are kept), the spot lamp given by the caller, the posted commands counted.

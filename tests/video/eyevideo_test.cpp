@@ -171,4 +171,15 @@ TEST_F(EyeVideo, AStoredVideoPlaysAsAReplaySourceFieldByField) {
     EXPECT_FALSE(reader->Read(20, want.data()));
 }
 
+TEST_F(EyeVideo, TheSettingTurnsTheEyeVideoOff) {
+    EXPECT_EQ(PrepareEyeVideo(m_dir.File("a.mkv")), m_dir.File("a.mkv"));
+    EXPECT_EQ(PrepareEyeVideo(""), "");
+    for (const char* off : {"off", "OFF"}) {
+        core::WriteStringKey("GRABBER", "eyevideo", off, core::ConfigPath(core::kMainConfigFile));
+        EXPECT_EQ(PrepareEyeVideo(m_dir.File("a.mkv")), "");
+    }
+    core::WriteStringKey("GRABBER", "eyevideo", "on", core::ConfigPath(core::kMainConfigFile));
+    EXPECT_EQ(PrepareEyeVideo(m_dir.File("a.mkv")), m_dir.File("a.mkv"));
+}
+
 }  // namespace
