@@ -4,6 +4,7 @@
 #include <libv4l2.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -14,6 +15,14 @@ namespace {
 class Libv4l2Device : public CaptureDevice {
 public:
     int Open(const std::string& path) override {
+        // A capture device is a character device: a configured path naming a file or a FIFO
+        // is never opened for writing.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return -1;
+        if (!S_ISCHR(st.st_mode)) {
+            errno = ENODEV;
+            return -1;
+        }
         // Non-blocking: a dequeue never waits; Poll does, with a timeout.
         return v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     }

@@ -30,6 +30,12 @@ std::string AvError(int code) {
     return buf;
 }
 
+bool UseSliceThreads(AVCodecContext* c, int threads) {
+    c->thread_count = threads;
+    c->thread_type = FF_THREAD_SLICE;
+    return true;
+}
+
 }  // namespace
 
 // ---- Writer ----------------------------------------------------------------------------
@@ -115,9 +121,11 @@ bool VideoWriter::Open(const std::string& path, std::string& why) {
     c->pix_fmt = AV_PIX_FMT_GRAY8;
     c->time_base = kFieldTime;
     c->framerate = AVRational{50, 1};
-    c->gop_size = 1;      // every frame a key frame: any frame is read without the others
-    c->level = 3;         // version 3: per-slice checksums, so that damage is detected
-    c->thread_count = 1;  // one core, beside the acquisition's
+    c->gop_size = 1;  // every frame a key frame: any frame is read without the others
+    c->level = 3;     // version 3: per-slice checksums, so that damage is detected
+    // The four slices on two threads: a field well within its 20 ms on a loaded machine
+    // (bench_eyevideo), leaving the other cores to the acquisition and the windows.
+    UseSliceThreads(c, 2);
     av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
     av_opt_set_int(c->priv_data, "slices", 4, 0);
     if (e->format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -317,7 +325,7 @@ std::unique_ptr<VideoReader> VideoReader::Open(const std::string& path, std::str
     d.frame = av_frame_alloc();
     d.packet = av_packet_alloc();
     if (!d.codec || !d.frame || !d.packet ||
-        avcodec_parameters_to_context(d.codec, st->codecpar) < 0 ||
+        avcodec_parameters_to_context(d.codec, st->codecpar) < 0 || !UseSliceThreads(d.codec, 4) ||
         avcodec_open2(d.codec, ffv1, nullptr) < 0) {
         why = "cannot start the FFV1 decoder";
         return nullptr;
