@@ -1,13 +1,16 @@
-// simulate frames: a replay file of the virtual camera.
+// simulate frames: a replay file or an eye video of the virtual camera.
 #include "common_options.h"
 
 #include "platform/files.h"
 #include "sim/camera.h"
 #include "sim/simulatedsource.h"
 #include "video/sources.h"
+#include "video/videofile.h"
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,6 +20,28 @@ using zel::cli::Fail;
 using zel::cli::JsonObject;
 namespace sim = zel::sim;
 namespace video = zel::video;
+
+// An eye video as a recording writes it: one frame a field.
+int WriteEyeVideo(sim::VirtualCamera& camera, const std::string& out, long fields) {
+    video::VideoWriter writer;
+    std::string why;
+    if (!writer.Open(out, why)) return Fail(why);
+    std::vector<std::uint8_t> field(static_cast<std::size_t>(768) * sim::kCameraFieldLines);
+    for (long i = 0; i < fields; ++i) {
+        camera.RenderField(static_cast<std::uint64_t>(i), field.data());
+        // Not a live acquisition: the images wait for the writer rather than being dropped.
+        while (writer.Full()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        writer.OnStoredField(static_cast<std::int32_t>(i), field.data(), 0, 0);
+    }
+    if (!writer.Close()) return Fail("cannot write " + out + ": " + writer.Error());
+    JsonObject()
+        .Add("out", out)
+        .Add("images", static_cast<long long>(fields))
+        .Add("lines", sim::kCameraFieldLines)
+        .Add("seconds", static_cast<double>(fields) / 50)
+        .Print();
+    return 0;
+}
 
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
@@ -41,6 +66,7 @@ int Simulate(const Args& args) {
     sim::VirtualCamera camera(sim::ConfiguredCameraParams());
     const int lines = fields ? sim::kCameraFieldLines : sim::kCameraFrameLines;
     const std::string out = args.Get("out", "");
+    if (video::IsEyeVideoPath(out)) return WriteEyeVideo(camera, out, fields ? images : 2 * images);
     video::ReplayWriter writer;
     if (!writer.Open(out, lines)) return Fail("cannot write " + out);
     std::vector<std::uint8_t> img(static_cast<std::size_t>(768) * lines);
@@ -64,7 +90,8 @@ int Simulate(const Args& args) {
 const zel::cli::Registration reg(
     "simulate",
     "simulate frames --out FILE --seconds S [--fields] [--gaze-h DEG --gaze-v DEG | "
-    "--virtual-patient FILE | --gaze-script FILE]",
+    "--virtual-patient FILE | --gaze-script FILE]: a replay file, or an eye video of fields "
+    "when FILE ends in .mkv",
     Simulate);
 
 }  // namespace

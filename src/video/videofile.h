@@ -48,6 +48,9 @@ public:
     // Encodes what is queued, finishes the file. True when every field given was written.
     bool Close();
 
+    // Whether the next field would be dropped: a writer of stored images (not of a live
+    // acquisition) waits while it is.
+    bool Full() const { return m_queued.load() - m_taken.load() >= m_slots.size(); }
     std::int64_t Written() const { return m_written.load(); }
     std::int64_t Dropped() const { return m_dropped.load(); }
     std::string Error() const;  // the first failure of the file, after Close

@@ -123,6 +123,17 @@ TEST(CliVideo, RecordWritesTheEyeVideoAndTrackTracksItAgainToTheSameSamples) {
                   .status,
               4);
     EXPECT_EQ(RunCli(cfg + "track --video " + dir.File("a.mkv")).status, 2);
+
+    // The virtual camera writes the same files, which replay as a board's source.
+    ProgramResult sim = RunCli(cfg + "simulate frames --out " + dir.File("v.mkv") +
+                               " --seconds 0.2 --fields --gaze-h 4");
+    ASSERT_EQ(sim.status, 0) << sim.out;
+    EXPECT_NE(sim.out.find("\"images\":10"), std::string::npos) << sim.out;
+    ProgramResult replay = RunCli(cfg + "record --seconds 0.1 --pacing fast --out " +
+                                  dir.File("r.csv") + " --source replay:" + dir.File("v.mkv"));
+    ASSERT_EQ(replay.status, 0) << replay.out;
+    EXPECT_NE(replay.out.find("\"samples\":5,\"fields\":6,\"lost\":0"), std::string::npos)
+        << replay.out;
 }
 
 }  // namespace
