@@ -10,11 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -70,74 +68,71 @@ BENCHMARK(BM_EncodeField)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRea
 // A one-minute video, written once for the replay benchmarks.
 const std::string& MinuteVideo() {
     static bench::ScratchDir dir;
-    static const std::string path =
-        [] {
-            const std::string p = dir.Path() + "/minute.mkv";
-            const auto fields = Fields(100, 2.0);
-            video::VideoWriter writer;
-            std::string why;
-            if (writer.Open(p, why)) {
-                for (int n = 0; n < kFieldsPerMinute; ++n) {
-                    while (writer.Full()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    writer.OnStoredField(
-                        n, fields[static_cast<std::size_t>(n) % fields.size()].data(), 0, 0);
-                    writer.Close();
-                }
-                return p;
-            }
-            ();
-            return path;
-        }
-
-    void
-    BM_ReplayNextField(benchmark::State & state) {
+    static const std::string path = [] {
+        const std::string p = dir.Path() + "/minute.mkv";
+        const auto fields = Fields(100, 2.0);
+        video::VideoWriter writer;
+        writer.SetWaitForRoom(true);
         std::string why;
-        auto reader = video::VideoReader::Open(MinuteVideo(), why);
-        if (!reader) {
-            state.SkipWithError(why.c_str());
+        if (writer.Open(p, why)) {
+            for (int n = 0; n < kFieldsPerMinute; ++n)
+                writer.OnStoredField(n, fields[static_cast<std::size_t>(n) % fields.size()].data(),
+                                     0, 0);
+            writer.Close();
+        }
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReplayNextField(benchmark::State& state) {
+    std::string why;
+    auto reader = video::VideoReader::Open(MinuteVideo(), why);
+    if (!reader) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<std::uint8_t> field(768 * 288);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        if (!reader->Read(n, field.data())) {
+            state.SkipWithError("cannot read");
             return;
         }
-        std::vector<std::uint8_t> field(768 * 288);
-        std::int64_t n = 0;
-        for (auto _ : state) {
-            if (!reader->Read(n, field.data())) {
-                state.SkipWithError("cannot read");
-                return;
-            }
-            n = (n + 1) % kFieldsPerMinute;
-            if (n == 0) reader->Read(0, field.data());
-        }
+        n = (n + 1) % kFieldsPerMinute;
+        if (n == 0) reader->Read(0, field.data());
     }
-    BENCHMARK(BM_ReplayNextField)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ReplayNextField)->Unit(benchmark::kMillisecond);
 
-    void BM_ReplaySeekField(benchmark::State & state) {
-        std::string why;
-        auto reader = video::VideoReader::Open(MinuteVideo(), why);
-        if (!reader) {
-            state.SkipWithError(why.c_str());
+void BM_ReplaySeekField(benchmark::State& state) {
+    std::string why;
+    auto reader = video::VideoReader::Open(MinuteVideo(), why);
+    if (!reader) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<std::uint8_t> field(768 * 288);
+    std::mt19937 random(20261218);
+    std::uniform_int_distribution<std::int64_t> pick(0, kFieldsPerMinute - 1);
+    for (auto _ : state) {
+        if (!reader->Read(pick(random), field.data())) {
+            state.SkipWithError("cannot seek");
             return;
         }
-        std::vector<std::uint8_t> field(768 * 288);
-        std::mt19937 random(20261218);
-        std::uniform_int_distribution<std::int64_t> pick(0, kFieldsPerMinute - 1);
-        for (auto _ : state) {
-            if (!reader->Read(pick(random), field.data())) {
-                state.SkipWithError("cannot seek");
-                return;
-            }
-        }
     }
-    BENCHMARK(BM_ReplaySeekField)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ReplaySeekField)->Unit(benchmark::kMillisecond);
 
-    void BM_OpenVideo(benchmark::State & state) {
-        const std::string& path = MinuteVideo();
-        for (auto _ : state) {
-            std::string why;
-            auto reader = video::VideoReader::Open(path, why);
-            benchmark::DoNotOptimize(reader.get());
-        }
+void BM_OpenVideo(benchmark::State& state) {
+    const std::string& path = MinuteVideo();
+    for (auto _ : state) {
+        std::string why;
+        auto reader = video::VideoReader::Open(path, why);
+        benchmark::DoNotOptimize(reader.get());
     }
-    BENCHMARK(BM_OpenVideo)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_OpenVideo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -92,6 +92,8 @@ int Record(const Args& args) {
     config.samples = samples;
     config.stopCommand = 1;
     config.videoPath = args.Get("video", "");
+    // Fast: the video is what the recording is made for; every frame waits for the writer.
+    config.videoWaitsAtFastPacing = true;
     video::RecordingSession session(host, config);
     session.Start();
     const bool full =

@@ -7,10 +7,8 @@
 #include "video/sources.h"
 #include "video/videofile.h"
 
-#include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -24,13 +22,12 @@ namespace video = zel::video;
 // An eye video as a recording writes it: one frame a field.
 int WriteEyeVideo(sim::VirtualCamera& camera, const std::string& out, long fields) {
     video::VideoWriter writer;
+    writer.SetWaitForRoom(true);  // stored images, not a live acquisition
     std::string why;
     if (!writer.Open(out, why)) return Fail(why);
     std::vector<std::uint8_t> field(static_cast<std::size_t>(768) * sim::kCameraFieldLines);
     for (long i = 0; i < fields; ++i) {
         camera.RenderField(static_cast<std::uint64_t>(i), field.data());
-        // Not a live acquisition: the images wait for the writer rather than being dropped.
-        while (writer.Full()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         writer.OnStoredField(static_cast<std::int32_t>(i), field.data(), 0, 0);
     }
     if (!writer.Close()) return Fail("cannot write " + out + ": " + writer.Error());

@@ -37,6 +37,8 @@ bool RecordingSession::Start() {
     if (!m_config.videoPath.empty()) {
         m_videoResult.asked = true;
         m_video = std::make_unique<VideoWriter>(m_config.videoQueue);
+        m_video->SetWaitForRoom(m_config.videoWaitsAtFastPacing &&
+                                DominoStatus(BoardHandle(0)).fastPacing);
         if (!m_video->Open(m_config.videoPath, m_videoResult.error)) m_video.reset();
     }
     SetFieldRecorder(m_video.get());

@@ -45,6 +45,9 @@ struct SessionConfig {
     std::string videoPath;
     // Fields the video writer may hold while the disk is slow (VideoWriter's queue).
     std::size_t videoQueue = VideoWriter::kDefaultQueue;
+    // At fast pacing, a full queue holds the acquisition back instead of dropping frames: a
+    // recording made for its video (the real-time pace never waits).
+    bool videoWaitsAtFastPacing = false;
 };
 
 // What became of a session's eye video.

@@ -159,9 +159,14 @@ void VideoWriter::OnStoredField(std::int32_t sample, const std::uint8_t* field, 
                                 std::int32_t priorY) {
     if (!m_open) return;
     const std::uint64_t queued = m_queued.load(std::memory_order_relaxed);
-    if (queued - m_taken.load(std::memory_order_acquire) >= m_slots.size()) {
-        m_dropped.fetch_add(1);
-        return;
+    for (;;) {
+        const std::uint64_t taken = m_taken.load(std::memory_order_acquire);
+        if (queued - taken < m_slots.size()) break;
+        if (!m_waitForRoom) {
+            m_dropped.fetch_add(1);
+            return;
+        }
+        m_taken.wait(taken);
     }
     Slot& s = m_slots[queued % m_slots.size()];
     s.sample = sample;
@@ -212,6 +217,7 @@ void VideoWriter::Run() {
             }
         }
         m_taken.store(taken + 1, std::memory_order_release);
+        m_taken.notify_all();
     }
 }
 

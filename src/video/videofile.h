@@ -42,15 +42,16 @@ public:
 
     // Creates the file and starts the encoding thread.
     bool Open(const std::string& path, std::string& why);
-    // Never waits: the field is queued, or dropped when the queue is full.
+    // Not for a live acquisition: a full queue makes OnStoredField wait for room instead of
+    // dropping the field (a fast recording made for its video, stored images).
+    void SetWaitForRoom(bool wait) { m_waitForRoom = wait; }
+    // Never waits (unless SetWaitForRoom): the field is queued, or dropped when the queue is
+    // full.
     void OnStoredField(std::int32_t sample, const std::uint8_t* field, std::int32_t priorX,
                        std::int32_t priorY) override;
     // Encodes what is queued, finishes the file. True when every field given was written.
     bool Close();
 
-    // Whether the next field would be dropped: a writer of stored images (not of a live
-    // acquisition) waits while it is.
-    bool Full() const { return m_queued.load() - m_taken.load() >= m_slots.size(); }
     std::int64_t Written() const { return m_written.load(); }
     std::int64_t Dropped() const { return m_dropped.load(); }
     std::string Error() const;  // the first failure of the file, after Close
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<Encoder> m_encoder;
     std::thread m_thread;
     bool m_open = false;
+    bool m_waitForRoom = false;
 };
 
 // Reads an eye video frame by frame, in order or at any frame (every frame is a key frame).

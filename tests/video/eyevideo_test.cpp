@@ -59,6 +59,9 @@ TEST_F(EyeVideo, HasAFramePerSampleAndTracksAgainToTheSameSamples) {
     config.samples = 120;
     config.stopCommand = core::kCmdCalibStop;
     config.videoPath = m_dir.File("U.CD1.mkv");
+    // A fast recording outruns any encoder: the queue holds the whole video, so that a
+    // loaded machine drops nothing.
+    config.videoQueue = 130;
     RecordingSession session(m_host, config);
     ASSERT_TRUE(session.Start());
     ASSERT_TRUE(session.WaitSamples(Deadline()));
