@@ -85,13 +85,16 @@ const std::string& MinuteVideo() {
     return path;
 }
 
-void BM_ReplayNextField(benchmark::State& state) {
+std::unique_ptr<video::VideoReader> OpenMinuteVideo(benchmark::State& state) {
     std::string why;
     auto reader = video::VideoReader::Open(MinuteVideo(), why);
-    if (!reader) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    if (!reader) state.SkipWithError(why.c_str());
+    return reader;
+}
+
+void BM_ReplayNextField(benchmark::State& state) {
+    auto reader = OpenMinuteVideo(state);
+    if (!reader) return;
     std::vector<std::uint8_t> field(768 * 288);
     std::int64_t n = 0;
     for (auto _ : state) {
@@ -106,12 +109,8 @@ void BM_ReplayNextField(benchmark::State& state) {
 BENCHMARK(BM_ReplayNextField)->Unit(benchmark::kMillisecond);
 
 void BM_ReplaySeekField(benchmark::State& state) {
-    std::string why;
-    auto reader = video::VideoReader::Open(MinuteVideo(), why);
-    if (!reader) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    auto reader = OpenMinuteVideo(state);
+    if (!reader) return;
     std::vector<std::uint8_t> field(768 * 288);
     std::mt19937 random(20261218);
     std::uniform_int_distribution<std::int64_t> pick(0, kFieldsPerMinute - 1);
