@@ -5,7 +5,10 @@ Every picture is described in ImageMagick's vector language (MVG), drawn at a mu
 size and reduced with a box filter, which gives clean anti-aliased edges at 16, 32 and 48
 pixels. Needs ImageMagick's `convert` (Debian package imagemagick) and the DejaVu fonts.
 
-    tools/make_artwork.py [OUTPUT_DIR]      (default: resources/images beside this script)
+    tools/make_artwork.py [OUTPUT_DIR [ICON_DIR]]
+
+OUTPUT_DIR (default resources/images) receives the workstation's pictures, ICON_DIR (default
+packaging/icons) the desktop icons in the hicolor theme's folders.
 """
 
 import math
@@ -334,6 +337,35 @@ ICONS = {
 }
 
 
+def icon_replay(small):
+    """A recorded eye video (.zvr replay file): a sheet with film perforations and a play mark."""
+    items = sheet(small)
+    items.append(rect(3, 2, 10, 30, fill=SLATE, r=2))
+    for y in ((7, 16, 25) if small else (5.5, 10.5, 15.5, 20.5, 25.5)):
+        items.append(rect(5, y - 1.3, 8, y + 1.3, fill=WHITE, r=0.6))
+    items.append(polygon([(14, 9), (26, 16), (14, 23)], fill=BLUE, stroke=NAVY,
+                         width=1.2 if not small else 1.6))
+    return items
+
+
+# Desktop icons: (hicolor context, icon name) -> drawing, in every size the theme lists; the
+# simpler drawing below 32 pixels.
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+DESKTOP_ICONS = {
+    ("apps", "zelmora"): icon_application,
+    ("mimetypes", "application-x-zelmora-replay"): icon_replay,
+}
+
+
+def desktop_icons(out):
+    for (context, name), draw in DESKTOP_ICONS.items():
+        for size in HICOLOR_SIZES:
+            folder = os.path.join(out, "hicolor", f"{size}x{size}", context)
+            os.makedirs(folder, exist_ok=True)
+            render(os.path.join(folder, name + ".png"), size, size, draw(size < 32),
+                   scale=max(2, 256 // size), unit=size / 32)
+
+
 # Tool-bar buttons on a 48-unit square, transparent.
 
 
@@ -554,7 +586,9 @@ def chair(out, direction):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources", "images")
+    icons = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "packaging", "icons")
     os.makedirs(out, exist_ok=True)
+    desktop_icons(icons)
     background(os.path.join(out, "bitmap123.png"))
     about(os.path.join(out, "bitmap114.png"))
     for number, (draw, _) in ICONS.items():

@@ -30,7 +30,7 @@ Patient& Current() {
 bool AppendLine(const std::string& path, const std::string& line) {
     // A FIFO in its place would block the creation, the database's lock held.
     platform::FileResult why;
-    int fd = platform::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, why);
+    int fd = platform::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, why, 0666);
     if (fd < 0) return false;
     // One write: concurrent appenders never split a line.
     ssize_t n;

@@ -54,8 +54,10 @@ FileStatus LockedFile::Open(const std::string& path, unsigned flags) {
     int mode = flags & kReadOnly ? O_RDONLY : O_RDWR;
     if (flags & kCreate) mode |= O_CREAT;
     if (flags & kNoFollow) mode |= O_NOFOLLOW;
+    // The umask or the directory's default ACL decides: a database shared by a group stays
+    // writable by every clinician of the group.
     platform::FileResult why;
-    int fd = platform::OpenRegularFile(path, mode, why);
+    int fd = platform::OpenRegularFile(path, mode, why, 0666);
     if (fd < 0)
         return why == platform::FileResult::NotRegular ? FileStatus::NotRegular
                                                        : FileStatus::Failed;

@@ -65,7 +65,7 @@ bool CopyFileExclusive(const std::string& from, const std::string& to) {
     // The patient's comment and tag files are used under their lock, like the record file.
     LockedFile src;
     if (src.Open(from, LockedFile::kReadOnly) != FileStatus::Ok) return false;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (out < 0) return false;
     bool ok = true;
     char buf[65536];

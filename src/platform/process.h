@@ -1,5 +1,5 @@
 #pragma once
-// Starting external programs without waiting for them.
+// Starting external programs without waiting for them; where the running program lives.
 
 #include <cstddef>
 #include <optional>
@@ -25,5 +25,9 @@ std::vector<std::vector<std::string>> EditorCommands(const std::string& setting)
 
 // Opens path in the first editor that starts, without waiting; false when none did.
 bool StartTextEditor(const std::string& path, const std::string& setting);
+
+// The directory of the running program's executable (symbolic links resolved), without a
+// trailing '/'; empty when the system cannot tell.
+std::string ProgramDirectory();
 
 }  // namespace zel::platform

@@ -1,7 +1,7 @@
 #include "shell/helpviewer.h"
 
 #include "core/config.h"
-#include "ui/dialog.h"
+#include "core/resources.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -54,7 +54,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 std::string HelpViewer::HelpFilePath() {
-    std::string def = ui::FindResourceFile("help", "index.html");
+    std::string def = core::FindResourceFile("help", "index.html");
     return core::ReadStringKey("HELP", "file", def, 259, core::ConfigPath(core::kMainConfigFile));
 }
 
@@ -70,7 +70,7 @@ void HelpViewer::ShowContents() {
 
 void HelpViewer::ShowHelpOnHelp() {
     // The viewer's own page: the one of the help folder, else the built-in one.
-    QFileInfo f(QString::fromStdString(ui::FindResourceFile("help", "aide.html")));
+    QFileInfo f(QString::fromStdString(core::FindResourceFile("help", "aide.html")));
     if (f.isFile()) {
         m_browser->setSearchPaths({f.absolutePath()});
         m_browser->setSource(QUrl::fromLocalFile(f.absoluteFilePath()));

@@ -1,5 +1,6 @@
 #include "ui/dialog.h"
 
+#include "core/resources.h"
 #include "ui/application.h"
 #include "ui/geometry.h"
 
@@ -8,9 +9,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
@@ -22,8 +20,6 @@
 #include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QSlider>
-
-#include <cstdlib>
 
 namespace zel::ui {
 namespace {
@@ -561,21 +557,8 @@ bool Dialog::UserPress(int id) {
     return false;
 }
 
-std::string FindResourceFile(const std::string& subdir, const std::string& fileName) {
-    QStringList roots;
-    if (const char* env = std::getenv("ZELMORA_RESOURCE_DIR"); env && *env) roots << QString(env);
-    if (QCoreApplication::instance())
-        roots << QCoreApplication::applicationDirPath() + "/../share/zelmora";
-    roots << QStringLiteral(ZEL_RESOURCE_DIR);
-    for (const QString& r : roots) {
-        QFileInfo f(r + "/" + Q(subdir) + "/" + Q(fileName));
-        if (f.isFile()) return S(f.absoluteFilePath());
-    }
-    return {};
-}
-
 std::string FindImage(const std::string& fileName) {
-    return FindResourceFile("images", fileName);
+    return core::FindResourceFile("images", fileName);
 }
 
 }  // namespace zel::ui

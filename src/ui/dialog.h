@@ -180,9 +180,8 @@ private:
     int m_programSelecting = 0;
 };
 
-// Finds an image of the resources by file name ("bitmap123.png"): next to the program
-// (../share/zelmora/images), then the source tree's resources/images. Empty when absent.
-std::string FindResourceFile(const std::string& subdir, const std::string& fileName);
+// Finds an image of the resources by file name ("bitmap123.png") in the images folder of the
+// resource roots (core/resources.h). Empty when absent.
 std::string FindImage(const std::string& fileName);
 
 }  // namespace zel::ui

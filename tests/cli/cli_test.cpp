@@ -59,4 +59,24 @@ TEST(Cli, UnknownCommandFails) {
     EXPECT_NE(RunCli("config get").status, 0);
 }
 
+TEST(Cli, ResourcesTellsWhichCopyIsTaken) {
+    // A development build falls back on the source tree.
+    ProgramResult r = RunCli("resources help index.html");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(
+        r.out.find("\"found\":\"" + zel::testing::SourceDir() + "/resources/help/index.html\""),
+        std::string::npos)
+        << r.out;
+    EXPECT_EQ(RunCli("resources help no-such-page.html").status, 4);
+    EXPECT_EQ(RunCli("resources help").status, 2);
+
+    TempDir other;
+    other.Write("help/index.html", "<html></html>");
+    std::string cmd = "ZELMORA_RESOURCE_DIR=" + other.Path() + " '" + zel::testing::BinaryDir() +
+                      "/bin/zelmora-cli' resources help index.html";
+    r = zel::testing::RunCommand(cmd);
+    EXPECT_NE(r.out.find("\"found\":\"" + other.Path() + "/help/index.html\""), std::string::npos)
+        << r.out;
+}
+
 }  // namespace

@@ -350,6 +350,19 @@ TEST_F(ChairDialog, VirtualLabOffersTheBundledPatientsByName) {
     zel::sim::Lab().Reset();
 }
 
+// An installed copy of the virtual patients is found where the other resources are, and wins
+// over the source tree's.
+TEST_F(ChairDialog, BundledPatientsComeFromTheResourceCopy) {
+    zel::testing::TempDir copy;
+    copy.Write("plugins/virtual/patients/clinic.cfg", "[PATIENT]\nname=Patient du cabinet\n");
+    ::setenv("ZELMORA_RESOURCE_DIR", copy.Path().c_str(), 1);
+    const auto bundled = zel::stimulation::BundledVirtualPatients();
+    ::unsetenv("ZELMORA_RESOURCE_DIR");
+    ASSERT_EQ(bundled.size(), 1u);
+    EXPECT_EQ(bundled[0].first, "Patient du cabinet");
+    EXPECT_EQ(bundled[0].second, copy.File("plugins/virtual/patients/clinic.cfg"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, VirtualLabInstall,
                          ::testing::Values(DockCase{"", true},
                                            DockCase{"[GRABBER]\nboard0=Simulated\n", true},

@@ -1,6 +1,7 @@
 #include "stimulation/ui/virtuallabdock.h"
 
 #include "core/config.h"
+#include "core/resources.h"
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -198,12 +198,14 @@ bool SimulatedSourceConfigured() {
 }
 
 std::vector<std::pair<std::string, std::string>> BundledVirtualPatients() {
+    // The installed copy sits with the other resources; a development build also reads the
+    // plug-in's own folder in the source tree.
     QStringList roots;
-    if (const char* env = std::getenv("ZELMORA_RESOURCE_DIR"); env && *env)
-        roots << QString(env) + "/patients";
-    if (QCoreApplication::instance())
-        roots << QCoreApplication::applicationDirPath() + "/../share/zelmora/patients";
+    for (const std::string& root : core::ResourceRoots())
+        roots << QString::fromStdString(root + "/plugins/virtual/patients");
+#ifdef ZEL_VIRTUAL_PATIENT_DIR
     roots << QStringLiteral(ZEL_VIRTUAL_PATIENT_DIR);
+#endif
     std::vector<std::pair<std::string, std::string>> out;
     for (const QString& root : roots) {
         const QFileInfoList files = QDir(root).entryInfoList({"*.cfg"}, QDir::Files, QDir::Name);

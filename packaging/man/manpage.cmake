@@ -1,0 +1,56 @@
+# Writes a man page from its template and compresses it. For zelmora-cli (CLI given) the
+# synopsis, the commands and the exit status come from the program's own `help`, so the page
+# says what the built program does.
+#   cmake -DTEMPLATE=page.1.in -DOUT=page.1 [-DCLI=zelmora-cli] -DVERSION=.. -DINSTANCE=..
+#         -DGROUP=.. -DSYSTEM_DIR=.. -DDATA_DIR=.. -DDATA_ROOT=.. -DPLUGIN_DIR=.. -P manpage.cmake
+# The date is SOURCE_DATE_EPOCH's when it is set, so a rebuild gives the same page.
+
+# Roff for one line of help text: options bold, placeholders italic, hyphens as minus signs.
+function(zel_roff text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REGEX REPLACE "([^A-Za-z0-9_]|^)([A-Z][A-Z0-9_]*)" "\\1\\\\fI\\2\\\\fR" text "${text}")
+  string(REGEX REPLACE "--([a-z][a-z0-9-]*)" "\\\\fB--\\1\\\\fR" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  if(text MATCHES "^[.']")
+    set(text "\\&${text}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+string(TIMESTAMP DATE "%Y-%m-%d" UTC)
+set(SYNOPSIS "")
+set(COMMANDS "")
+set(EXIT_STATUS "")
+if(CLI)
+  execute_process(COMMAND ${CLI} help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${CLI} help failed (${rc})")
+  endif()
+  string(REPLACE ";" "\\;" help "${help}")
+  string(REPLACE "\n" ";" lines "${help}")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^usage: ([^ ]+) (.*)$")
+      zel_roff("${CMAKE_MATCH_2}" args)
+      set(SYNOPSIS ".B ${CMAKE_MATCH_1}\n${args}")
+    elseif(line MATCHES "^  ([a-z][a-z-]*) ?(.*)$")
+      set(name "${CMAKE_MATCH_1}")
+      zel_roff("${CMAKE_MATCH_2}" args)
+      string(REPLACE "-" "\\-" name "${name}")
+      string(APPEND COMMANDS ".TP\n.B ${name}\n${args}\n")
+    elseif(line MATCHES "^exit status: (.*)$")
+      zel_roff("${CMAKE_MATCH_1}" EXIT_STATUS)
+    endif()
+  endforeach()
+  if(SYNOPSIS STREQUAL "" OR COMMANDS STREQUAL "" OR EXIT_STATUS STREQUAL "")
+    message(FATAL_ERROR "${CLI} help: no usage, command or exit status line to build the page from")
+  endif()
+  string(STRIP "${COMMANDS}" COMMANDS)
+endif()
+
+file(READ ${TEMPLATE} page)
+string(CONFIGURE "${page}" page @ONLY)
+file(WRITE ${OUT} "${page}")
+execute_process(COMMAND gzip -9nf ${OUT} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "gzip ${OUT} failed")
+endif()
