@@ -26,10 +26,11 @@ namespace core = zel::core;
 int Record(const Args& args) {
     if (args.Has("stimulus")) return zel::cli::RecordWithStimulus(args);
     const std::string usage =
-        "usage: record --seconds S --out samples.csv [--source simulated|replay:FILE] "
+        "usage: record --seconds S --out samples.csv [--source "
+        "simulated|replay:FILE|camera:DEVICE] "
         "[--pacing fast|realtime] [--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | "
         "--gaze-script FILE] [--settings FILE | --box L,T,R,B --threshold T --diameter D] "
-        "[--method contour|circle] [--eye right|left] [--system 0|1|2]";
+        "[--method contour|circle] [--eye right|left] [--system 0|1|2] [--video OUT.mkv]";
     if (!args.Has("seconds") || !args.Has("out")) return Fail(usage, {}, zel::cli::kExitUsage);
     // A recording holds at least one field (20 ms).
     const double seconds = zel::cli::NumberOption(args, "seconds", 0.02, 36000, 0);
@@ -37,26 +38,8 @@ int Record(const Args& args) {
 
     video::VideoSettings settings;
     zel::sim::SetSimulatedEyeBox(settings);
-    if (args.Has("settings")) {
-        const std::string path = args.Get("settings", "");
-        const zel::platform::FileContents file = zel::platform::ReadRegularFile(path);
-        if (file.result != zel::platform::FileResult::Ok)
-            return Fail("the video settings " + path + " " +
-                        zel::platform::DescribeFileResult(file.result));
-        if (!video::LoadVideoSettingsFile(settings, path))
-            return Fail("cannot use the video settings " + path +
-                        ": not 48 bytes of settings with a box inside the image, a threshold "
-                        "and a diameter the tracker can use");
-    }
-    if (args.Has("box")) {
-        const zel::cli::Box b = zel::cli::BoxOption(args, "box");
-        settings.boxLeft = b.left, settings.boxTop = b.top, settings.boxRight = b.right,
-        settings.boxBottom = b.bottom;
-    }
-    settings.threshold = static_cast<std::int32_t>(
-        zel::cli::IntOption(args, "threshold", 0, video::kMaxThreshold, settings.threshold));
-    settings.diameter = static_cast<std::int32_t>(zel::cli::IntOption(
-        args, "diameter", video::kMinDiameter, video::kMaxDiameter, settings.diameter));
+    std::string settingsError;
+    if (!zel::cli::SettingsOptions(args, settings, settingsError)) return Fail(settingsError);
     const std::string method =
         zel::cli::ChoiceOption(args, "method", {"contour", "circle"}, "contour");
     const int system = static_cast<int>(zel::cli::IntOption(args, "system", 0, 2, 0));
@@ -79,9 +62,10 @@ int Record(const Args& args) {
     if (args.Has("source") || args.Has("pacing")) {
         const std::string source =
             args.Get("source", core::ReadStringKey("GRABBER", "board0", "simulated", 255, cfg));
-        if (args.Has("source") && source != "simulated" &&
-            (source.rfind("replay:", 0) != 0 || source.size() == 7))
-            zel::cli::RefuseOption("source", "simulated|replay:FILE", source);
+        const bool withArgument = (source.rfind("replay:", 0) == 0 && source.size() > 7) ||
+                                  (source.rfind("camera:", 0) == 0 && source.size() > 7);
+        if (args.Has("source") && source != "simulated" && !withArgument)
+            zel::cli::RefuseOption("source", "simulated|replay:FILE|camera:DEVICE", source);
         const bool fast =
             args.Has("pacing")
                 ? zel::cli::ChoiceOption(args, "pacing", {"fast", "realtime"}, "") == "fast"
@@ -107,6 +91,9 @@ int Record(const Args& args) {
     config.system = static_cast<std::uint32_t>(system);
     config.samples = samples;
     config.stopCommand = 1;
+    config.videoPath = args.Get("video", "");
+    // Fast: the video is what the recording is made for; every frame waits for the writer.
+    config.videoWaitsAtFastPacing = true;
     video::RecordingSession session(host, config);
     session.Start();
     const bool full =
@@ -115,30 +102,41 @@ int Record(const Args& args) {
     session.Stop();
     video::StopGrabberBoards();
     video::FreeSampleArrays();
-    if (!full) return Fail("the acquisition did not reach its sample limit");
+    // A camera that has gone leaves the samples up to its last picture: they are written.
+    const std::string failure = session.SourceFailure();
+    if (!full && failure.empty()) return Fail("the acquisition did not reach its sample limit");
 
     const std::string out = args.Get("out", "");
     if (!session.WriteCsv(out)) return Fail("cannot write " + out);
     const video::DominoBoardStatus& status = session.BoardAtStop();
-    JsonObject()
-        .Add("out", out)
+    JsonObject o;
+    o.Add("out", out)
         .Add("samples", session.Stored())
         .Add("fields", static_cast<long long>(status.delivered))
         .Add("lost", static_cast<long long>(status.lost))
         .Add("delay_p50_ms", video::Timing().PercentileMs(50))
-        .Add("delay_p99_ms", video::Timing().PercentileMs(99))
-        .Add("reports", zel::cli::ReportCount())
-        .Print();
+        .Add("delay_p99_ms", video::Timing().PercentileMs(99));
+    const video::SessionVideo& v = session.Video();
+    if (v.asked)
+        o.Add("video", config.videoPath)
+            .Add("video_frames", static_cast<long long>(v.written))
+            .Add("video_dropped", static_cast<long long>(v.dropped));
+    o.Add("reports", zel::cli::ReportCount()).Print();
+    if (!failure.empty()) return Fail(failure, "SYS.CAM.LOS.000");
+    if (v.asked && !v.complete)
+        return Fail("the video " + config.videoPath + " is not complete" +
+                    (v.error.empty() ? std::string() : ": " + v.error));
     return 0;
 }
 
 const zel::cli::Registration reg(
     "record",
-    "record --seconds S --out samples.csv [--source simulated|replay:FILE] [--pacing "
+    "record --seconds S --out samples.csv [--source simulated|replay:FILE|camera:DEVICE] [--pacing "
     "fast|realtime] "
     "[--gaze-h DEG --gaze-v DEG | --virtual-patient FILE | --gaze-script FILE] "
     "[--settings FILE | --box L,T,R,B --threshold T --diameter D] [--method contour|circle] "
-    "[--eye right|left] [--system 0|1|2]: a sample CSV (sample,horizontal,vertical) | "
+    "[--eye right|left] [--system 0|1|2] [--video OUT.mkv]: a sample CSV "
+    "(sample,horizontal,vertical) | "
     "record --stimulus calib|saccade|pursuit|chair ... (see record-virtual)",
     Record);
 

@@ -1,5 +1,6 @@
-// simulate frames: a replay file of the virtual camera. simulate saccades: a saccade test of
-// the virtual lab saved under a patient, recorded through the examination's life cycle.
+// simulate frames: a replay file or an eye video of the virtual camera. simulate saccades: a
+// saccade test of the virtual lab saved under a patient, recorded through the examination's
+// life cycle.
 #include "common_options.h"
 #include "storedtest.h"
 
@@ -11,6 +12,7 @@
 #include "sim/camera.h"
 #include "sim/simulatedsource.h"
 #include "video/sources.h"
+#include "video/videofile.h"
 
 #include <cmath>
 #include <memory>
@@ -66,6 +68,27 @@ int SimulateSaccades(const Args& args) {
     return zel::cli::kExitOk;
 }
 
+// An eye video as a recording writes it: one frame a field.
+int WriteEyeVideo(sim::VirtualCamera& camera, const std::string& out, long fields) {
+    video::VideoWriter writer;
+    writer.SetWaitForRoom(true);  // stored images, not a live acquisition
+    std::string why;
+    if (!writer.Open(out, why)) return Fail(why);
+    std::vector<std::uint8_t> field(static_cast<std::size_t>(768) * sim::kCameraFieldLines);
+    for (long i = 0; i < fields; ++i) {
+        camera.RenderField(static_cast<std::uint64_t>(i), field.data());
+        writer.OnStoredField(static_cast<std::int32_t>(i), field.data(), 0, 0);
+    }
+    if (!writer.Close()) return Fail("cannot write " + out + ": " + writer.Error());
+    JsonObject()
+        .Add("out", out)
+        .Add("images", static_cast<long long>(fields))
+        .Add("lines", sim::kCameraFieldLines)
+        .Add("seconds", static_cast<double>(fields) / 50)
+        .Print();
+    return 0;
+}
+
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
     if (pos.size() == 1 && pos[0] == "pursuit") return zel::cli::SimulatePursuit(args);
@@ -96,6 +119,7 @@ int Simulate(const Args& args) {
     sim::VirtualCamera camera(sim::ConfiguredCameraParams());
     const int lines = fields ? sim::kCameraFieldLines : sim::kCameraFrameLines;
     const std::string out = args.Get("out", "");
+    if (video::IsEyeVideoPath(out)) return WriteEyeVideo(camera, out, fields ? images : 2 * images);
     video::ReplayWriter writer;
     if (!writer.Open(out, lines)) return Fail("cannot write " + out);
     std::vector<std::uint8_t> img(static_cast<std::size_t>(768) * lines);
@@ -119,7 +143,8 @@ int Simulate(const Args& args) {
 const zel::cli::Registration reg(
     "simulate",
     "simulate frames --out FILE --seconds S [--fields] [--gaze-h DEG --gaze-v DEG | "
-    "--virtual-patient FILE | --gaze-script FILE]: a replay file of the virtual camera\n  "
+    "--virtual-patient FILE | --gaze-script FILE]: a replay file, or an eye video of fields "
+    "when FILE ends in .mkv\n  "
     "simulate pursuit --db PATH --patient U [--virtual-patient FILE] [--pursuit-gain G] "
     "[--seconds S] [--amplitude DEG] [--period S] [--movement sin|lin|saw] [--vertical] "
     "[--eye right|left] [--pacing fast|realtime]: a pursuit test of the virtual lab recorded and "

@@ -2,11 +2,17 @@
 #include "common_options.h"
 
 #include "platform/files.h"
+#include "sim/simulatedsource.h"
 #include "video/imagefile.h"
+#include "video/retrack.h"
+#include "video/samplecsv.h"
 #include "video/tracker.h"
 #include "video/videosettings.h"
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <vector>
 
@@ -42,7 +48,47 @@ private:
     video::RgbImage m_img;
 };
 
+// A stored eye video tracked again with the settings given: its samples as sample CSV.
+int TrackVideo(const Args& args) {
+    const std::string usage =
+        "usage: track --video FILE.mkv --out samples.csv [--settings FILE] [--box L,T,R,B] "
+        "[--threshold T] [--diameter D] [--method contour|circle]";
+    const std::string path = args.Get("video", "");
+    if (path.empty() || !args.Has("out")) return Fail(usage, {}, zel::cli::kExitUsage);
+    video::VideoSettings settings;
+    zel::sim::SetSimulatedEyeBox(settings);
+    std::string error;
+    if (!zel::cli::SettingsOptions(args, settings, error)) return Fail(error);
+    const std::string method =
+        zel::cli::ChoiceOption(args, "method", {"contour", "circle"}, "contour");
+    zel::platform::FileResult opened = zel::platform::FileResult::Ok;
+    const int fd = zel::platform::OpenRegularFile(path, O_RDONLY, opened);
+    if (fd < 0)
+        return Fail(path + " " + zel::platform::DescribeFileResult(opened), {},
+                    opened == zel::platform::FileResult::Missing ? zel::cli::kExitNotFound
+                                                                 : zel::cli::kExitFailed);
+    ::close(fd);
+    video::RetrackResult result;
+    if (!video::RetrackVideo(path, settings,
+                             method == "circle" ? video::kCircleFitMethod : video::kContourMethod,
+                             result, error))
+        return Fail(error);
+    const std::string out = args.Get("out", "");
+    if (!zel::platform::WriteFileAtomic(
+            out, video::FormatSampleCsv(result.horizontal, result.vertical, {})))
+        return Fail("cannot write " + out);
+    JsonObject()
+        .Add("video", path)
+        .Add("out", out)
+        .Add("samples", static_cast<long long>(result.horizontal.size()))
+        .Add("missing", static_cast<long long>(result.missing))
+        .Add("method", method)
+        .Print();
+    return 0;
+}
+
 int Track(const Args& args) {
+    if (args.Has("video")) return TrackVideo(args);
     const std::string usage =
         "usage: track --image FILE --box L,T,R,B --threshold T --diameter D [--method "
         "contour|circle] [--reject R] [--overlay OUT.png]";
@@ -95,7 +141,9 @@ int Track(const Args& args) {
 const zel::cli::Registration reg("track",
                                  "track --image FILE(pgm|png) --box L,T,R,B --threshold T "
                                  "--diameter D [--method contour|circle] "
-                                 "[--reject R] [--overlay OUT.png]",
+                                 "[--reject R] [--overlay OUT.png] | track --video FILE.mkv "
+                                 "--out samples.csv [--settings FILE] [--box L,T,R,B] "
+                                 "[--threshold T] [--diameter D] [--method contour|circle]",
                                  Track);
 
 }  // namespace

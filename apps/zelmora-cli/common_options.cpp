@@ -111,6 +111,33 @@ std::string ChoiceOption(const Args& args, const std::string& name,
     RefuseOption(name, list, *text);
 }
 
+bool SettingsOptions(const Args& args, video::VideoSettings& settings, std::string& error) {
+    if (args.Has("settings")) {
+        const std::string path = args.Get("settings", "");
+        const platform::FileContents file = platform::ReadRegularFile(path);
+        if (file.result != platform::FileResult::Ok) {
+            error = "the video settings " + path + " " + platform::DescribeFileResult(file.result);
+            return false;
+        }
+        if (!video::LoadVideoSettingsFile(settings, path)) {
+            error = "cannot use the video settings " + path +
+                    ": not 48 bytes of settings with a box inside the image, a threshold "
+                    "and a diameter the tracker can use";
+            return false;
+        }
+    }
+    if (args.Has("box")) {
+        const Box b = BoxOption(args, "box");
+        settings.boxLeft = b.left, settings.boxTop = b.top, settings.boxRight = b.right,
+        settings.boxBottom = b.bottom;
+    }
+    settings.threshold = static_cast<std::int32_t>(
+        IntOption(args, "threshold", 0, video::kMaxThreshold, settings.threshold));
+    settings.diameter = static_cast<std::int32_t>(
+        IntOption(args, "diameter", video::kMinDiameter, video::kMaxDiameter, settings.diameter));
+    return true;
+}
+
 Box BoxOption(const Args& args, const std::string& name, int width, int frameLines) {
     const std::string text = args.Get(name, "");
     int b[4];

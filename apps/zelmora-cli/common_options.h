@@ -7,6 +7,7 @@
 #include "sim/lab.h"
 #include "sim/patient.h"
 #include "video/samplecsv.h"
+#include "video/videosettings.h"
 
 #include <charconv>
 #include <cstdint>
@@ -47,6 +48,11 @@ struct Box {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 Box BoxOption(const Args& args, const std::string& name, int width = 768, int frameLines = 576);
+
+// The video settings of --settings FILE (48 bytes of settings), then --box, --threshold and
+// --diameter over them, starting from start; false with an error message when the file cannot
+// be used. A wrong value throws UsageError.
+bool SettingsOptions(const Args& args, video::VideoSettings& settings, std::string& error);
 
 // The samples of a sample CSV (or of a file of one sample a line): the eye position by the
 // header, or the column --column names (a number from 0 or a header name). A --column the file

@@ -91,6 +91,8 @@ void RemoveLeftovers(const TestDescriptor& d, char suffix) {
         const std::string path = TestFilePath(d, k, suffix);
         if (!path.empty()) ::unlink(path.c_str());
     }
+    const std::string video = TestVideoPath(d, suffix);
+    if (!video.empty()) ::unlink(video.c_str());
 }
 
 void Changed(SaveObserver* observer) {
@@ -388,6 +390,23 @@ std::vector<std::unique_ptr<TestDescriptor>> ListTests(TestType type, const Test
     }
     CloseTestList(*list);
     return out;
+}
+
+std::string TestVideoPath(const TestDescriptor& d, char suffix) {
+    const std::string trace = TestFilePath(d, FileKind::Trace, suffix);
+    return trace.empty() ? trace : trace + ".mkv";
+}
+
+std::string PendingTestVideoPath(const TestDescriptor& d) {
+    const std::string trace = TestFilePath(d, FileKind::Trace);
+    if (trace.empty()) return trace;
+    return trace + ".recording" + std::to_string(::getpid()) + ".mkv";
+}
+
+bool StoreTestVideo(const TestDescriptor& d, const std::string& pending) {
+    if (pending.empty() || ::access(pending.c_str(), F_OK) != 0) return true;
+    const std::string path = TestVideoPath(d, d.header.SuffixChar());
+    return !path.empty() && std::rename(pending.c_str(), path.c_str()) == 0;
 }
 
 TestFileStatus SaveTest(TestDescriptor& d, const TraceArrays& arrays,

@@ -28,6 +28,17 @@ enum class TestFileStatus {
 std::string TestFilePath(const TestLocation& where, std::string_view extension, char suffix = '\0');
 std::string TestFilePath(const TestDescriptor& d, FileKind kind, char suffix = '\0');
 
+// The eye video of a test: its trace's path + ".mkv" (U.CD3.mkv), a file of the patient like
+// the others, which export and compaction carry. Empty as TestFilePath is.
+std::string TestVideoPath(const TestDescriptor& d, char suffix);
+// Where a recording of the test writes its eye video before the save gives it a suffix: one
+// name per process, so that two workstations recording the patient never share it.
+std::string PendingTestVideoPath(const TestDescriptor& d);
+// In SaveTest's writeFiles: the pending video becomes the test's. True when there was none to
+// move (eye video off, or nothing recorded); false when it could not be moved (it stays at
+// its pending path, the samples are saved all the same).
+bool StoreTestVideo(const TestDescriptor& d, const std::string& pending);
+
 // Gives the test the first free suffix of its type and marks it taken in the set file;
 // nothing when the sample count is 0. A suffix counts as taken when the header file holds an
 // entry of it: one whose save was cut off before its entry was written is given again, and

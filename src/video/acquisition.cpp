@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "platform/sync.h"
 #include "video/grabber.h"
+#include "video/videofile.h"
 
 #include <charconv>
 #include <chrono>
@@ -36,6 +37,7 @@ struct Acquisition {
     bool followed = false;
     std::int32_t released = 0;
     std::atomic<std::int32_t> published{0};
+    std::atomic<FieldRecorder*> recorder{nullptr};
     // The live picture draws a copy of buffer 0: the grabber writes into buffer 0 again two
     // fields later, while the idle-priority live thread may still be drawing it.
     std::mutex liveMutex;
@@ -89,6 +91,7 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
     const std::int32_t capacity = s.capacity.load();
     const std::int32_t limit = s.sampleLimit.load();
     AcquisitionTiming& timing = Timing();
+    FieldRecorder* const recorder = acq->recorder.load();
     bool atLimit = false;
 
     while (!stop.stop_requested()) {
@@ -96,6 +99,14 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
         // when the board is stopped; that field is skipped and the loop looks at the stop
         // token again, after a pause, so that a board that keeps failing is never spun on.
         if (DominoWaitTransferEnd(board) != 0) {
+            // A source that can deliver no more (a camera unplugged) ends the acquisition
+            // as its sample limit would: the samples stored so far are kept, and whoever
+            // stops it reports why.
+            if (!DominoStatus(board).failure.empty()) {
+                s.boardFailed.store(1);
+                atLimit = true;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
@@ -110,8 +121,9 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
                              UpperRejection().load(std::memory_order_relaxed));
             if (current == 1) CopyLiveField(acq, base, g.buffers[0]);
         }
-        const std::int32_t x = SmoothAxis(s.publishedX.load(), raw.rawX);
-        const std::int32_t y = SmoothAxis(s.publishedY.load(), raw.rawY);
+        const std::int32_t priorX = s.publishedX.load(), priorY = s.publishedY.load();
+        const std::int32_t x = SmoothAxis(priorX, raw.rawX);
+        const std::int32_t y = SmoothAxis(priorY, raw.rawY);
         s.publishedX.store(x);
         s.publishedY.store(y);
         s.tracePosition.fetch_add(1);
@@ -126,6 +138,7 @@ void AcquisitionThread(const std::stop_token& stop, Acquisition* acq, int sleepM
                     atLimit = true;
                     break;
                 }
+                if (recorder && base) recorder->OnStoredField(i, base, priorX, priorY);
                 s.sampleIndex.store(i + 1);
             }
         }
@@ -193,6 +206,7 @@ void ResetStream() {
     s.stimulusTrace = 0;
     s.stimulusValue = 0;
     s.tracePen = kTracePenWhite;
+    s.boardFailed = 0;
 }
 
 std::int32_t SmoothAxis(std::int32_t published, std::int32_t raw) {
@@ -245,6 +259,10 @@ void DetachFrameFollower() {
         a.followed = false;
     }
     a.gateCv.notify_all();
+}
+
+void SetFieldRecorder(FieldRecorder* recorder) {
+    TheAcquisition().recorder.store(recorder);
 }
 
 std::int32_t PublishedFrame() {
@@ -318,6 +336,7 @@ void StartAcquisition(AcquisitionHost& host, std::uint32_t eyes, std::uint32_t s
     // steps from this count, which must not be the last acquisition's.
     s.frameCounter.store(0);
     s.recording.store(0);
+    s.boardFailed.store(0);
 
     for (auto& b : Timing().delayBins) b.store(0);
     Timing().fields.store(0);

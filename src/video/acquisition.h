@@ -15,6 +15,8 @@
 
 namespace zel::video {
 
+class FieldRecorder;
+
 // The one process-wide acquisition state. The acquisition thread writes every word but the
 // recording flag (the examinations) and the stimulus words (the event machinery); readers see
 // a sample once the index has moved past it.
@@ -35,6 +37,9 @@ struct RecordingStream {
     std::atomic<std::int32_t> stimulusTrace{0};
     std::atomic<std::int32_t> stimulusValue{0};
     std::atomic<std::uint32_t> tracePen{0xffffff};  // RGB: white, green recording, yellow fixation
+    // Board 0's source delivers no more (DominoStatus(...).failure says why): the acquisition
+    // has ended as at its sample limit, its stop command posted.
+    std::atomic<std::int32_t> boardFailed{0};
 };
 
 RecordingStream& Stream();
@@ -104,6 +109,10 @@ void AttachFrameFollower();
 void DetachFrameFollower();
 std::int32_t PublishedFrame();  // 0 before the first field
 void ReleaseFrame(std::int32_t frame);
+
+// Before StartAcquisition (null: none): every stored field goes to it, on the acquisition
+// thread, as its sample is stored. Not owned; kept until StopAcquisition has returned.
+void SetFieldRecorder(FieldRecorder* recorder);
 
 // "Trace - (Oeil droit, Lunettes) " + suffix.
 std::string TraceTitle(std::uint32_t eyes, std::uint32_t system, const std::string& suffix);

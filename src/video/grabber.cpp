@@ -57,6 +57,7 @@ struct Board {
     Clock::time_point lastEnd;
     float gain = 1.0f;
     float offset = 0.0f;
+    std::string failure;  // the source's: the board delivers no more
     std::condition_variable cv;
     std::vector<std::uint8_t> scratch;  // a bottom-up image being rendered
 };
@@ -230,11 +231,13 @@ std::int32_t DominoAcquire(std::int32_t handle, int mode, int flag) {
     if (!b || Injected(d, "DominoAcquire")) return -1;
     if (mode == 0 && flag == 0) {
         b->acquiring = false;
+        b->source->SetAcquiring(false);
         b->cv.notify_all();  // a pending WaitTransferEnd returns at once
         return 0;
     }
-    if (b->list.empty() || b->lines == 0) return -1;
+    if (b->list.empty() || b->lines == 0 || !b->failure.empty()) return -1;
     b->acquiring = true;
+    b->source->SetAcquiring(true);
     b->cv.notify_all();
     b->t0 = Clock::now();
     b->next = 0;
@@ -247,8 +250,9 @@ std::int32_t DominoAcquire(std::int32_t handle, int mode, int flag) {
 // Our driver ends image n's transfer at t0 + (n + 1) periods and renders it just before, so
 // that the waiting thread gets it at its deadline. A caller late by more than a period gets
 // the latest image and the ones it missed count as lost, as on a board that keeps grabbing.
-// With fast pacing every image ends its transfer as soon as it is asked for. When the
-// acquisition is stopped a pending wait returns -1 at once.
+// With fast pacing every image ends its transfer as soon as it is asked for, and a self-paced
+// source's (a camera's) when it has rendered it. When the acquisition is stopped a pending
+// wait returns -1 at once; so does every wait once the source has failed.
 std::int32_t DominoWaitTransferEnd(std::int32_t handle) {
     Driver& d = TheDriver();
     std::unique_lock lock(d.mutex);
@@ -266,7 +270,8 @@ std::int32_t DominoWaitTransferEnd(std::int32_t handle) {
         if (!b || !b->acquiring) return -1;
     }
     std::uint64_t target = b->next;
-    const bool fast = b->source->FastPacing();
+    const bool fast = b->source->FastPacing() || b->source->SelfPaced();
+    if (!b->failure.empty()) return -1;
     if (!fast) {
         const auto elapsed = Clock::now() - b->t0;
         const auto ended = static_cast<std::uint64_t>(elapsed / Period(*b));  // images ended
@@ -288,6 +293,9 @@ std::int32_t DominoWaitTransferEnd(std::int32_t handle) {
     b = Find(d, handle);
     if (!b) return -1;
     b->scratch = std::move(scratch);
+    b->lost += source->TakeLost();
+    b->failure = source->Failure();
+    if (!b->failure.empty()) return -1;
     Clock::time_point end = Clock::now();
     if (!fast) {
         end = b->t0 + Period(*b) * static_cast<std::int64_t>(target + 1);
@@ -316,7 +324,7 @@ std::int32_t DominoCheckTransferStatus(std::int32_t handle) {
     Driver& d = TheDriver();
     std::unique_lock lock(d.mutex);
     Board* b = Find(d, handle);
-    if (!b || !b->acquiring) return 1;
+    if (!b || !b->acquiring || !b->failure.empty()) return 1;
     const auto ended = static_cast<std::uint64_t>((Clock::now() - b->t0) / Period(*b));
     if (ended == 0 || ended - 1 < b->next) return 1;
     const std::uint64_t target = ended - 1;
@@ -331,8 +339,12 @@ std::int32_t DominoCheckTransferStatus(std::int32_t handle) {
     lock.unlock();
     RenderInto(*source, target, lines, into, scratch);
     lock.lock();
-    if (Board* again = Find(d, handle)) again->scratch = std::move(scratch);
-    return 0;
+    Board* again = Find(d, handle);
+    if (!again) return 1;
+    again->scratch = std::move(scratch);
+    again->lost += source->TakeLost();
+    again->failure = source->Failure();
+    return again->failure.empty() ? 0 : 1;
 }
 
 std::int32_t DominoWriteGain(std::int32_t handle, float gain) {
@@ -380,6 +392,7 @@ std::int32_t DominoStop(std::int32_t handle) {
     Board* b = Find(d, handle);
     if (!b || Injected(d, "DominoStop")) return -1;
     b->acquiring = false;
+    b->source->SetAcquiring(false);
     b->cv.notify_all();
     d.boards.erase(handle);
     return 0;
@@ -400,6 +413,7 @@ DominoBoardStatus DominoStatus(std::int32_t handle) {
     s.gain = b->gain;
     s.offset = b->offset;
     s.fastPacing = b->source->FastPacing();
+    s.failure = b->failure;
     return s;
 }
 
@@ -423,6 +437,7 @@ void ResetDominoLibrary() {
     std::lock_guard lock(d.mutex);
     for (auto& [h, b] : d.boards) {
         b->acquiring = false;
+        b->source->SetAcquiring(false);
         b->cv.notify_all();
     }
     d.boards.clear();

@@ -29,6 +29,17 @@ public:
     }
     // As fast as the acquisition takes them, instead of 50 fields per second.
     virtual bool FastPacing() const { return false; }
+    // A source with its own clock (a camera): the board takes each image when Render has it
+    // instead of on its own deadlines.
+    virtual bool SelfPaced() const { return false; }
+    // Fields the source could not deliver since the last call (repeated or skipped).
+    virtual std::uint64_t TakeLost() { return 0; }
+    // Why the source can deliver no more images (a camera unplugged), else empty. Once set,
+    // the board ends its acquisition.
+    virtual std::string Failure() const { return {}; }
+    // The board starts or stops acquiring (any thread, under the driver's lock): a Render
+    // waiting for an image returns soon once it stops.
+    virtual void SetAcquiring(bool on) { (void)on; }
     virtual std::string Describe() const = 0;
 };
 
@@ -68,6 +79,7 @@ struct DominoBoardStatus {
     float gain = 1.0f;
     float offset = 0.0f;
     bool fastPacing = false;
+    std::string failure;  // the source's, once it can deliver no more
 };
 DominoBoardStatus DominoStatus(std::int32_t handle);
 // Steady-clock time (ns) at which the last transfer handed out ended.

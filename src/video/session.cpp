@@ -1,9 +1,13 @@
 #include "video/session.h"
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "platform/files.h"
 #include "platform/sync.h"
 
 #include <algorithm>
+
+#include <sys/statvfs.h>
 
 namespace zel::video {
 
@@ -25,8 +29,19 @@ RecordingSession::~RecordingSession() {
 bool RecordingSession::Start() {
     if (m_running || AcquisitionActive() || !Grabber().started[0]) return false;
     m_full = false;
+    m_failed = false;
     m_horizontal.clear();
     m_vertical.clear();
+    m_videoResult = SessionVideo{};
+    m_video.reset();
+    if (!m_config.videoPath.empty()) {
+        m_videoResult.asked = true;
+        m_video = std::make_unique<VideoWriter>(m_config.videoQueue);
+        m_video->SetWaitForRoom(m_config.videoWaitsAtFastPacing &&
+                                DominoStatus(BoardHandle(0)).fastPacing);
+        if (!m_video->Open(m_config.videoPath, m_videoResult.error)) m_video.reset();
+    }
+    SetFieldRecorder(m_video.get());
     AttachFrameFollower();
     StartAcquisition(m_host, m_config.eyes, m_config.system, m_config.stopCommand, m_config.samples,
                      m_config.titleSuffix);
@@ -61,13 +76,18 @@ void RecordingSession::Run(const std::stop_token& stop) {
             std::lock_guard lock(m_mutex);
             m_full = true;
             m_cv.notify_all();
+        } else if (s.boardFailed.load()) {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+            m_cv.notify_all();
         }
     }
 }
 
 bool RecordingSession::WaitSamples(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
-    return m_cv.wait_until(lock, deadline, [this] { return m_full; });
+    m_cv.wait_until(lock, deadline, [this] { return m_full || m_failed; });
+    return m_full;
 }
 
 void RecordingSession::Stop() {
@@ -85,6 +105,30 @@ void RecordingSession::Stop() {
     m_horizontal.assign(s.horizontal.begin(), s.horizontal.begin() + static_cast<long>(n));
     m_vertical.assign(s.vertical.begin(), s.vertical.begin() + static_cast<long>(n));
     m_running = false;
+    SetFieldRecorder(nullptr);
+    if (m_video) {
+        m_videoResult.complete = m_video->Close();
+        m_videoResult.written = m_video->Written();
+        m_videoResult.dropped = m_video->Dropped();
+        m_videoResult.error = m_video->Error();
+        m_video.reset();
+    }
+    // Told here, on the thread that stops, never from the acquisition's.
+    if (!m_board.failure.empty()) core::ReportError(core::kError, 104, "SYS.CAM.LOS.000");
+    if (m_videoResult.asked && !m_videoResult.complete)
+        core::ReportError(core::kWarning, 106, "SYS.VID.WRT.000");
+}
+
+bool EyeVideoConfigured() {
+    return !core::EqualsNoCase(core::ReadStringKey("GRABBER", "eyevideo", "on", 39,
+                                                   core::ConfigPath(core::kMainConfigFile)),
+                               "off");
+}
+
+bool EyeVideoSpaceShort(const std::string& directory) {
+    struct statvfs v {};
+    if (::statvfs(directory.c_str(), &v) != 0) return false;
+    return static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize < kEyeVideoDiskMargin;
 }
 
 bool RecordingSession::WriteCsv(const std::string& path,
@@ -105,6 +149,18 @@ bool HeadlessHost::LoadVideoSettings(VideoSettings& s) {
 
 void HeadlessHost::PostCommand(std::uint32_t) {
     m_posted.fetch_add(1);
+}
+
+}  // namespace zel::video
+
+namespace zel::video {
+
+std::string PrepareEyeVideo(const std::string& path) {
+    if (path.empty() || !EyeVideoConfigured()) return {};
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (EyeVideoSpaceShort(directory)) core::ReportError(core::kWarning, 105, "SYS.VID.DSK.000");
+    return path;
 }
 
 }  // namespace zel::video

@@ -17,11 +17,13 @@
 #include "video/acquisition.h"
 #include "video/grabber.h"
 #include "video/samplecsv.h"
+#include "video/videofile.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +41,22 @@ struct SessionConfig {
     // Storing starts on the field after this frame count; 0 leaves it to StartStoring (an
     // examination's record command).
     std::int32_t storeAfterFrame = 1;
+    // The eye video of the stored fields, written beside the samples; empty: none.
+    std::string videoPath;
+    // Fields the video writer may hold while the disk is slow (VideoWriter's queue).
+    std::size_t videoQueue = VideoWriter::kDefaultQueue;
+    // At fast pacing, a full queue holds the acquisition back instead of dropping frames: a
+    // recording made for its video (the real-time pace never waits).
+    bool videoWaitsAtFastPacing = false;
+};
+
+// What became of a session's eye video.
+struct SessionVideo {
+    bool asked = false;
+    bool complete = false;  // every stored field is a frame of the file
+    std::int64_t written = 0;
+    std::int64_t dropped = 0;
+    std::string error;
 };
 
 struct SessionFrame {
@@ -72,6 +90,12 @@ public:
     std::int32_t Stored() const { return static_cast<std::int32_t>(m_horizontal.size()); }
     // Board 0 as the session ended: fields delivered and lost.
     const DominoBoardStatus& BoardAtStop() const { return m_board; }
+    // Why board 0 ended the recording before its samples (a camera unplugged), else empty.
+    const std::string& SourceFailure() const { return m_board.failure; }
+    // After Stop.
+    const SessionVideo& Video() const { return m_videoResult; }
+    // Tests and benchmarks: the video writer of a running session (null without a video).
+    VideoWriter* Writer() { return m_video.get(); }
     // The samples as sample CSV with the given further columns, written atomically.
     bool WriteCsv(const std::string& path, const std::vector<SampleColumn>& more = {}) const;
 
@@ -85,11 +109,26 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_full = false;
+    bool m_failed = false;
+    std::unique_ptr<VideoWriter> m_video;
+    SessionVideo m_videoResult;
     std::vector<std::int16_t> m_horizontal;
     std::vector<std::int16_t> m_vertical;
     DominoBoardStatus m_board;
     std::jthread m_thread;
 };
+
+// [GRABBER] eyevideo (on, the default, or off): whether tests keep their eye video.
+bool EyeVideoConfigured();
+// Free space below which the operator is warned before a recording with eye video: 30
+// minutes of video at the size FFV1 gives a textured eye picture (README).
+inline constexpr std::uint64_t kEyeVideoDiskMargin = 8ull << 30;
+// Whether the file system of directory has less than the margin free (false when unknown).
+bool EyeVideoSpaceShort(const std::string& directory);
+// Before a recording: the session's videoPath for a video at path, empty when eye video is
+// off. The operator is warned (SYS.VID.DSK.000) when the disk holding it is short of space;
+// the recording goes on, its samples first.
+std::string PrepareEyeVideo(const std::string& path);
 
 // A host without windows: fixed video settings (the eye, system, board and input asked for
 // are kept), the spot lamp given by the caller, the posted commands counted.

@@ -3,7 +3,9 @@
 #include "core/config.h"
 #include "platform/files.h"
 #include "platform/lebytes.h"
+#include "video/camerasource.h"
 #include "video/imagefile.h"
+#include "video/videofile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +39,18 @@ void AddBuiltInKinds(Registry& r) {
         if (q.argument.empty()) return nullptr;
         std::string path = q.argument;
         if (path[0] != '/' && !q.baseDirectory.empty()) path = q.baseDirectory + "/" + path;
+        if (IsEyeVideoPath(path)) {
+            std::string why;
+            std::unique_ptr<FrameSource> video = VideoFileSource::Open(path, q.fast, why);
+            if (!video) std::fprintf(stderr, "zelmora: %s\n", why.c_str());
+            return video;
+        }
         return ReplaySource::Open(path, q.fast);
+    };
+    // A camera keeps its own pace whatever [GRABBER] pacing says.
+    r.makers["camera"] = [](const SourceRequest& q) -> std::unique_ptr<FrameSource> {
+        if (q.argument.empty()) return nullptr;
+        return MakeCameraSource(q.argument);
     };
 }
 
@@ -49,6 +62,10 @@ Registry& Sources() {
 }
 
 }  // namespace
+
+bool IsEyeVideoPath(const std::string& path) {
+    return path.size() > 4 && Lower(path.substr(path.size() - 4)) == ".mkv";
+}
 
 void RegisterFrameSource(const std::string& kind, SourceMaker maker) {
     Registry& r = Sources();

@@ -2,7 +2,8 @@
 // The frame sources behind our grabber boards, chosen per board in [GRABBER] of zelmora.cfg:
 //
 //   [GRABBER]
-//   board0 = simulated | replay:<file or directory> | none     (default simulated)
+//   board0 = simulated | replay:<file or directory> | camera:<device> | none
+//            (default simulated; a replay file ending in .mkv is an eye video, videofile.h)
 //   board1 = ...                                               (default simulated)
 //   pacing = realtime | fast                                   (default realtime)
 //   fastsleep = <ms>   pause per field of a fast acquisition   (default 1)
@@ -48,6 +49,8 @@ using SourceMaker = std::function<std::unique_ptr<FrameSource>(const SourceReque
 // in src/sim). A kind nobody registered, "none" among them, makes a missing board. Any thread.
 void RegisterFrameSource(const std::string& kind, SourceMaker maker);
 void ResetFrameSources();  // tests: the built-in kinds only
+// A replay path naming an eye video (.mkv, any case) rather than a replay file.
+bool IsEyeVideoPath(const std::string& path);
 // Null when the kind is unknown or its source cannot start.
 std::unique_ptr<FrameSource> CreateFrameSource(const std::string& value, int board, bool fast,
                                                const std::string& baseDirectory = {});

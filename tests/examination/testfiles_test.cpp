@@ -409,6 +409,37 @@ TEST_F(TestFiles, ASaveCutOffBeforeItsEntryIsTakenOverByTheNext) {
     EXPECT_EQ(ListTests(TestType::Caloric, m_where).size(), 2u);
 }
 
+// The eye video written while recording becomes the test's file at the save, named like the
+// patient's other files; a save cut off before its entry leaves no video the next one keeps.
+TEST_F(TestFiles, TheRecordingsEyeVideoBecomesTheTestsFileAtTheSave) {
+    CaloricTest d(m_where);
+    const std::string pending = PendingTestVideoPath(d);
+    ASSERT_EQ(pending.rfind(m_dir.Path() + "/" + kUnique + ".CD.recording", 0), 0u) << pending;
+    m_dir.Write(pending.substr(pending.rfind('/') + 1), "video");
+    ASSERT_EQ(Save(d, 10, kRightEye | kHorizontal, kMonday12March2001Noon,
+                   [&](const TestDescriptor& saved) { return StoreTestVideo(saved, pending); }),
+              TestFileStatus::Ok);
+    EXPECT_EQ(TestVideoPath(d, '0'), m_dir.File(Name(".CD0.mkv")));
+    EXPECT_EQ(Bytes(".CD0.mkv"), "video");
+    EXPECT_FALSE(std::ifstream(pending).good());
+    // Eye video off: nothing to move is no failure.
+    CaloricTest without(m_where);
+    EXPECT_EQ(Save(without, 10, kRightEye | kHorizontal, kMonday12March2001Noon,
+                   [&](const TestDescriptor& saved) { return StoreTestVideo(saved, pending); }),
+              TestFileStatus::Ok);
+    EXPECT_FALSE(Exists(".CD1.mkv"));
+
+    CaloricTest cut(m_where);
+    cut.header.sampleCount = 5;
+    ASSERT_EQ(AllocateTestSuffix(cut), TestFileStatus::Ok);
+    m_dir.Write(Name(".CD2.mkv"), "stale video");
+    ReleaseSaveLock(cut);
+    CaloricTest next(m_where);
+    ASSERT_EQ(Save(next, 10), TestFileStatus::Ok);
+    EXPECT_EQ(next.header.SuffixChar(), '2');
+    EXPECT_FALSE(Exists(".CD2.mkv"));
+}
+
 // A lost or damaged set file never gives away a suffix that has an entry.
 TEST_F(TestFiles, ASuffixWithAnEntryIsNeverGivenAgain) {
     for (int i = 0; i < 2; ++i) {

@@ -170,6 +170,26 @@ TEST_F(DbFixture, DatabaseNamedLikeAPatientKeepsItsOwnFiles) {
     EXPECT_FALSE(zel::platform::FileExists(m_dir.File(kB + ".CAL")));
 }
 
+// A test's eye video is one of the patient's files: export copies it whole (a file of many
+// copy buffers), compaction removes it with a deleted patient.
+TEST_F(DbFixture, ExportAndCompactionCarryTheTestsEyeVideo) {
+    const DatabaseLocation db = SplitDatabasePath(m_dir.File("base.bdm"));
+    Patient a;
+    a.record.SetName("DUPONT");
+    ASSERT_EQ(AppendNewRecord(db, a, kNow, Names({kA})), FileStatus::Ok);
+    std::string video(3 * 65536 + 17, '\0');
+    for (std::size_t i = 0; i < video.size(); ++i) video[i] = static_cast<char>(i * 31 % 251);
+    m_dir.Write(kA + ".CD3.mkv", video);
+    m_dir.Write("out/.keep", "");
+    QuietExport e;
+    ASSERT_EQ(ExportPatient(db, kA, m_dir.File("out/x.bdm"), e, kNow), FileStatus::Ok);
+    EXPECT_EQ(Bytes("out/" + kA + ".CD3.mkv"), video);
+    ASSERT_EQ(MarkDeleted(db.path, kA, kNow), FileStatus::Ok);
+    QuietCompaction c;
+    EXPECT_EQ(CompactDatabase(db, c, kNow).removed, 1);
+    EXPECT_FALSE(zel::platform::FileExists(m_dir.File(kA + ".CD3.mkv")));
+}
+
 // A record in memory whose name is not a unique name never becomes a path.
 TEST_F(DbFixture, CommentsAndTagsOfAnInvalidUniqueNameTouchNoFile) {
     m_dir.Write("zelmora.cfg", "[DEVICEDLL]\ndir=/opt\n");

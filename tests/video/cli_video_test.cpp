@@ -91,6 +91,51 @@ TEST(CliVideo, RecordAtFastPacingIsRepeatable) {
               2);
 }
 
+// The simulated camera writes the eye video; tracked again in another process with the same
+// settings, it gives the recorded samples byte for byte.
+TEST(CliVideo, RecordWritesTheEyeVideoAndTrackTracksItAgainToTheSameSamples) {
+    TempDir dir;
+    dir.Write("zelmora.cfg",
+              "[SYSTEM]\nsizebufferinpoint=1000\n[GRABBER]\nfastsleep=0\n[SPOT]\nglasses=off\n");
+    dir.Write("gaze.txt", "0 0 0\n0.3 8 2\n0.6 -6 -3\n1 0 0\n");
+    const std::string cfg = "--config-dir " + dir.Path() + " ";
+    ProgramResult rec =
+        RunCli(cfg + "record --seconds 1 --pacing fast --gaze-script " + dir.File("gaze.txt") +
+               " --out " + dir.File("a.csv") + " --video " + dir.File("a.mkv"));
+    ASSERT_EQ(rec.status, 0) << rec.out;
+    EXPECT_NE(rec.out.find("\"video_frames\":50,\"video_dropped\":0"), std::string::npos)
+        << rec.out;
+    ProgramResult again =
+        RunCli(cfg + "track --video " + dir.File("a.mkv") + " --out " + dir.File("b.csv"));
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("\"samples\":50,\"missing\":0"), std::string::npos) << again.out;
+    EXPECT_EQ(dir.Read("a.csv"), dir.Read("b.csv"));
+    // Another threshold gives other samples; a file that is no eye video, or none, fails.
+    ASSERT_EQ(RunCli(cfg + "track --video " + dir.File("a.mkv") + " --threshold 40 --out " +
+                     dir.File("c.csv"))
+                  .status,
+              0);
+    EXPECT_NE(dir.Read("a.csv"), dir.Read("c.csv"));
+    EXPECT_EQ(
+        RunCli(cfg + "track --video " + dir.File("a.csv") + " --out " + dir.File("d.csv")).status,
+        1);
+    EXPECT_EQ(RunCli(cfg + "track --video " + dir.File("none.mkv") + " --out " + dir.File("d.csv"))
+                  .status,
+              4);
+    EXPECT_EQ(RunCli(cfg + "track --video " + dir.File("a.mkv")).status, 2);
+
+    // The virtual camera writes the same files, which replay as a board's source.
+    ProgramResult sim = RunCli(cfg + "simulate frames --out " + dir.File("v.mkv") +
+                               " --seconds 0.2 --fields --gaze-h 4");
+    ASSERT_EQ(sim.status, 0) << sim.out;
+    EXPECT_NE(sim.out.find("\"images\":10"), std::string::npos) << sim.out;
+    ProgramResult replay = RunCli(cfg + "record --seconds 0.1 --pacing fast --out " +
+                                  dir.File("r.csv") + " --source replay:" + dir.File("v.mkv"));
+    ASSERT_EQ(replay.status, 0) << replay.out;
+    EXPECT_NE(replay.out.find("\"samples\":5,\"fields\":6,\"lost\":0"), std::string::npos)
+        << replay.out;
+}
+
 }  // namespace
 
 namespace {
