@@ -84,7 +84,7 @@ void InstallPatientFilePrinting(Services& s, QWidget* mainWindow) {
         [&runner] {
             const std::string cfg = core::ConfigPath(core::kMainConfigFile);
             // The command is greyed while a job runs; a second one would wait for nothing.
-            if (runner.Running()) return;
+            if (runner.Running() || !core::TestFlag(core::PatientOpen)) return;
             if (!printing::ui::ShowPrintAllDialog(shell::MainWindowWidget(), cfg)) return;
             runner.Start(examination::CurrentTestLocation(), printing::ReadPrintAllKeys(cfg));
         },

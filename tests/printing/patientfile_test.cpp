@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -261,22 +263,36 @@ TEST_F(PrintAll, WithoutPrinterTheTypesAreStillReadAndTheCommandsComeBack) {
     EXPECT_EQ(Reports(), (std::vector<std::string>{"SYS.PTR.INI.000"}));
 }
 
-TEST_F(PrintAll, TheRunnerPrintsOnItsOwnThreadAndTellsTheEnd) {
+TEST_F(PrintAll, TheRunnerReturnsAtOnceAndPrintsOnItsOwnThread) {
     SaveOneOfEach();
+    // The pendular print-out waits until the caller has got back from Start: a Start that
+    // printed on the caller's thread would let it time out.
+    std::promise<void> released;
+    std::shared_future<void> gate = released.get_future().share();
+    bool waitedForTheCaller = false;
     std::thread::id printer;
-    m_host.finished = [&printer](const PatientFileResult&) {
+    const PatientFilePrint standIn = *m_printers.Find(TestType::Pendular);
+    m_printers.Register(TestType::Pendular, [&](PrintPage& page, const ChosenTests& c) {
         printer = std::this_thread::get_id();
-    };
+        waitedForTheCaller = gate.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        return standIn(page, c);
+    });
+    int finished = 0;
+    m_host.finished = [&finished](const PatientFileResult&) { ++finished; };
     PrintAllRunner runner(m_host);
     ASSERT_TRUE(runner.Start(m_where, PrintAllKeys{}));
+    EXPECT_FALSE(runner.Start(m_where, PrintAllKeys{}));  // one job at a time
+    released.set_value();
     runner.Wait();
-    EXPECT_FALSE(runner.Running());
-    EXPECT_NE(printer, std::thread::id{});
+    EXPECT_TRUE(waitedForTheCaller);
     EXPECT_NE(printer, std::this_thread::get_id());
+    EXPECT_FALSE(runner.Running());
+    EXPECT_EQ(finished, 1);
     EXPECT_EQ(m_system.Jobs().size(), 1u);
     ASSERT_TRUE(runner.Start(m_where, PrintAllKeys{}));  // a second job once the first ended
     runner.Wait();
     EXPECT_EQ(m_system.Jobs().size(), 2u);
+    EXPECT_EQ(m_counter, "+-+-");
 }
 
 TEST_F(PrintAll, TheKeysAreReadAndWritten) {
