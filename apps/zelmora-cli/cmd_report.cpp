@@ -1,6 +1,7 @@
 // report: a patient file as one PDF, through the print-all job of the workstation.
 
 #include "cli.h"
+#include "common_options.h"
 #include "storedtest.h"
 
 #ifdef ZEL_HAVE_PRINTING_QT
@@ -20,15 +21,6 @@ namespace {
 
 namespace pr = zel::printing;
 using zel::examination::TestType;
-
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "zelmora-cli";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // --exams caloric,spontaneous,...; by default the [PRINTER] keys "Imprimer Dossier" stored.
 pr::PrintAllKeys ExamsOption(const zel::cli::Args& args) {
@@ -81,7 +73,7 @@ int Report(const zel::cli::Args& args) {
                                       zel::core::ConfigPath(zel::core::kMainConfigFile));
     const pr::PatientIdentity patient = Identity(db, where.unique);
 
-    EnsureGuiApplication();
+    zel::cli::EnsureGuiApplication();
     pr::QtPrintSystem system;
     system.SetForcedPdfPath(*pdf);
     system.SetNotifier([](const std::string&, int) {});

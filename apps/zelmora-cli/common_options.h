@@ -67,4 +67,9 @@ int PatientFileFail(patients::FileStatus status, const std::string& path);
 // record --stimulus ...: the VIRTUAL stimulator drives the target (cmd_virtualrecord.cpp).
 int RecordWithStimulus(const Args& args);
 
+#ifdef ZEL_HAVE_PRINTING_QT
+// Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
+void EnsureGuiApplication();
+#endif
+
 }  // namespace zel::cli
