@@ -27,55 +27,15 @@ using zel::cli::JsonObject;
 namespace nys = zel::nystagmus;
 
 using zel::cli::ParseInteger;
+using zel::cli::ZoneSet;
 using zel::core::TextFields;
 using zel::core::TrimBlanks;
-
-struct ZoneSet {
-    std::vector<std::int32_t> starts, ends;
-};
 
 ZoneSet FromList(const zel::examination::ZoneList& list) {
     ZoneSet z;
     z.starts.assign(list.start, list.start + list.count);
     z.ends.assign(list.end, list.end + list.count);
     return z;
-}
-
-// A text zone file (.csv, .txt) holds "start,end" sample indices a line; any other file is a
-// compute-zone file as the test files store them.
-std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
-    std::optional<std::string> data = zel::platform::ReadWholeFile(path);
-    if (!data) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    ZoneSet z;
-    auto endsWith = [&](const char* ext) {
-        const std::size_t n = std::strlen(ext);
-        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
-    };
-    if (endsWith(".csv") || endsWith(".txt")) {
-        std::istringstream in(*data);
-        std::string line;
-        int lineNo = 0;
-        while (std::getline(in, line)) {
-            ++lineNo;
-            std::string_view l = TrimBlanks(line);
-            if (l.empty() || l.front() == '#') continue;
-            std::vector<std::string_view> f = TextFields(l);
-            std::int32_t a = 0, b = 0;
-            if (f.size() < 2 || !ParseInteger(f[0], a) || !ParseInteger(f[1], b)) {
-                error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
-                return std::nullopt;
-            }
-            z.starts.push_back(a);
-            z.ends.push_back(b);
-        }
-        return z;
-    }
-    zel::examination::ZoneList list;
-    zel::examination::DecodeZoneFile(*data, list);
-    return FromList(list);
 }
 
 // --set KEY=VALUE with the keys of [TOLERANCE]; r in hundredths as in the file.
@@ -179,7 +139,7 @@ int Detect(const Args& args) {
 
     ZoneSet zones;
     if (const auto zf = args.Get("zones")) {
-        std::optional<ZoneSet> z = ReadZones(*zf, error);
+        std::optional<ZoneSet> z = zel::cli::ReadZones(*zf, error);
         if (!z) return Fail(error);
         zones = *z;
     } else if (in.storedZones) {
@@ -242,3 +202,42 @@ const zel::cli::Registration reg(
     Detect);
 
 }  // namespace
+
+namespace zel::cli {
+
+std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error) {
+    std::optional<std::string> data = zel::platform::ReadWholeFile(path);
+    if (!data) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    ZoneSet z;
+    auto endsWith = [&](const char* ext) {
+        const std::size_t n = std::strlen(ext);
+        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
+    };
+    if (endsWith(".csv") || endsWith(".txt")) {
+        std::istringstream in(*data);
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            std::string_view l = TrimBlanks(line);
+            if (l.empty() || l.front() == '#') continue;
+            std::vector<std::string_view> f = TextFields(l);
+            std::int32_t a = 0, b = 0;
+            if (f.size() < 2 || !ParseInteger(f[0], a) || !ParseInteger(f[1], b)) {
+                error = path + " line " + std::to_string(lineNo) + ": not a start,end pair";
+                return std::nullopt;
+            }
+            z.starts.push_back(a);
+            z.ends.push_back(b);
+        }
+        return z;
+    }
+    zel::examination::ZoneList list;
+    zel::examination::DecodeZoneFile(*data, list);
+    return FromList(list);
+}
+
+}  // namespace zel::cli

@@ -20,6 +20,7 @@ namespace video = zel::video;
 
 int Simulate(const Args& args) {
     const auto& pos = args.Positional();
+    if (pos.size() == 1 && pos[0] == "pursuit") return zel::cli::SimulatePursuit(args);
     if (pos.size() != 1 || pos[0] != "frames" || !args.Has("out") || !args.Has("seconds"))
         return Fail(
             "usage: simulate frames --out FILE --seconds S [--fields] "
@@ -64,7 +65,12 @@ int Simulate(const Args& args) {
 const zel::cli::Registration reg(
     "simulate",
     "simulate frames --out FILE --seconds S [--fields] [--gaze-h DEG --gaze-v DEG | "
-    "--virtual-patient FILE | --gaze-script FILE]",
+    "--virtual-patient FILE | --gaze-script FILE]\n  "
+    "simulate pursuit --db PATH --patient U [--virtual-patient FILE] [--pursuit-gain G] "
+    "[--seconds S] [--amplitude DEG] [--period S] [--movement sin|lin|saw] [--vertical] "
+    "[--eye right|left] [--pacing fast|realtime]: a pursuit test of the virtual lab recorded and "
+    "saved under the patient, "
+    "with an eye calibration first when the patient has none",
     Simulate);
 
 }  // namespace

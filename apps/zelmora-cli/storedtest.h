@@ -7,7 +7,9 @@
 #include "examination/testfiles.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zel::cli {
 
@@ -37,6 +39,13 @@ int LoadStoredSignal(const Args& args, const std::string& fileOption, StoredTest
 int SignalOption(const Args& args, const examination::TestHeader& header, examination::Signal& out);
 // "right_h", "right_v", "left_h", "left_v".
 const char* SignalName(examination::Signal s);
+
+// --zones FILE: a text file (.csv, .txt) of "start,end" sample indices a line, or a
+// compute-zone file as the test files store them.
+struct ZoneSet {
+    std::vector<std::int32_t> starts, ends;
+};
+std::optional<ZoneSet> ReadZones(const std::string& path, std::string& error);
 
 // The status of a test file operation as the command's exit.
 int TestFileFail(examination::TestFileStatus st, const std::string& what);

@@ -12,9 +12,12 @@
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
 #include "printing/ui/printalldialog.h"
+#include "results/ui/automationverbs.h"
 #include "shell/menuresource.h"
 #include "shell/workstation.h"
 #include "sim/simulatedsource.h"
+#include "pursuit/ui/pursuit.h"
+#include "spontaneous/ui/spontaneous.h"
 #include "stimulation/digitalline.h"
 #include "stimulation/ui/chaircalibdialog.h"
 #include "stimulation/ui/virtuallabdock.h"
@@ -40,6 +43,13 @@ void RegisterCommandEntries(Services& s) {
         console::ui::OpenConsole(shell::MainWindowWidget(),
                                  [&entries](std::uint32_t word) { entries.Route(word); });
     });
+    RegisterExamination(s, CommandOwner::Spontaneous,
+                        std::make_unique<spontaneous::ui::SpontaneousUi>());
+    s.resultClosers.Add(&spontaneous::ui::CloseAllSpontaneous);
+    spontaneous::ui::SetPrintServices(&s.printing);
+    RegisterExamination(s, CommandOwner::Pursuit, std::make_unique<pursuit::ui::PursuitUi>());
+    s.resultClosers.Add(&pursuit::ui::CloseAllPursuit);
+    pursuit::ui::SetPrintServices(&s.printing);
     stimulation::InstallVirtualLabDock(
         [] { return shell::MainWindowWidget(); },
         [] {
@@ -55,6 +65,14 @@ void RegisterCommandEntries(Services& s) {
     s.videoCalibration.SetSpotLamp(spotLamp);
     video::ui::InstallGrabberHooks(s.hooks);
     video::ui::InstallVideoCalibration(s.videoCalibration, s.entries, s.hooks);
+}
+
+examination::ui::ExaminationEntry& RegisterExamination(
+    Services& s, CommandOwner owner, std::unique_ptr<examination::ui::ExaminationUi> ui) {
+    auto& entry = *s.examinations.emplace_back(
+        std::make_unique<examination::ui::ExaminationEntry>(std::move(ui), s.acquisition));
+    s.entries.Set(owner, [&entry](std::uint32_t w) { entry.Command(w); });
+    return entry;
 }
 
 void InstallWorkstationServices(Services& s, QWidget* mainWindow) {
@@ -101,6 +119,8 @@ shell::InfoTree::TestLister RecordedTestLister() {
 void RegisterAutomationVerbs(ui::Automation& automation) {
     patients::ui::AddFileDialogVerb(automation);
     console::ui::AddConsoleVerbs(automation);
+    results::ui::AddDataMouseVerbs(automation);
+    stimulation::AddVirtualLabVerbs(automation);
 }
 
 }  // namespace zel::app

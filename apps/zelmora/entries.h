@@ -3,6 +3,7 @@
 // registers, one line per subsystem.
 
 #include "core/commands.h"
+#include "examination/ui/examinationentry.h"
 #include "patients/ui/patientmanagement.h"
 #include "patients/ui/workstationhost.h"
 #include "platform/audio.h"
@@ -15,6 +16,7 @@
 #include "video/ui/workstationhost.h"
 
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -42,7 +44,15 @@ struct Services {
     printing::PrintAllRunner printAll;
     // The caloric sequence's prompts, for the examinations that play them.
     std::unique_ptr<platform::AudioPlayer> prompts = ui::CreateAudioPlayer();
+    // The entry of each examination registered with RegisterExamination.
+    std::vector<std::unique_ptr<examination::ui::ExaminationEntry>> examinations;
 };
+
+// The entry of an examination: its life cycle with its windows, recording through the
+// workstation's acquisition, for the commands of owner.
+examination::ui::ExaminationEntry& RegisterExamination(
+    Services& services, core::CommandOwner owner,
+    std::unique_ptr<examination::ui::ExaminationUi> ui);
 
 // Registers the entry operation and the hooks of every subsystem built into the workstation.
 void RegisterCommandEntries(Services& services);

@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
         int code = app.exec();
         if (script.empty()) exitCode = code;
     }
+    // A recording still running stops, unsaved, while its live windows and the boards exist.
+    for (auto& entry : services.examinations) entry->Abandon();
     station.ShutdownApplication();
     return exitCode;
 }

@@ -116,6 +116,51 @@
     X(CaloricSlot0, 101)                                                      \
     X(CaloricRejectUp, 106)                                                   \
     X(CaloricStop, 115)                                                       \
+    /* Result windows: their own menus, handled by the window itself. */      \
+    X(TimeZoom25, 40102)                                                      \
+    X(TimeZoom50, 40103)                                                      \
+    X(TimeZoom100, 40104)                                                     \
+    X(TimeZoom200, 40105)                                                     \
+    X(TimeZoomFit, 40116)                                                     \
+    X(PositionZoom1, 40107)                                                   \
+    X(PositionZoom2, 40117)                                                   \
+    X(PositionZoom4, 40108)                                                   \
+    X(PositionZoom8, 40118)                                                   \
+    X(PositionZoom10, 40109)                                                  \
+    X(PositionZoom20, 40110)                                                  \
+    X(PositionZoom50, 40111)                                                  \
+    X(PositionZoomFit, 40115)                                                 \
+    X(ZoomFit, 40119)                                                         \
+    X(Zoom25, 40122)                                                          \
+    X(Zoom50, 40123)                                                          \
+    X(Zoom100, 40125)                                                         \
+    X(Zoom150, 40126)                                                         \
+    X(Zoom200, 40127)                                                         \
+    X(ResultTolerance, 40129)                                                 \
+    X(ResultParameters, 40160)                                                \
+    X(ResultPrint, 40163)                                                     \
+    X(ResultRemoveZones, 40166)                                               \
+    X(ResultHelp, 40171)                                                      \
+    /* The pursuit's result windows: gain factor, cloud scale, eye velocity zoom and the */ \
+    /* fast-phase option. */                                                  \
+    X(PursuitGain075, 40460)                                                  \
+    X(PursuitGain085, 40461)                                                  \
+    X(PursuitGain100, 40462)                                                  \
+    X(PursuitGain125, 40463)                                                  \
+    X(PursuitGain150, 40464)                                                  \
+    X(PursuitScale40, 40465)                                                  \
+    X(PursuitScale50, 40466)                                                  \
+    X(PursuitScale60, 40467)                                                  \
+    X(PursuitScale70, 40468)                                                  \
+    X(PursuitScale80, 40469)                                                  \
+    X(PursuitScale100, 40470)                                                 \
+    X(PursuitScale120, 40471)                                                 \
+    X(PursuitVelocityZoom5, 40472)                                            \
+    X(PursuitVelocityZoom10, 40473)                                           \
+    X(PursuitVelocityZoom20, 40474)                                           \
+    X(PursuitVelocityZoom50, 40475)                                           \
+    X(PursuitTruncateYes, 40476)                                              \
+    X(PursuitTruncateNo, 40477)                                               \
     /* Outils. */                                                             \
     X(ChairCalibration, 40246)                                                \
     X(Console, 40340)                                                         \

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "platform/files.h"
+#include "sim/lab.h"
 #include "video/sources.h"
 
 #include <memory>
@@ -13,10 +14,23 @@ SimulatedSource::SimulatedSource(CameraParams params, bool fast, VirtualCamera::
     : m_camera(params, std::move(gaze)), m_fast(fast) {}
 
 void SimulatedSource::Render(std::uint64_t n, int lines, std::uint8_t* dst) {
-    if (lines == kCameraFrameLines)
-        m_camera.RenderFrame(n, dst);
+    const bool frames = lines == kCameraFrameLines;
+    // A board counts its images from 0 again at each acquisition, while the lab's clock, which
+    // the patient and the stimulators follow, only goes on: a new count starts after the lab's
+    // present, on a field of the same parity.
+    if (!m_counted || n < m_lastCount) {
+        const double now = Lab().Now();
+        const std::uint64_t first = frames ? 2 * n : n;
+        std::uint64_t next = now > 0.0 ? static_cast<std::uint64_t>(now / kFieldSeconds) + 2 : 0;
+        next = (next + 1) & ~std::uint64_t{1};
+        m_fieldOffset = next > (first & ~std::uint64_t{1}) ? next - (first & ~std::uint64_t{1}) : 0;
+    }
+    m_counted = true;
+    m_lastCount = n;
+    if (frames)
+        m_camera.RenderFrame(n + m_fieldOffset / 2, dst);
     else
-        m_camera.RenderField(n, dst);
+        m_camera.RenderField(n + m_fieldOffset, dst);
 }
 
 CameraParams ConfiguredCameraParams() {

@@ -25,6 +25,9 @@ public:
 private:
     VirtualCamera m_camera;
     bool m_fast;
+    bool m_counted = false;
+    std::uint64_t m_lastCount = 0;
+    std::uint64_t m_fieldOffset = 0;  // even: the board's fields keep their parity
 };
 
 // [CAMERA] of zelvirtual.cfg in the configuration directory; defaults without the file.

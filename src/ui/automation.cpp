@@ -362,6 +362,16 @@ bool Automation::Step(const QString& raw, std::string* error) {
         });
         return true;
     }
+    if (verb == "time-limit") {
+        bool ok = false;
+        const int ms = rest.toInt(&ok);
+        if (!ok || ms <= 0) {
+            *error = "time-limit needs a number of milliseconds above 0";
+            return false;
+        }
+        m_limitMs = ms;
+        return true;
+    }
     if (verb == "auto-msgbox") {
         QString button = words.value(words.size() - 1);
         QString caption = rest.left(rest.size() - button.size()).trimmed();

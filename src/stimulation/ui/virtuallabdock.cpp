@@ -5,8 +5,10 @@
 #include "sim/control.h"
 #include "sim/lab.h"
 #include "sim/patient.h"
+#include "ui/automation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -232,6 +234,34 @@ void InstallVirtualLabDock(std::function<QWidget*()> mainWindow,
             toggle->setObjectName("VirtualLabToggle");
             menu->addAction(toggle);
         }
+    });
+}
+
+void AddVirtualLabVerbs(zel::ui::Automation& automation) {
+    auto dock = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = w->findChild<VirtualLabDock*>()) return d;
+        return static_cast<VirtualLabDock*>(nullptr);
+    };
+    automation.AddVerb("virtual-patient", [dock](const QStringList& args, std::string* error) {
+        VirtualLabDock* d = dock();
+        if (!d) return false;  // docked once the event loop runs
+        if (args.isEmpty() || !d->SeatPatientFile(args.join(' ').toStdString())) {
+            *error = "virtual-patient: " + d->PatientName()->text().toStdString();
+            return false;
+        }
+        return true;
+    });
+    automation.AddVerb("head-position", [dock](const QStringList& args, std::string* error) {
+        VirtualLabDock* d = dock();
+        if (!d) return false;
+        if (args.isEmpty()) {
+            *error = "head-position needs a name";
+            return false;
+        }
+        d->HeadPosition()->setCurrentText(args.join(' '));
+        d->ApplyPosition();
+        return true;
     });
 }
 

@@ -19,6 +19,10 @@ class QSpinBox;
 
 #include <functional>
 
+namespace zel::ui {
+class Automation;
+}
+
 namespace zel::stimulation {
 
 class VirtualLabDock : public QDockWidget {
@@ -75,5 +79,10 @@ std::vector<std::pair<std::string, std::string>> BundledVirtualPatients();
 // that a closed panel comes back. Both are asked then, so it may be called before they exist.
 void InstallVirtualLabDock(std::function<QWidget*()> mainWindow,
                            std::function<QMenu*()> windowMenu = {});
+
+// The automation's verbs for the panel, as an operator seats a patient and turns the head:
+//   virtual-patient FILE    seats the patient of that file (fails when it is refused)
+//   head-position NAME      the patient's head position
+void AddVirtualLabVerbs(zel::ui::Automation& automation);
 
 }  // namespace zel::stimulation

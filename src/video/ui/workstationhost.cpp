@@ -50,9 +50,8 @@ void WorkstationHost::CreateViews(const std::string& traceTitle, const VideoSett
 
 void WorkstationHost::DestroyViews() {
     // The threads are gone: nothing reaches the windows any more.
-    delete m_traceSub;
-    delete m_controlSub;
-    m_traceSub = m_controlSub = nullptr;
+    delete m_traceSub.data();
+    delete m_controlSub.data();
     m_trace = nullptr;
     m_control = nullptr;
     zel::ui::WindowClasses().Unregister("ACQVIEW");

@@ -4,6 +4,9 @@
 
 #include "video/acquisition.h"
 
+#include <QMdiSubWindow>
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,8 +44,9 @@ public:
     ControlWindow* Control() const { return m_control; }
 
 private:
-    QMdiSubWindow* m_traceSub = nullptr;
-    QMdiSubWindow* m_controlSub = nullptr;
+    // Guarded: at shutdown the main window may have taken its children with it already.
+    QPointer<QMdiSubWindow> m_traceSub;
+    QPointer<QMdiSubWindow> m_controlSub;
     TraceWindow* m_trace = nullptr;
     ControlWindow* m_control = nullptr;
     std::function<void(bool)> m_spotLamp;
