@@ -71,6 +71,7 @@ int RecordWithStimulus(const Args& args);
 // Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
 void EnsureGuiApplication();
 #endif
+
 // simulate pursuit ...: a pursuit test of the virtual lab saved under a patient (cmd_pursuit.cpp).
 int SimulatePursuit(const Args& args);
 // analyse pursuit ...: the analysis of a stored pursuit test (cmd_pursuit.cpp).
