@@ -21,21 +21,7 @@
 #include <optional>
 #include <vector>
 
-namespace zel::cli {
-// Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "zelmora-cli";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
-}  // namespace zel::cli
-
 namespace {
-
-using zel::cli::EnsureGuiApplication;
 
 // The trace to print: a text file of samples, or a stored test's signal with its header,
 // summary, title and signal range.
@@ -106,7 +92,7 @@ int PrintTest(const zel::cli::Args& args) {
         static_cast<float>(zel::cli::NumberOption(args, "factor", 1e-6, 1000.0, 0.0));
     const std::vector<std::int16_t>& samples = trace.samples;
 
-    EnsureGuiApplication();
+    zel::cli::EnsureGuiApplication();
     zel::printing::QtPrintSystem system;
     system.SetForcedPdfPath(*pdf);
     int pages = 0;

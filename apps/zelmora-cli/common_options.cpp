@@ -9,9 +9,14 @@
 #include "sim/scriptedgaze.h"
 #include "video/videosettings.h"
 
+#ifdef ZEL_HAVE_PRINTING_QT
+#include <QGuiApplication>
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace zel::cli {
@@ -217,5 +222,16 @@ void StopVirtualCamera() {
     video::StopGrabberBoards();
     video::SetFrameSourceFactory({});
 }
+
+#ifdef ZEL_HAVE_PRINTING_QT
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "zelmora-cli";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+}
+#endif
 
 }  // namespace zel::cli

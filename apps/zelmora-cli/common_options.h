@@ -84,8 +84,12 @@ int SimulateCalibration(const Args& args);
 int SimulateCaloricCommand(const Args& args);
 // analyse caloric ...: the figures of the caloric report (cmd_analysecaloric.cpp).
 int AnalyseCaloricCommand(const Args& args);
-// The application Qt's PDF writer needs (offscreen), made once (cmd_print.cpp, Qt builds).
+#ifdef ZEL_HAVE_PRINTING_QT
+// Qt's PDF writer needs a GUI application; headless, it runs on the offscreen platform.
 void EnsureGuiApplication();
+// report --exam caloric ...: one caloric day's result pages (cmd_reportcaloric.cpp).
+int ReportCaloricDay(const Args& args);
+#endif
 
 // simulate pursuit ...: a pursuit test of the virtual lab saved under a patient (cmd_pursuit.cpp).
 int SimulatePursuit(const Args& args);

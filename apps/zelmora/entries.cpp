@@ -2,15 +2,18 @@
 // built yet has no line: its commands do nothing.
 #include "entries.h"
 
+#include "caloric/patientfileprint.h"
 #include "caloric/ui/caloricui.h"
 #include "console/ui/consolewindow.h"
 #include "core/appstate.h"
 #include "core/config.h"
 #include "display/graph.h"
+#include "examination/testdescriptor.h"
 #include "examination/ui/infolister.h"
 #include "nystagmus/tolerance.h"
 #include "patients/database.h"
 #include "patients/ui/filedialog.h"
+#include "printing/ui/printalldialog.h"
 #include "pursuit/ui/pursuit.h"
 #include "results/ui/automationverbs.h"
 #include "saccade/ui/saccade.h"
@@ -119,7 +122,33 @@ void InstallWorkstationServices(Services& s, QWidget* mainWindow) {
         const patients::PatientRecord& r = patients::CurrentPatient().record;
         return printing::PatientIdentity{r.Name(), r.FirstName(), r.Birth(), r.Sex()};
     };
+    InstallPatientFilePrinting(s, mainWindow);
     nystagmus::LoadToleranceSettings(nystagmus::CurrentToleranceSettings());
+}
+
+void InstallPatientFilePrinting(Services& s, QWidget* mainWindow) {
+    caloric::RegisterPatientFilePrint(s.filePrinters);
+    printing::PrintAllHost host;
+    host.services = s.printing;
+    host.printers = &s.filePrinters;
+    host.resultCounter = [](char sign) { shell::ResultCounter(sign); };
+    printing::PrintSystem* system = &s.printSystem;
+    host.okBeep = [system] { system->Beep(); };
+    host.finished = printing::ui::PrintAllFailureBox(mainWindow);
+    s.printAll.SetHost(std::move(host));
+    printing::PrintAllRunner& runner = s.printAll;
+    s.patientManagement.SetPrintCommands(
+        [&runner] {
+            const std::string cfg = core::ConfigPath(core::kMainConfigFile);
+            // The command is greyed while a job runs; a second one would wait for nothing.
+            if (runner.Running() || !core::TestFlag(core::PatientOpen)) return;
+            if (!printing::ui::ShowPrintAllDialog(shell::MainWindowWidget(), cfg)) return;
+            runner.Start(examination::CurrentTestLocation(), printing::ReadPrintAllKeys(cfg));
+        },
+        [] {
+            printing::ui::ShowPrintConfigDialog(shell::MainWindowWidget(),
+                                                core::ConfigPath(core::kMainConfigFile));
+        });
 }
 
 shell::InfoTree::TestLister RecordedTestLister() {

@@ -8,6 +8,7 @@
 #include "patients/ui/patientmanagement.h"
 #include "patients/ui/workstationhost.h"
 #include "platform/audio.h"
+#include "printing/patientfile.h"
 #include "printing/printpage.h"
 #include "printing/ui/qtprinter.h"
 #include "shell/infotree.h"
@@ -38,6 +39,10 @@ struct Services {
     video::ui::VideoCalibrationEntry videoCalibration;
     printing::QtPrintSystem printSystem;
     printing::PrintServices printing;  // what print jobs are given
+    // Each examination registers its print-out of a patient file here.
+    printing::PatientFilePrinters filePrinters;
+    // "Imprimer Dossier...": its thread, joined before the print system goes.
+    printing::PrintAllRunner printAll;
     // The caloric sequence's prompts, for the examinations that play them.
     std::unique_ptr<platform::AudioPlayer> prompts = ui::CreateAudioPlayer();
     // The entry of each examination registered with RegisterExamination.
@@ -62,6 +67,9 @@ void RegisterAutomationVerbs(ui::Automation& automation);
 // Once the main window exists and before the start-up: the print system with its message
 // box over mainWindow, the patient of the page headers, the nystagmus tolerances.
 void InstallWorkstationServices(Services& services, QWidget* mainWindow);
+// "Imprimer Dossier..." and "Configurer l'impression...": the dialogs and the print-all job
+// with the print-outs the examinations registered in services.filePrinters.
+void InstallPatientFilePrinting(Services& services, QWidget* mainWindow);
 // Who lists the open patient's recorded tests in the information window.
 shell::InfoTree::TestLister RecordedTestLister();
 

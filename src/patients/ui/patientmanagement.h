@@ -35,6 +35,11 @@ public:
 
     // Dispatches the command word (identifier in its low 16 bits); others are ignored.
     void PatientCommand(std::uint32_t word);
+    // "Imprimer Dossier..." and "Configurer l'impression...", given once the printing exists.
+    void SetPrintCommands(std::function<void()> printAll, std::function<void()> printConfig) {
+        m_host.printAll = std::move(printAll);
+        m_host.printConfig = std::move(printConfig);
+    }
 
     // The common end of creating, opening and modifying: the record at a position, or the one
     // of a unique name.

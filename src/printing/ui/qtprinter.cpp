@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cstdio>
 
@@ -185,7 +186,14 @@ std::unique_ptr<PrintDevice> QtPrintSystem::OpenDefaultPrinter() {
 }
 
 void QtPrintSystem::Beep() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    // The print-all thread beeps too: the platform's beep is the GUI thread's to make.
+    if (QThread::currentThread() == app->thread())
+        QApplication::beep();
+    else
+        QMetaObject::invokeMethod(
+            app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 void QtPrintSystem::JobEnded(const PrintDevice& device, int pages) {
