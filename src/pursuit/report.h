@@ -18,8 +18,7 @@ inline constexpr const char* kPrintVelocityTitle = "Résultats poursuite - Vites
 // Our addition to the report, apart from the figures above it.
 inline constexpr const char* kDesaccadedLeft = "Gain sans saccades gauche *";
 inline constexpr const char* kDesaccadedRight = "Gain sans saccades droit *";
-inline constexpr const char* kDesaccadedNote =
-    "* ajout : oeil hors saccades de rattrapage / cible";
+inline constexpr const char* kDesaccadedNote = "* ajout : oeil hors saccades de rattrapage / cible";
 
 // "%.1f %%" and the other value texts of the report.
 std::string PercentText(float v);
