@@ -185,12 +185,13 @@ TEST_F(CalibrationWindows, DraggedLinesAreTheLevelsSaved) {
     EXPECT_FALSE(RowHasBackground(w->Picture(), w->WindowY(c.level2)));
     EXPECT_TRUE(RowHasBackground(w->Picture(), y2));
 
+    const int l2After = c.level2;  // accepting ends the run that holds c
     ASSERT_TRUE(Run({"command CalibAccept"})) << m_failure;
     auto saved = Saved();
     ASSERT_EQ(saved.size(), 1u);
     const auto& s = static_cast<const CalibrationTest&>(*saved[0]);
-    EXPECT_EQ(s.block.amplitudeUnits, c.level2 - l1After);
-    EXPECT_EQ(s.block.centreLevel, (l1After + c.level2) / 2);
+    EXPECT_EQ(s.block.amplitudeUnits, l2After - l1After);
+    EXPECT_EQ(s.block.centreLevel, (l1After + l2After) / 2);
 }
 
 // Its own close button drops the calibration as "Rejeter" does.

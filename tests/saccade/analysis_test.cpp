@@ -227,7 +227,8 @@ TEST(Averages, ADirectionWithoutValidSaccadeIsZero) {
 }
 
 TEST(Zones, SaccadesOutsideEveryZoneStayOutOfTheAverages) {
-    const SaccadeInput in = Returns().Input();
+    const SignalBuilder returns = Returns();  // holds the samples the input points at
+    const SaccadeInput in = returns.Input();
     SaccadeAnalysis an;
     examination::ZoneList zones;
     // Around the third saccade only (its step at sample 100 + 3 x 105 - 105 = 310).
@@ -246,7 +247,8 @@ TEST(Zones, SaccadesOutsideEveryZoneStayOutOfTheAverages) {
 }
 
 TEST(Zones, BoundsAreInclusiveAndTheListKeepsItsScale) {
-    const SaccadeInput in = Returns().Input();
+    const SignalBuilder returns = Returns();  // holds the samples the input points at
+    const SaccadeInput in = returns.Input();
     SaccadeAnalysis an;
     AnalyseSaccades(in, {}, an);
     examination::ZoneList zones;
