@@ -5,7 +5,19 @@
 #include <QApplication>
 #include <QThread>
 
+#include <mutex>
+
 namespace zel::ui {
+
+namespace {
+// The blocking queued call orders the report's hand-over both ways, through Qt's own
+// synchronisation, which the thread sanitizer cannot see; passing this lock (never held while
+// the box shows) states the same order where it can.
+std::mutex g_handover;
+void PassHandover() {
+    std::lock_guard<std::mutex> pass(g_handover);
+}
+}  // namespace
 
 int ShowReportBox(QWidget* owner, const core::ErrorReport& report) {
     unsigned icon = MbIconInformation;
@@ -27,9 +39,16 @@ void GuiErrorPresenter::Present(const core::ErrorReport& report) {
         return;
     }
     // The calling thread waits until the user has closed the box on the main thread.
+    PassHandover();
     QMetaObject::invokeMethod(
-        app, [this, &report] { ShowReportBox(m_owner.data(), report); },
+        app,
+        [this, &report] {
+            PassHandover();
+            ShowReportBox(m_owner.data(), report);
+            PassHandover();
+        },
         Qt::BlockingQueuedConnection);
+    PassHandover();
 }
 
 }  // namespace zel::ui
