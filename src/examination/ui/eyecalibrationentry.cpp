@@ -98,14 +98,14 @@ void EyeCalibrationEntry::OpenResolution() {
     if (!area) return;
     zel::ui::WindowClasses().Register(kResolutionClass);
     auto* content = new ResolutionWindow(*m_run);
-    zel::ui::ChildWindowSpec spec;
-    spec.className = kResolutionClass;
-    spec.title = kResolutionTitle;
-    spec.x = 30;
-    spec.y = 64;
-    spec.width = std::max(60, area->width() - 60);
-    spec.height = std::max(40, area->height() - 80);
-    m_resolution = area->CreateChild(spec, content);
+    zel::ui::ChildWindowSpec child;
+    child.className = kResolutionClass;
+    child.title = kResolutionTitle;
+    child.x = 30;
+    child.y = 64;
+    child.width = std::max(60, area->width() - 60);
+    child.height = std::max(40, area->height() - 80);
+    m_resolution = area->CreateChild(child, content);
     if (!m_resolution) return;
     // Closed by its own button: the calibration is dropped as by discard, once the window
     // has gone.

@@ -13,33 +13,34 @@
 
 namespace zel::results::ui {
 
-ExaminationWindows::ExaminationWindows(ExaminationSpec spec) : m_spec(std::move(spec)) {}
+ExaminationWindows::ExaminationWindows(ExaminationSpec examination)
+    : m_examination(std::move(examination)) {}
 
 void ExaminationWindows::Opened(const ResultSet& set) {
     shell::ResultCounter('+');
     if (set.printOnly) return;
     if (zel::ui::MenuBar* menu = shell::MainMenu();
         menu && set.FirstTest() && set.slot >= 0 && set.slot < kSlotCount)
-        menu->AppendItem(m_spec.menuPosition,
+        menu->AppendItem(m_examination.menuPosition,
                          SlotPrefix(set.slot) + display::DescribeTest(set.FirstTest()->header),
-                         static_cast<int>(m_spec.slotCommands[set.slot]));
+                         static_cast<int>(m_examination.slotCommands[set.slot]));
     if (++m_open == 1)
-        for (const std::string& c : m_spec.classes) zel::ui::WindowClasses().Register(c);
+        for (const std::string& c : m_examination.classes) zel::ui::WindowClasses().Register(c);
 }
 
 void ExaminationWindows::Closed(const ResultSet& set) {
     shell::ResultCounter('-');
     if (set.printOnly) return;
     if (zel::ui::MenuBar* menu = shell::MainMenu(); menu && set.slot >= 0 && set.slot < kSlotCount)
-        menu->RemoveItem(static_cast<int>(m_spec.slotCommands[set.slot]));
+        menu->RemoveItem(static_cast<int>(m_examination.slotCommands[set.slot]));
     if (m_open > 0 && --m_open == 0)
-        for (const std::string& c : m_spec.classes) zel::ui::WindowClasses().Unregister(c);
+        for (const std::string& c : m_examination.classes) zel::ui::WindowClasses().Unregister(c);
 }
 
 bool ExaminationWindows::ClassesRegistered() const {
-    for (const std::string& c : m_spec.classes)
+    for (const std::string& c : m_examination.classes)
         if (!zel::ui::WindowClasses().Exists(c)) return false;
-    return !m_spec.classes.empty();
+    return !m_examination.classes.empty();
 }
 
 QMdiSubWindow* ExaminationWindows::CreateWindow(const ResultSet& set, const std::string& className,
@@ -53,12 +54,12 @@ QMdiSubWindow* ExaminationWindows::CreateWindow(const ResultSet& set, const std:
         content->show();
         return nullptr;
     }
-    zel::ui::ChildWindowSpec spec;
-    spec.className = className;
-    spec.title = set.slotPrefix + title;
-    spec.width = kind == WindowKind::Trace ? 800 : 600;
-    spec.height = kind == WindowKind::Trace ? 600 : 400;
-    QMdiSubWindow* sub = area->CreateChild(spec, content);
+    zel::ui::ChildWindowSpec child;
+    child.className = className;
+    child.title = set.slotPrefix + title;
+    child.width = kind == WindowKind::Trace ? 800 : 600;
+    child.height = kind == WindowKind::Trace ? 600 : 400;
+    QMdiSubWindow* sub = area->CreateChild(child, content);
     const std::string icon =
         zel::ui::FindImage(kind == WindowKind::Trace ? "icon135.png" : "icon138.png");
     if (!icon.empty()) sub->setWindowIcon(QIcon(QString::fromStdString(icon)));
@@ -72,7 +73,7 @@ void ExaminationWindows::TileWindows() {
 
 int ExaminationWindows::SlotOfCommand(std::uint32_t word) const {
     for (int k = 0; k < kSlotCount; ++k)
-        if (m_spec.slotCommands[k] == core::CommandId(word)) return k;
+        if (m_examination.slotCommands[k] == core::CommandId(word)) return k;
     return -1;
 }
 

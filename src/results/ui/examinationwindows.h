@@ -28,7 +28,7 @@ enum class WindowKind { Trace, Report, Plot };
 
 class ExaminationWindows {
 public:
-    explicit ExaminationWindows(ExaminationSpec spec);
+    explicit ExaminationWindows(ExaminationSpec examination);
 
     // Steps 1, 2 and 4 of an opening: counter, menu item (not print-only), the classes when
     // this is the examination's only open result set with windows.
@@ -46,12 +46,12 @@ public:
     // "Mosaïque" after the default windows of an opening.
     static void TileWindows();
 
-    const ExaminationSpec& Spec() const { return m_spec; }
+    const ExaminationSpec& Spec() const { return m_examination; }
     // The slot whose item a command is, or -1.
     int SlotOfCommand(std::uint32_t word) const;
 
 private:
-    ExaminationSpec m_spec;
+    ExaminationSpec m_examination;
     int m_open = 0;
 };
 
