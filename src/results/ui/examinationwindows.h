@@ -46,7 +46,6 @@ public:
     // "Mosaïque" after the default windows of an opening.
     static void TileWindows();
 
-    const ExaminationSpec& Spec() const { return m_examination; }
     // The slot whose item a command is, or -1.
     int SlotOfCommand(std::uint32_t word) const;
 
