@@ -404,15 +404,19 @@ void VideoCalibration::RunOneSearch() {
         m_host.InvalidateReport();
         m_host.InvalidateView();
     }
-    core::ClearMenuFlags(core::AutoBoxSearch);
+    bool finished;
     {
         std::lock_guard lock(m_recordMutex);
-        if (!search.Finish(m_record)) return;
+        finished = search.Finish(m_record);
     }
-    core::SetMenuFlags(core::BoxShown);
-    m_host.InvalidateReport();
-    m_host.InvalidateView();
-    if (core::TestFlag(core::LiveVideoOn)) m_host.Beep();
+    if (finished) {
+        core::SetMenuFlags(core::BoxShown);
+        m_host.InvalidateReport();
+        m_host.InvalidateView();
+        if (core::TestFlag(core::LiveVideoOn)) m_host.Beep();
+    }
+    // The search counts as running until its result is stored and announced.
+    core::ClearMenuFlags(core::AutoBoxSearch);
 }
 
 }  // namespace zel::video
